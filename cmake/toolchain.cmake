@@ -1,0 +1,40 @@
+# Language level, warnings, sanitizers and the tools that keep the build quick.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
+
+add_compile_options(-fno-semantic-interposition -Werror -Wall -Wextra -Wpedantic -Wshadow
+                    -Wold-style-cast -Wformat=2 -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 raises both inside std::string and std::optional for correct code.
+  add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wsuggest-override)
+endif()
+
+# Source locations name files relative to src/. ccache hands the compiler relative paths, so both
+# spellings are mapped; the last matching option wins.
+file(RELATIVE_PATH relative_root ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" relative_root "${relative_root}")
+foreach(root ${PROJECT_SOURCE_DIR} ${relative_root})
+  add_compile_options(-fmacro-prefix-map=${root}/= -fmacro-prefix-map=${root}/src/=)
+endforeach()
+
+if(ZQM_SANITIZE)
+  add_compile_options(-fsanitize=${ZQM_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${ZQM_SANITIZE})
+endif()
+
+find_program(ZQM_CCACHE ccache)
+if(ZQM_CCACHE)
+  # With these two settings all checkouts of the project share their objects.
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${ZQM_CCACHE})
+endif()
+
+find_program(ZQM_MOLD mold)
+if(ZQM_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()

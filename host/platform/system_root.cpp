@@ -1,0 +1,40 @@
+#include "host/platform/system_root.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <forward_list>
+#include <mutex>
+#include <string>
+
+#include "platform/system_root.h"
+
+namespace {
+
+struct Roots {
+  std::mutex mutex;
+  std::forward_list<std::string> all;  // The current one first; callers may still hold the others.
+};
+
+// Never destroyed, like all state of the platform: static destructors may still call it.
+Roots& TheRoots() {
+  static auto* const roots = new Roots;
+  return *roots;
+}
+
+}  // namespace
+
+void Host::SetSystemRoot(const std::filesystem::path& root) {
+  Roots& roots = TheRoots();
+  const std::scoped_lock lock(roots.mutex);
+  roots.all.push_front(std::filesystem::absolute(root).lexically_normal());
+}
+
+const char* Platform_GetSystemRoot() {
+  Roots& roots = TheRoots();
+  const std::scoped_lock lock(roots.mutex);
+  if (roots.all.empty()) {
+    std::fputs("The system root is used before it is set.\n", stderr);
+    std::abort();
+  }
+  return roots.all.front().c_str();
+}

@@ -1,0 +1,88 @@
+#include "common/guid.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "common/diagnostics/assert.h"
+#include "common/error/error.h"
+#include "common/errors.h"
+#include "common/messages.h"
+#include "common/system/random.h"
+#include "common/text/format_message.h"
+#include "common/text/strings.h"
+
+namespace Common {
+namespace {
+
+constexpr char kTextFormat[] = "%08X-%04hX-%04hX-%02X%02X-%02X%02X%02X%02X%02X%02X";
+constexpr std::string_view kTextShape = "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX";
+
+}  // namespace
+
+void FormatGuid(char (&buffer)[37], const Guid& guid) {
+  const auto& b = guid.Data4;
+  std::snprintf(buffer, sizeof buffer, kTextFormat, guid.Data1, guid.Data2, guid.Data3, b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7]);
+}
+
+std::string GuidToString(const Guid& guid) {
+  char text[37];
+  FormatGuid(text, guid);
+  return text;
+}
+
+bool StringToGuid(Guid& out, const char* t) {
+  if (!ZQM_VERIFY(t)) return false;
+  Guid guid;
+  unsigned b[8];
+  if (std::sscanf(t, "%8X-%4hX-%4hX-%2X%2X-%2X%2X%2X%2X%2X%2X", &guid.Data1, &guid.Data2,
+                  &guid.Data3, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7]) != 11) {
+    return false;
+  }
+  std::ranges::copy(b, guid.Data4.begin());
+  out = guid;
+  return true;
+}
+
+bool StringToGuid(Guid& out, StringView text) {
+  return StringToGuid(out, ConvertToUtf8(text).c_str());
+}
+
+Guid ParseGuidOrNull(const std::string& text) {
+  Guid guid;
+  StringToGuid(guid, text.c_str());
+  return guid;
+}
+
+bool IsGuidString(std::string_view text) {
+  if (text.starts_with('{') && text.ends_with('}')) text = text.substr(1, text.size() - 2);
+  return std::ranges::equal(text, kTextShape, [](char c, char shape) {
+    return shape == '-' ? c == '-' || c == ' ' : HexDigitValue(c) >= 0;
+  });
+}
+
+Guid ToGuid(const std::string& text) {
+  Guid guid;
+  if (!IsGuidString(text) || !StringToGuid(guid, text.c_str())) {
+    throw Error(kInvalidGuid, FormatMessage(InvalidGuidKey, WidenToString(text)));
+  }
+  return guid;
+}
+
+Guid ToGuid(StringView text) { return ToGuid(ConvertToUtf8(text)); }
+
+bool GenerateGuid(Guid& out, std::uint32_t kind) {
+  if (kind != 0) return ZQM_VERIFY(false);
+  out = GenerateGuid();
+  return true;
+}
+
+Guid GenerateGuid() {
+  Guid guid;
+  GenerateRandom(&guid, sizeof guid, /*strict=*/false);
+  guid.Data4[0] = (guid.Data4[0] & 0x3F) | 0x80;
+  guid.Data3 = (guid.Data3 & 0x0FFF) | 0x4000;
+  return guid;
+}
+
+}  // namespace Common

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace Common {
+
+// Base of classes whose objects have an identity: they can be neither copied nor moved.
+class NonCopyable {
+ public:
+  NonCopyable(const NonCopyable&) = delete;
+  NonCopyable& operator=(const NonCopyable&) = delete;
+
+ protected:
+  constexpr NonCopyable() = default;
+  ~NonCopyable() = default;
+};
+
+}  // namespace Common

@@ -1,0 +1,69 @@
+#include "common/text/strings.h"
+
+namespace Common {
+namespace {
+
+template <typename View>
+bool EqualIgnoringCase(View a, View b) {
+  return std::ranges::equal(a, b,
+                            [](auto x, auto y) { return ToAsciiLower(x) == ToAsciiLower(y); });
+}
+
+template <typename View>
+std::vector<View> SplitAt(View text, typename View::value_type separator) {
+  std::vector<View> pieces;
+  for (std::size_t end; (end = text.find(separator)) != View::npos; text.remove_prefix(end + 1)) {
+    pieces.push_back(text.substr(0, end));
+  }
+  pieces.push_back(text);
+  return pieces;
+}
+
+}  // namespace
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return EqualIgnoringCase(a, b);
+}
+
+bool EqualsIgnoringAsciiCase(StringView a, StringView b) { return EqualIgnoringCase(a, b); }
+
+std::string Trim(std::string_view text) {
+  while (!text.empty() && IsAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsAsciiSpace(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  return SplitAt(text, separator);
+}
+
+std::vector<StringView> Split(StringView text, char16_t separator) {
+  return SplitAt(text, separator);
+}
+
+bool MatchWildcard(StringView text, StringView pattern, char16_t anySequence, char16_t anyUnit) {
+  if (pattern.empty()) return true;
+
+  // Only the latest anySequence is ever widened: `resume` is the pattern position after it, and
+  // `taken` the end of the text that it has swallowed.
+  std::size_t resume = StringView::npos;
+  std::size_t taken = 0;
+  std::size_t p = 0;
+  for (std::size_t t = 0; t < text.size();) {
+    if (p < pattern.size() && pattern[p] == anySequence) {
+      resume = ++p;
+      taken = t;
+    } else if (p < pattern.size() && (pattern[p] == anyUnit || pattern[p] == text[t])) {
+      ++p;
+      ++t;
+    } else if (resume != StringView::npos) {
+      p = resume;
+      t = ++taken;
+    } else {
+      return false;
+    }
+  }
+  return pattern.find_first_not_of(anySequence, p) == StringView::npos;
+}
+
+}  // namespace Common

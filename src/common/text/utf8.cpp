@@ -1,0 +1,120 @@
+#include "common/text/utf8.h"
+
+#include <bit>
+
+#include "common/error/error.h"
+#include "common/errors.h"
+#include "common/messages.h"
+
+namespace Common {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr char32_t kHighSurrogates = 0xD800;
+constexpr char32_t kLowSurrogates = 0xDC00;
+constexpr char32_t kFirstSupplementary = 0x10000;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+// The least code point that needs a sequence of 1, 2, 3 and 4 bytes.
+constexpr char32_t kLeastOfLength[] = {0, 0, 0x80, 0x800, kFirstSupplementary};
+
+bool IsSurrogate(char32_t unit, char32_t half) { return (unit & ~0x3FFU) == half; }
+
+void AppendUtf8(std::string& out, char32_t point) {
+  int length = 4;
+  while (point < kLeastOfLength[length]) --length;
+  const unsigned lead = length == 1 ? 0 : 0xFF00U >> length;
+  out += static_cast<char>(lead | point >> 6 * (length - 1));
+  for (int i = length - 2; i >= 0; --i) out += static_cast<char>(0x80 | (point >> 6 * i & 0x3F));
+}
+
+void AppendUtf16(String& out, char32_t point) {
+  if (point < kFirstSupplementary) {
+    out += static_cast<char16_t>(point);
+    return;
+  }
+  point -= kFirstSupplementary;
+  out += static_cast<char16_t>(kHighSurrogates | point >> 10);
+  out += static_cast<char16_t>(kLowSurrogates | (point & 0x3FF));
+}
+
+struct Sequence {
+  std::size_t length;
+  char32_t point;
+  bool valid;
+};
+
+Sequence DecodeSequence(std::string_view text) {
+  constexpr Sequence kStrayByte{1, kReplacement, false};
+  const auto lead = static_cast<unsigned char>(text.front());
+  const std::size_t length = std::countl_one(lead);
+  if (length == 0) return {1, lead, true};
+  if (length == 1 || length > 4 || length > text.size()) return kStrayByte;
+
+  char32_t point = lead & 0x7FU >> length;
+  for (const char follower : text.substr(1, length - 1)) {
+    if ((follower & 0xC0) != 0x80) return kStrayByte;
+    point = point << 6 | (follower & 0x3F);
+  }
+  const bool valid = point >= kLeastOfLength[length] && point <= kLastCodePoint;
+  return {length, valid ? point : kReplacement, valid};
+}
+
+}  // namespace
+
+void ConvertUtf16ToUtf8(std::string& out, StringView text) {
+  out.clear();
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+    char32_t point = text[i];
+    if (point < kLeastOfLength[2]) {
+      out += static_cast<char>(point);
+      continue;
+    }
+    if (IsSurrogate(point, kHighSurrogates) && i + 1 < text.size() &&
+        IsSurrogate(text[i + 1], kLowSurrogates)) {
+      point = kFirstSupplementary + ((point & 0x3FF) << 10 | (text[++i] & 0x3FF));
+    }
+    AppendUtf8(out, point);
+  }
+}
+
+bool ConvertUtf8ToUtf16(String& out, std::string_view text) {
+  out.clear();
+  out.reserve(text.size());
+  bool valid = true;
+  while (!text.empty() && text.front() != '\0') {
+    const Sequence sequence = DecodeSequence(text);
+    AppendUtf16(out, sequence.point);
+    valid = valid && sequence.valid;
+    text.remove_prefix(sequence.length);
+  }
+  return valid;
+}
+
+std::string ConvertToUtf8(StringView text) {
+  std::string out;
+  ConvertUtf16ToUtf8(out, text);
+  return out;
+}
+
+String ConvertFromUtf8(std::string_view text) {
+  String out;
+  if (!ConvertUtf8ToUtf16(out, text)) throw Error(kInvalidUtf8, InvalidUtf8Key);
+  return out;
+}
+
+String ToUtf16String(std::string_view text) {
+  String out;
+  ConvertUtf8ToUtf16(out, text);
+  return out;
+}
+
+String WidenToString(std::string_view bytes) {
+  const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
+  return String(first, first + bytes.size());
+}
+
+std::string NarrowToBytes(StringView text) { return std::string(text.begin(), text.end()); }
+
+}  // namespace Common

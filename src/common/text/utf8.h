@@ -1,0 +1,37 @@
+// Conversions between UTF-16 and narrow text. The UTF-8 conversions stop at the first NUL and carry
+// unpaired surrogates through unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/text/string.h"
+
+namespace Common {
+
+// Replaces `out`. Cannot fail.
+void ConvertUtf16ToUtf8(std::string& out, StringView text);
+
+// Replaces `out`. False when the text is not valid UTF-8; `out` is complete all the same, with
+// U+FFFD for each stray byte and for each overlong or too large sequence.
+bool ConvertUtf8ToUtf16(String& out, std::string_view text);
+
+std::string ConvertToUtf8(StringView text);
+
+// Throws kInvalidUtf8.
+String ConvertFromUtf8(std::string_view text);
+
+// Like ConvertFromUtf8, but gives U+FFFD for what is invalid.
+String ToUtf16String(std::string_view text);
+
+// For C strings; null gives the empty text.
+inline String ToUtf16String(const char* text) { return ToUtf16String(ViewOf(text)); }
+inline std::string ToUtf8String(const char16_t* text) { return ConvertToUtf8(ViewOf(text)); }
+
+// Each byte becomes one unit, as in Latin-1.
+String WidenToString(std::string_view bytes);
+
+// Each unit is cut to its low 8 bits.
+std::string NarrowToBytes(StringView text);
+
+}  // namespace Common

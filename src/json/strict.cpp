@@ -1,0 +1,129 @@
+#include "json/strict.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+namespace StrictJson {
+namespace {
+
+[[noreturn]] void ThrowNotConvertible(const char* target) {
+  throw std::runtime_error(std::string("Type is not convertible to ") + target);
+}
+
+template <typename Integer>
+bool Holds(double real) {
+  using Limits = std::numeric_limits<Integer>;
+  // The 64-bit maxima round up to a power of two, which is out of range.
+  return real >= static_cast<double>(Limits::min()) && real <= static_cast<double>(Limits::max()) &&
+         real < std::ldexp(1.0, Limits::digits);
+}
+
+template <typename Integer>
+Integer AsInteger(const Json::Value& value, const char* target) {
+  switch (value.type()) {
+    case Json::nullValue:
+    case Json::booleanValue:
+      return value.asBool() ? 1 : 0;
+    case Json::intValue:
+      if (std::in_range<Integer>(value.asInt64())) return static_cast<Integer>(value.asInt64());
+      break;
+    case Json::uintValue:
+      if (std::in_range<Integer>(value.asUInt64())) return static_cast<Integer>(value.asUInt64());
+      break;
+    case Json::realValue:
+      if (Holds<Integer>(value.asDouble())) return static_cast<Integer>(value.asDouble());
+      break;
+    default:
+      ThrowNotConvertible(target);
+  }
+  throw std::runtime_error(std::string("Number is out of the range of ") + target);
+}
+
+const Json::Value& RequireObject(const Json::Value& value) {
+  if (!IsObject(value)) ThrowNotConvertible("object");
+  return value;
+}
+
+const Json::Value* Find(const Json::Value& object, std::string_view name) {
+  return RequireObject(object).find(name.data(), name.data() + name.size());
+}
+
+}  // namespace
+
+bool AsBool(const Json::Value& value) {
+  if (value.isString()) return !value.asString().empty();
+  return IsNumeric(value) ? value.asDouble() != 0.0 : !value.empty();
+}
+
+std::int32_t AsInt(const Json::Value& value) { return AsInteger<std::int32_t>(value, "int"); }
+
+std::uint32_t AsUInt(const Json::Value& value) { return AsInteger<std::uint32_t>(value, "uint"); }
+
+std::int64_t AsInt64(const Json::Value& value) { return AsInteger<std::int64_t>(value, "Int64"); }
+
+std::uint64_t AsUInt64(const Json::Value& value) {
+  return AsInteger<std::uint64_t>(value, "UInt64");
+}
+
+double AsDouble(const Json::Value& value) {
+  if (!value.isNull() && !IsNumeric(value)) ThrowNotConvertible("double");
+  return value.asDouble();
+}
+
+std::string AsString(const Json::Value& value) {
+  if (!value.isNull() && !value.isString() && !value.isBool()) ThrowNotConvertible("string");
+  return value.asString();
+}
+
+const char* AsCString(const Json::Value& value) {
+  if (!value.isString()) ThrowNotConvertible("string");
+  const char* text = value.asCString();
+  return text != nullptr ? text : "";
+}
+
+bool IsNumeric(const Json::Value& value) { return value.isNumeric() || value.isBool(); }
+
+bool IsArray(const Json::Value& value) { return value.isArray() || value.isNull(); }
+
+bool IsObject(const Json::Value& value) { return value.isObject() || value.isNull(); }
+
+const Json::Value& Member(const Json::Value& object, std::string_view name) {
+  const Json::Value* member = Find(object, name);
+  return member != nullptr ? *member : Json::Value::nullSingleton();
+}
+
+bool HasMember(const Json::Value& object, std::string_view name) {
+  return Find(object, name) != nullptr;
+}
+
+std::vector<std::string> MemberNames(const Json::Value& object) {
+  return RequireObject(object).getMemberNames();
+}
+
+bool Parse(std::string_view text, Json::Value& out, std::string* errors) {
+  // Json::Reader, unlike CharReader, types integers from 2^31 up as unsigned; typed JSON relies on
+  // it.
+  Json::Reader reader;
+  std::string messages;
+  try {
+    if (reader.parse(text.data(), text.data() + text.size(), out, /*collectComments=*/false)) {
+      return true;
+    }
+    messages = reader.getFormattedErrorMessages();
+  } catch (const Json::Exception& tooDeep) {
+    messages = tooDeep.what();
+  }
+  if (errors != nullptr) *errors = std::move(messages);
+  return false;
+}
+
+std::string WriteCompact(const Json::Value& value) { return Json::FastWriter().write(value); }
+
+std::string WriteStyled(const Json::Value& value) { return Json::StyledWriter().write(value); }
+
+}  // namespace StrictJson

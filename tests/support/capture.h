@@ -1,0 +1,40 @@
+// What the code under test reports on the side. Thread-safe; one capture of a kind at a time.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/diagnostics/log_level.h"
+#include "common/non_copyable.h"
+
+namespace Testing {
+
+// Collects the log from that level up, traces included.
+class LogCapture : Common::NonCopyable {
+ public:
+  explicit LogCapture(int level = Common::kLogVerbose);
+  ~LogCapture();
+
+  // The lines so far, each ended by a line feed.
+  std::string Text() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;
+  int previousLevel_;
+};
+
+// Collects assertion reports. While there is no capture, a report fails the running test.
+class AssertionCapture : Common::NonCopyable {
+ public:
+  AssertionCapture();
+  ~AssertionCapture();
+
+  std::vector<std::string> Reports() const;
+
+  // Called by the test program's main.
+  static void FailTestsOnReports();
+};
+
+}  // namespace Testing

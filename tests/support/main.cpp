@@ -1,0 +1,37 @@
+// The main of every test program. Each test gets an empty system root of its own, traces reach the
+// log as they do in the plug-in, and an unexpected assertion report is a failure.
+
+#include <optional>
+
+#include <gmock/gmock.h>
+
+#include "common/diagnostics/log_bind.h"
+#include "host/platform/system_root.h"
+#include "host/platform/thread_pool.h"
+#include "tests/support/capture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class Isolation final : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    Host::SetSystemRoot(root_.emplace().Path());
+  }
+  void OnTestEnd(const testing::TestInfo&) override {
+    Host::WaitForAbandonedPoolThreads();
+    root_.reset();
+  }
+
+  std::optional<Testing::TempDir> root_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::InitGoogleMock(&argc, argv);
+  Testing::AssertionCapture::FailTestsOnReports();
+  testing::UnitTest::GetInstance()->listeners().Append(new Isolation);
+  static const Logging::Bind traces;
+  return RUN_ALL_TESTS();
+}
