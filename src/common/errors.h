@@ -20,7 +20,6 @@ inline constexpr ErrorCode kPosixError{Facility::Common, 0xFFF1};
 inline constexpr ErrorCode kOutOfMemory{Facility::Common, 0xFFF2};
 
 inline constexpr ErrorCode kEmptyToken{Facility::Text, 0x0001};
-inline constexpr ErrorCode kNoTokens{Facility::Text, 0x0002};
 inline constexpr ErrorCode kInvalidUtf8{Facility::Text, 0x0004};
 inline constexpr ErrorCode kInvalidGuid{Facility::Text, 0x0005};
 

@@ -22,5 +22,4 @@ ZQM_MESSAGE(Common, SymbolMissingKey, "A shared library lacks a required functio
 ZQM_MESSAGE(Common, TrailingBackslashKey, "The command line ends with a lone backslash.")
 ZQM_MESSAGE(Common, UnclosedQuoteKey, "A quotation mark in the command line is not closed.")
 ZQM_MESSAGE(Common, NoMoreTokensKey, "The command line has no more arguments.")
-ZQM_MESSAGE(Common, NoTokensKey, "No token to search for was given.")
 ZQM_MESSAGE(Common, EmptyTokenKey, "A token to search for is empty.")

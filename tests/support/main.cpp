@@ -1,6 +1,8 @@
 // The main of every test program. Each test gets an empty system root of its own, traces reach the
 // log as they do in the plug-in, and an unexpected assertion report is a failure.
 
+#include <exception>
+#include <iostream>
 #include <optional>
 
 #include <gmock/gmock.h>
@@ -9,6 +11,7 @@
 #include "host/platform/system_root.h"
 #include "host/platform/thread_pool.h"
 #include "tests/support/capture.h"
+#include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,6 +28,19 @@ class Isolation final : public testing::EmptyTestEventListener {
   std::optional<Testing::TempDir> root_;
 };
 
+// GoogleTest cannot describe a Common::Error that leaves a test; it reports from its catch block.
+class EscapedErrorPrinter final : public testing::EmptyTestEventListener {
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (!result.fatally_failed() || !std::current_exception()) return;
+    try {
+      throw;
+    } catch (const Common::Error& error) {
+      std::cout << testing::PrintToString(error) << std::endl;
+    } catch (...) {
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,6 +48,7 @@ int main(int argc, char** argv) {
   testing::InitGoogleMock(&argc, argv);
   Testing::AssertionCapture::FailTestsOnReports();
   testing::UnitTest::GetInstance()->listeners().Append(new Isolation);
+  testing::UnitTest::GetInstance()->listeners().Append(new EscapedErrorPrinter);
   static const Logging::Bind traces;
   return RUN_ALL_TESTS();
 }

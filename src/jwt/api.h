@@ -1,0 +1,44 @@
+// Compact JSON Web Tokens. Thread-safe.
+//
+// Failures are thrown as Common::Error (jwt/errors.h), except that a claim of the wrong JSON type
+// throws std::runtime_error.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <json/forwards.h>
+
+#include "jwt/algorithm.h"
+#include "jwt/token.h"
+
+namespace Network::JWT {
+
+struct DecodeOptions {
+  bool checkTimes = true;
+  std::uint16_t leewaySeconds = 0;
+  // Empty for no rule. A token without the claim passes.
+  Common::String issuer;
+  Common::String audience;
+};
+
+// The token must have a subject. Its signature is checked only when `key` is not null.
+std::unique_ptr<Token> Decode(std::string_view text, const Key& key, const DecodeOptions& options);
+// Also overwrites those members of `header` that the token's header has.
+std::unique_ptr<Token> DecodeFull(std::string_view text, const Key& key, Header& header,
+                                  const DecodeOptions& options);
+
+// For claims that someone else has validated: no rule is applied.
+std::unique_ptr<Token> TokenFromClaims(const Json::Value& claims);
+
+// The claims in a token's second segment.
+Json::Value DecodePayload(std::string_view segment);
+
+// A token of these claims, signed with the algorithm that the header names.
+std::string Encode(const Json::Value& claims, const Key& key, const Header& header = {});
+
+// Reads base64url with optional padding.
+std::vector<std::uint8_t> FromBase64(std::string_view text);
+
+}  // namespace Network::JWT

@@ -1,0 +1,146 @@
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/param_build.h>
+
+#include "json/strict.h"
+#include "jwt/api.h"
+#include "jwt/errors.h"
+#include "tests/support/errors.h"
+
+namespace Network::JWT {
+namespace {
+
+Key Own(EVP_PKEY* key) { return {key, EVP_PKEY_free}; }
+
+Key HmacKey(const std::vector<std::uint8_t>& secret = {1, 2, 3}) {
+  return Own(EVP_PKEY_new_raw_private_key(EVP_PKEY_HMAC, nullptr, secret.data(), secret.size()));
+}
+
+Key RsaPublicKey(const std::vector<std::uint8_t>& modulus) {
+  BIGNUM* n = BN_bin2bn(modulus.data(), static_cast<int>(modulus.size()), nullptr);
+  OSSL_PARAM_BLD* builder = OSSL_PARAM_BLD_new();
+  OSSL_PARAM_BLD_push_BN(builder, OSSL_PKEY_PARAM_RSA_N, n);
+  OSSL_PARAM_BLD_push_uint(builder, OSSL_PKEY_PARAM_RSA_E, 65537);
+  OSSL_PARAM* parameters = OSSL_PARAM_BLD_to_param(builder);
+  EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+  EVP_PKEY* key = nullptr;
+  EVP_PKEY_fromdata_init(context);
+  EVP_PKEY_fromdata(context, &key, EVP_PKEY_PUBLIC_KEY, parameters);
+  EVP_PKEY_CTX_free(context);
+  OSSL_PARAM_free(parameters);
+  OSSL_PARAM_BLD_free(builder);
+  BN_free(n);
+  return Own(key);
+}
+
+std::string Signed(std::string_view claims, const char* alg = "HS256", const Key& key = HmacKey()) {
+  Json::Value value;
+  EXPECT_TRUE(StrictJson::Parse(claims, value)) << claims;
+  return Encode(value, key, {.alg = alg});
+}
+
+TEST(JwtAlgorithm, VerifiesTheExamplesOfRfc7515) {
+  constexpr std::string_view kPayload =
+      "eyJpc3MiOiJqb2UiLA0KICJleHAiOjEzMDA4MTkzODAsDQogImh0dHA6Ly9leGFtcGxlLmNvbS9pc19yb290Ijp0cnVl"
+      "fQ";
+  const struct {
+    const char *alg, *header, *signature;
+    Key key;
+  } kCases[] = {
+      {"HS256", "eyJ0eXAiOiJKV1QiLA0KICJhbGciOiJIUzI1NiJ9",
+       "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk",
+       HmacKey(FromBase64("AyM1SysPpbyDfgZld3umj1qzKObwVMkoqQ-EstJQLr_T-"
+                          "1qS0gZH75aKtMN3Yj0iPS4hcgUuTwjAzZr1Z9CAow"))},
+      {"RS256", "eyJhbGciOiJSUzI1NiJ9",
+       "cC4hiUPoj9Eetdgtv3hF80EGrhuB__dzERat0XF9g2VtQgr9PJbu3XOiZj5RZmh7AAuHIm4Bh-0Qc_lF5YKt_"
+       "O8W2Fp5jujGbds9uJdbF9CUAr7t1dnZcAcQjbKBYNX4BAynRFdiuB--f_"
+       "nZLgrnbyTyWzO75vRK5h6xBArLIARNPvkSjtQBMHlb1L07Qe7K0GarZRmB_eSN9383LcOLn6_dO--xi12jzDwusC-"
+       "eOkHWEsqtFZESc6BfI7noOPqvhJ1phCnvWh6IeYI2w9QOYEUipUTI8np6LbgGY9Fs98rqVt5AXLIhWkWywlVmtVrBp0"
+       "igcN_IoypGlUPQGe77Rw",
+       RsaPublicKey(FromBase64(
+           "ofgWCuLjybRlzo0tZWJjNiuSfb4p4fAkd_wWJcyQoTbji9k0l8W26mPddxHmfHQp-Vaw-"
+           "4qPCJrcS2mJPMEzP1Pt0Bm4d4QlL-yRT-SFd2lZS-pCgNMsD1W_YpRPEwOWvG6b32690r2jZ47soMZo9wGzjb_"
+           "7OMg0LOL-bSf63kpaSHSXndS5z5rexMdbBYUsLA9e-KXBdQOS-"
+           "UTo7WTBEMa2R2CapHg665xsmtdVMTBQY4uDZlxvb3qCo5ZwKh9kG4LT6_I5IhlJH7aGhyxXFvUK-"
+           "DWNmoudF8NAco9_h9iaGNj8q2ethFkMLs91kzk2PAcDTW9gb54h4FRWyuXpoQ"))},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.alg);
+    const auto algorithm = GetAlgorithm({.alg = row.alg});
+    Signature signature = FromBase64(row.signature);
+    EXPECT_TRUE(algorithm->Verify(row.header, kPayload, signature, row.key));
+    EXPECT_FALSE(algorithm->Verify(row.header, kPayload.substr(1), signature, row.key));
+    signature.pop_back();
+    EXPECT_FALSE(algorithm->Verify(row.header, kPayload, signature, row.key));
+  }
+}
+
+TEST(JwtAlgorithm, RefusesUnknownNamesAndUnsuitableKeys) {
+  for (const char* alg : {"HS1", "PS256", "HX256", "HS999"}) {
+    EXPECT_ERROR(GetAlgorithm({.alg = alg}), kUnsupportedAlgorithm) << alg;
+  }
+  EXPECT_ERROR(GetAlgorithm({.alg = "RS256"})->Sign("a", "b", HmacKey()), kUnusableKey);
+  EXPECT_ERROR(GetAlgorithm({.alg = "hs256"})->Verify("a", "b", {}, nullptr), kUnusableKey);
+}
+
+TEST(JwtDecode, ChecksTheSignatureOnlyWithAKey) {
+  constexpr std::string_view kClaims = R"({"sub": "s"})";
+  const Key curve = Own(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+  EXPECT_EQ(Decode(Signed(kClaims, "ES256", curve), curve, {})->sub, u"s");
+  for (const std::string& forged :
+       {Signed(kClaims, "HS256", HmacKey({9})), Signed(kClaims, "none")}) {
+    EXPECT_ERROR(Decode(forged, HmacKey(), {}), kMalformedToken);
+    EXPECT_EQ(Decode(forged, nullptr, {})->sub, u"s");
+  }
+}
+
+TEST(JwtDecode, ReadsTheClaims) {
+  const auto token = Decode(Signed(R"({"uid": "é", "iamUserId": 7, "isMemberOf": ["b", "a", "b"],
+      "scope": ["plain", {"tid": "t", "rn": "n", "role": "r", "rs": "x"}],
+      "roles": [{"k": true}, 1], "iat": 86400})"),
+                            HmacKey(), {});
+  EXPECT_EQ(token->uid, u"é");
+  EXPECT_EQ(token->iamUserId, 7U);
+  EXPECT_EQ(token->isMemberOf, (std::set<Common::String>{u"a", u"b"}));
+  ASSERT_EQ(token->scope.size(), 2U);
+  EXPECT_EQ(token->scope[0].role, u"plain");
+  EXPECT_EQ(token->scope[1].tid + token->scope[1].rn + token->scope[1].rs, u"tnx");
+  EXPECT_EQ(token->roles, (decltype(token->roles){{{"k", u"true"}}, {}}));
+  EXPECT_EQ(token->iat.GetDay(), 2);
+}
+
+TEST(JwtDecode, AppliesTheRules) {
+  const std::string justNow = std::to_string(std::time(nullptr) - 10);
+  const std::pair<std::string, std::uint32_t> kCases[] = {
+      {R"("exp": 0)", kTokenExpired},
+      {R"("exp": )" + justNow, 0},
+      {R"("exp": 18446744073709551615)", 0},
+      {R"("nbf": 9999999999)", kTokenNotYetValid},
+      {R"("nbf": 18446744073709551615)", kTokenNotYetValid},
+      {R"("aud": ["x", "us"], "iss": "them")", 0},
+      {R"("aud": ["x"])", kAudienceMismatch},
+      {R"("aud": "x")", kAudienceMismatch},
+      {R"("iss": "x")", kIssuerMismatch},
+      {R"("scope": [""])", kMalformedToken},
+      {R"("scope": [1])", kMalformedToken},
+      {R"("scope": [{"role": "r"}])", kMalformedToken},
+  };
+  const DecodeOptions options{.leewaySeconds = 3600, .issuer = u"them", .audience = u"us"};
+  for (const auto& [claims, code] : kCases) {
+    const std::string token = Signed(R"({"sub": "s", )" + claims + "}");
+    EXPECT_ERROR(Decode(token, nullptr, options), code) << claims;
+  }
+}
+
+TEST(JwtDecode, RefusesMalformedTokens) {
+  for (const std::string& text : {std::string("e30.e30"), Signed(R"({"sub": "s"})") + ".",
+                                  std::string("!.e30."), std::string("W10.e30."), Signed("[1]")}) {
+    EXPECT_ERROR(Decode(text, nullptr, {}), kMalformedToken) << text;
+  }
+  const auto error = Testing::ThrownBy([] { return Decode(Signed("{}"), nullptr, {}); });
+  EXPECT_STREQ(error.GetString("field"), "sub|uid");
+  EXPECT_THROW(Decode(Signed(R"({"sub": 1})"), nullptr, {}), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace Network::JWT
