@@ -45,7 +45,7 @@ void AddTraitToProperty(Construction::Unit& unit, const Title& property, const T
 std::uint32_t RemoveTrait(Construction::Unit& unit, const Title& name);
 std::uint32_t RemoveTraitRecursively(Construction::Unit& unit, const Title& name);
 
-// Adds copies of the source's traits to the target.
+// Adds copies of the source's traits to the target, which is another unit.
 void ApplyTraits(const View::Unit& source, Construction::Unit& target,
                  const Construction::UnitFactory& factory);
 // The same, without those for which the target has HasTraitWithValue.

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <utility>
+
+#include "por/model/construction.h"
+#include "por/model/memory/items.h"
+
+namespace Por {
+
+class PropertyHolder final : public Construction::Property {
+ public:
+  PropertyHolder(const Title& name, Construction::UnitPtr value)
+      : name_(name), value_(std::move(value)) {
+    Detail::CheckNotNull(value_);
+  }
+
+  const Title& GetName() const override { return name_; }
+  const View::Unit& GetValue() const override { return *value_; }
+  Construction::Unit& GetValue() override { return *value_; }
+
+ private:
+  Title name_;
+  Construction::UnitPtr value_;
+};
+
+}  // namespace Por
