@@ -1,0 +1,77 @@
+#include "http/access/link_constraints.h"
+
+#include <algorithm>
+#include <cinttypes>
+
+#include <json/value.h>
+
+#include "common/diagnostics/log.h"
+#include "common/text/strings.h"
+#include "common/text/utf8.h"
+#include "http/register_handler.h"
+#include "jwt/api.h"
+
+namespace Http {
+
+std::uint16_t ScopeConstraint::Check(const Network::JWT::Token& token, std::string& error) const {
+  for (const Network::JWT::TokenScope& scope : token.scope) {
+    if (std::ranges::count(allowed_, ScopeEntry{scope.rn, scope.role}) != 0) return Status::kOk;
+  }
+  error = "Forbidden";
+  return Status::kForbidden;
+}
+
+std::uint16_t LinkConstraints::Check(const Request& request, std::string& error) const {
+  std::vector<std::string> pieces;
+  if (const auto status = ExtractJwtParts(request, error, pieces); !Status::IsSuccess(status)) {
+    return status;
+  }
+
+  std::unique_ptr<Network::JWT::Token> token;
+  try {
+    Json::Value claims;
+    validator_->ValidateAndQueryClaims(pieces[1], claims);
+    token = Network::JWT::TokenFromClaims(claims);
+  } catch (const Common::Error& rejection) {
+    LogError(request, Status::kUnauthorized, "Link Constraints", rejection);
+    error = Common::ConvertToUtf8(rejection.GetText());
+    return Status::kUnauthorized;
+  }
+
+  for (const auto& constraint : constraints_) {
+    if (const auto status = constraint->Check(*token, error); !Status::IsSuccess(status)) {
+      return status;
+    }
+  }
+  return Status::kOk;
+}
+
+std::uint16_t LinkConstraints::ExtractJwtParts(const Request& request, std::string& error,
+                                               std::vector<std::string>& pieces) {
+  std::string header;
+  if (!request.GetHeaders().Get(kAuthorizationHeader, header)) {
+    error = "Authorization header not found";
+    return Status::kUnauthorized;
+  }
+
+  const std::vector<std::string_view> words = Common::Split(header, ' ');
+  pieces.assign(words.begin(), words.end());
+  std::ranges::transform(pieces[0], pieces[0].begin(), Common::ToAsciiLower<char>);
+  if (pieces.size() >= 2 && pieces[0] == "bearer") return Status::kOk;
+
+  // Any part of a malformed header may be a credential.
+  ZQM_LOG(Common::kLogInfo, kLogModule,
+          "%" PRIu64 ": Invalid token header format %s : <%zu bytes hidden>.", request.GetId(),
+          kAuthorizationHeader, header.size());
+  error = "Invalid token header format";
+  return Status::kUnauthorized;
+}
+
+std::shared_ptr<LinkConstraints> MakeLinkConstraints(
+    std::shared_ptr<const IdpToken::Validator> validator, std::vector<ScopeEntry> allowed) {
+  std::vector<std::shared_ptr<const Constraint>> constraints{
+      std::make_shared<ScopeConstraint>(std::move(allowed))};
+  return std::make_shared<LinkConstraints>(std::move(constraints), std::move(validator));
+}
+
+}  // namespace Http

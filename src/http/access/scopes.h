@@ -1,0 +1,23 @@
+// The scopes that give access to the routes.
+#pragma once
+
+#include "common/text/string.h"
+
+namespace Http {
+
+// Matches a token's scope entry whose "rn" and "role" are exactly these texts.
+// It refers to texts that live as long as the module.
+struct ScopeEntry {
+  Common::StringView service;
+  Common::StringView role;
+
+  friend constexpr bool operator==(const ScopeEntry&, const ScopeEntry&) = default;
+};
+
+inline constexpr ScopeEntry kProtectionReadWrite{u"protection", u"readwrite"};
+inline constexpr ScopeEntry kProtectionReadOnly{u"protection", u"readonly"};
+inline constexpr ScopeEntry kAgent{u"", u"agent"};
+inline constexpr ScopeEntry kAgentResourcesRead{u"agent_resources", u"read"};
+inline constexpr ScopeEntry kPolicyAdministration{u"policy_manager", u"admin"};
+
+}  // namespace Http

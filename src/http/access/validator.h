@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <json/forwards.h>
+
+#include "common/non_copyable.h"
+
+namespace OstrelClient {
+class Client;
+}
+
+namespace Http {
+namespace IdpToken {
+
+// Judges bearer tokens. Thread-safe. Both operations throw Common::Error for a token that is not
+// accepted, and then leave `claims` untouched.
+class Validator : Common::NonCopyable {
+ public:
+  virtual ~Validator() = default;
+
+  virtual void Validate(const std::string& token) const = 0;
+  virtual void ValidateAndQueryClaims(const std::string& token, Json::Value& claims) const = 0;
+};
+
+}  // namespace IdpToken
+
+// Leaves the judgement to the agent core, which alone holds the keys. The only claim it reports is
+// "scope". The client must outlive the validator.
+std::shared_ptr<IdpToken::Validator> MakeOstrelValidator(OstrelClient::Client* client);
+
+}  // namespace Http

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+#include "common/non_copyable.h"
+
+namespace Http {
+
+class StringStream : Common::NonCopyable {
+ public:
+  virtual ~StringStream() = default;
+
+  // Never cuts the text. Appends nothing when the C library cannot format it.
+  [[gnu::format(printf, 2, 3)]] virtual void Append(const char* format, ...) = 0;
+  // Up to the first NUL.
+  virtual std::string GetText() const = 0;
+};
+
+namespace Detail {
+[[gnu::format(printf, 2, 0)]] void AppendFormatted(std::string& text, const char* format,
+                                                   std::va_list arguments);
+}
+
+template <std::size_t InitialCapacity>
+class BufferedStringStream final : public StringStream {
+ public:
+  BufferedStringStream() { text_.reserve(InitialCapacity); }
+
+  [[gnu::format(printf, 2, 3)]] void Append(const char* format, ...) override {
+    std::va_list arguments;
+    va_start(arguments, format);
+    Detail::AppendFormatted(text_, format, arguments);
+    va_end(arguments);
+  }
+  std::string GetText() const override { return text_.c_str(); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace Http

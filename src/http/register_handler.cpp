@@ -1,0 +1,147 @@
+#include "http/register_handler.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <exception>
+
+#include "common/diagnostics/log.h"
+#include "common/error/error_text.h"
+#include "common/text/format_message.h"
+#include "http/access/link_constraints.h"
+#include "http/error_response.h"
+#include "http/errors.h"
+#include "json/strict.h"
+
+namespace Http {
+namespace {
+
+constexpr char kRequestStage[] = "Request";
+constexpr std::uint32_t kNoRouteFlags = 0;
+
+class DurationLogger : Common::NonCopyable {
+ public:
+  explicit DurationLogger(std::string description) : description_(std::move(description)) {}
+  ~DurationLogger() {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
+    ZQM_LOG(Common::kLogInfo, kLogModule, "[RestApi] %s %f", description_.c_str(),
+            static_cast<double>(elapsed.count()));
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  const Clock::time_point start_ = Clock::now();
+  const std::string description_;
+};
+
+Common::Error MakeRemoteRequestNotAllowedError(const std::string& address) {
+  return {kRequestNotAllowed,
+          Common::FormatMessage(u"Remote request from address {0} not allowed.", address)};
+}
+
+Common::Error MakeRequestHasUnsufficientPermissions(const std::string& text) {
+  return {kRequestNotAllowed, Common::FormatMessage(u"Request not allowed: {0}.", text)};
+}
+
+std::unique_ptr<Response> Logged(std::unique_ptr<Response> response, const Request& request,
+                                 const char* stage, const Common::Error& error) {
+  LogError(request, response->GetStatus(), stage, error);
+  return response;
+}
+
+std::unique_ptr<Response> LogAndMakeResponse(const Request& request, const Common::Error& error) {
+  return Logged(MakeErrorResponse(error), request, kRequestStage, error);
+}
+
+std::unique_ptr<Response> LogAndMakeResponse(const Request& request, const RestApi::Error& error) {
+  return Logged(MakeResponseFromRestError(error), request, kRequestStage,
+                Common::Error(kHandlerFailed, StrictJson::WriteStyled(error.body)));
+}
+
+std::unique_ptr<Response> LogAndMakeResponse(const Request& request, const std::exception& error) {
+  return LogAndMakeResponse(request, Common::Error(kBadRequest, error.what()));
+}
+
+void LogRegistration(const Server::RegexPath& path, const char* kind) {
+  ZQM_LOG(Common::kLogVerbose, kLogModule, "[RestApi] Register %d %s %s",
+          static_cast<int>(path.method), path.expression.c_str(), kind);
+}
+
+}  // namespace
+
+std::shared_ptr<Async::Job> Server::SyncRequestHandler::Handle(std::unique_ptr<Request> request,
+                                                               std::unique_ptr<Response>& response,
+                                                               RequestCompletion& completion) {
+  try {
+    response = Process(std::move(request));
+    completion.Complete(Common::SuccessError);
+  } catch (const Common::Error& error) {
+    completion.Complete(error);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Response> SyncFunctionRequestHandler::Process(std::unique_ptr<Request> request) {
+  const std::unique_ptr<const Request> copy = CopyRequestForLog(*request);
+  const DurationLogger duration(BuildRequestUriText(request->GetMethod(), request->GetUri()));
+
+  std::string address;
+  if (callers_ == Callers::LocalOnly && !IsLocalRequest(request->GetHeaders(), address)) {
+    return Logged(MakeEmptyResponse(Status::kForbidden), *request, kRequestStage,
+                  MakeRemoteRequestNotAllowedError(address));
+  }
+  try {
+    return function_(std::move(request), services_);
+  } catch (const Common::Error& error) {
+    return LogAndMakeResponse(*copy, error);
+  } catch (const RestApi::Error& error) {
+    return LogAndMakeResponse(*copy, error);
+  } catch (const std::exception& error) {
+    return LogAndMakeResponse(*copy, error);
+  }
+}
+
+std::unique_ptr<Response> SyncConstraintsHandler::Process(std::unique_ptr<Request> request) {
+  std::string refusal;
+  const std::uint16_t status = constraints_->Check(*request, refusal);
+  if (Status::IsSuccess(status)) return inner_->Process(std::move(request));
+  return Logged(MakeTextResponse(status, refusal), *request, "Sync Constraints Request",
+                MakeRequestHasUnsufficientPermissions(refusal));
+}
+
+void Register(Server::HandlerRegistry& registry, const Runtime::ServiceHolder& services,
+              const Server::RegexPath& path, HandlerFunction* function, Callers callers) {
+  LogRegistration(path, "SyncHandlerRoutine");
+  registry.Register(path, kNoRouteFlags,
+                    std::make_unique<SyncFunctionRequestHandler>(function, services, callers));
+}
+
+void Register(Server::HandlerRegistry& registry, const Runtime::ServiceHolder& services,
+              const Server::RegexPath& path, HandlerFunction* function,
+              std::shared_ptr<const LinkConstraints> constraints, Callers callers) {
+  LogRegistration(path, "SyncConstraintsHandlerRoutine");
+  auto inner = std::make_unique<SyncFunctionRequestHandler>(function, services, callers);
+  registry.Register(
+      path, kNoRouteFlags,
+      std::make_unique<SyncConstraintsHandler>(std::move(inner), std::move(constraints)));
+}
+
+bool IsLocalRequest(const Headers& headers, std::string& address) {
+  address.clear();
+  return headers.Get(kRemoteAddressHeader, address) &&
+         (address == "127.0.0.1" || address == "::1" || address == "0:0:0:0:0:0:0:1");
+}
+
+void LogError(const Request& request, std::uint16_t status, const char* stage,
+              const Common::Error& error) {
+  const Common::Error chain = Common::Error(kRequestFailed, stage,
+                                            {{"method", MethodToString(request.GetMethod())},
+                                             {"uri", FormatUri(request.GetUri())},
+                                             {"status", status}})
+                                  .WithReason(error);
+  ZQM_LOG(Common::kLogError, kLogModule, "%" PRIu64 ": %s", request.GetId(),
+          Common::ConvertToUtf8(Common::FormatErrorChain(chain)).c_str());
+}
+
+}  // namespace Http

@@ -1,0 +1,84 @@
+#include "plugin/routes.h"
+
+#include <map>
+
+#include "agent/ostrel_client.h"
+#include "common/system/process.h"
+#include "http/access/link_constraints.h"
+#include "http/register_handler.h"
+#include "rest/dwip/dwip.h"
+#include "rest/local_encryption/local_encryption.h"
+#include "rest/scheduler/scheduler.h"
+#include "rest/tenant_settings/enhanced_security.h"
+
+namespace ZqmRestApi {
+namespace {
+
+enum class Access { NoToken, Read, Write, PolicyAdministration };
+
+// The agent runs either on its own or beside an agent core, which calls the hooks.
+enum class Mode { Any, Serverless, WithAgentCore };
+
+struct Route {
+  Http::Method method;
+  const char* expression;
+  Access access;
+  Http::HandlerFunction* handler;
+  Mode mode = Mode::Any;
+  Http::Callers callers = Http::Callers::LocalOnly;
+};
+
+using enum Access;
+using enum Http::Method;
+
+// In the order of registration, which decides between expressions that overlap. Callers rely on
+// the expressions as they are, the odd ones included.
+// clang-format off
+constexpr Route kRoutes[] = {
+    {Get,    "/api/zqm/scheduler/state",                      Read,  GetSchedulerState},
+    {Post,   "/api/zqm/scheduler_operations/suspend/?$",      Write, SchedulerSuspend},
+    {Post,   "/api/zqm/local_encryption/validate_password$",  Write, ValidateEncryptionPassword},
+    {Get,    "/api/zqm/tenant_settings/enhanced_security$",   Read,  IsEnhancedSecurityEnabled},
+    {Delete, "/api/zqm/dwip$",                                Write, DeactivateDwip},
+};
+// clang-format on
+
+// Any value but "0" switches it on, "false" included.
+Mode CurrentMode() {
+  const Common::String value = Common::GetEnvironmentString(u"OSL_SERVERLESS");
+  return value.empty() || value == u"0" ? Mode::WithAgentCore : Mode::Serverless;
+}
+
+std::map<Access, std::shared_ptr<Http::LinkConstraints>> MakeAccessSets(
+    OstrelClient::Client* agentCore) {
+  const auto anyOf = [agentCore](std::vector<Http::ScopeEntry> scopes) {
+    return Http::MakeLinkConstraints(Http::MakeOstrelValidator(agentCore), std::move(scopes));
+  };
+  return {
+      {Read, anyOf({Http::kProtectionReadWrite, Http::kProtectionReadOnly, Http::kAgent,
+                    Http::kAgentResourcesRead})},
+      {Write, anyOf({Http::kProtectionReadWrite, Http::kAgent})},
+      {PolicyAdministration, anyOf({Http::kPolicyAdministration})},
+  };
+}
+
+}  // namespace
+
+void RegisterRoutes(Http::Server::HandlerRegistry& registry,
+                    const Runtime::ServiceHolder& services) {
+  const auto accessSets = MakeAccessSets(
+      services.GetComponent<OstrelClient::Client>(Runtime::ComponentId::AgentCoreClient));
+  const Mode mode = CurrentMode();
+  for (const Route& route : kRoutes) {
+    if (route.mode != Mode::Any && route.mode != mode) continue;
+    const Http::Server::RegexPath path{route.expression, route.method};
+    if (route.access == NoToken) {
+      Http::Register(registry, services, path, route.handler, route.callers);
+    } else {
+      Http::Register(registry, services, path, route.handler, accessSets.at(route.access),
+                     route.callers);
+    }
+  }
+}
+
+}  // namespace ZqmRestApi

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "common/error/error_code.h"
+
+namespace ZqmRestApi {
+
+// Local encryption.
+inline constexpr Common::ErrorCode kPasswordNotUtf8{Common::Facility::RestHandlers, 0x000B};
+inline constexpr Common::ErrorCode kNormalizationFailed{Common::Facility::RestHandlers, 0x000D};
+inline constexpr Common::ErrorCode kUnnamedWeakness{Common::Facility::RestHandlers, 0x0010};
+inline constexpr Common::ErrorCode kUnnamedComplexity{Common::Facility::RestHandlers, 0x0011};
+
+}  // namespace ZqmRestApi
