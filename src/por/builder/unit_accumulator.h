@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "por/builder/unit_builder.h"
-#include "por/builder/value_events.h"
+#include "por/ops/value_events.h"
 
 namespace Por::Util {
 

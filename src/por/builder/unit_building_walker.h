@@ -1,7 +1,7 @@
 #pragma once
 
 #include "por/builder/unit_builder.h"
-#include "por/builder/value_events.h"
+#include "por/ops/value_events.h"
 #include "por/ops/walk.h"
 
 namespace Por::Util {

@@ -1,19 +1,11 @@
 #include "por/ops/walk.h"
 
-#include <tuple>
-
 #include "por/model/cast.h"
+#include "por/ops/value_events.h"
 
 namespace Por {
 namespace Util {
 namespace {
-
-constexpr std::tuple kEventsByKind{&UnitWalker::Nil,    &UnitWalker::Boolean,  &UnitWalker::Byte,
-                                   &UnitWalker::SByte,  &UnitWalker::Word,     &UnitWalker::SWord,
-                                   &UnitWalker::DWord,  &UnitWalker::SDWord,   &UnitWalker::QWord,
-                                   &UnitWalker::SQWord, &UnitWalker::Double,   &UnitWalker::Blob,
-                                   &UnitWalker::Guid,   &UnitWalker::String,   &UnitWalker::Error,
-                                   &UnitWalker::Array,  &UnitWalker::Composite};
 
 class HierarchyWalkerCrossroad final : public TraitValueCrossroad {
  public:
@@ -22,11 +14,10 @@ class HierarchyWalkerCrossroad final : public TraitValueCrossroad {
 
   void WalkValue(bool descend) override {
     Visit(unit_, [&]<typename Value>(const Value& value) {
-      constexpr auto kEvent = std::get<static_cast<std::size_t>(Value::kKind)>(kEventsByKind);
       if constexpr (PlainValue<Value>) {
-        (walker_.*kEvent)(value.Get());
+        SendValueEvent(walker_, value.Get());
       } else {
-        (walker_.*kEvent)();
+        Report(value);
         if (descend) WalkItems(value);
       }
     });
@@ -40,6 +31,10 @@ class HierarchyWalkerCrossroad final : public TraitValueCrossroad {
   }
 
  private:
+  void Report(const View::NilValue&) { walker_.Nil(); }
+  void Report(const View::ArrayValue&) { walker_.Array(); }
+  void Report(const View::CompositeValue&) { walker_.Composite(); }
+
   void WalkItems(const View::NilValue&) {}
 
   void WalkItems(const View::ArrayValue& array) {

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "por/errors.h"
+#include "por/handle/path_utils.h"
+#include "por/handle/value_getter.h"
+#include "por/ops/properties.h"
+#include "tests/support/errors.h"
+#include "tests/support/por/sample_tree.h"
+
+namespace Por::Util {
+namespace {
+
+using Common::ConvertToUtf8;
+using Testing::MakeSampleTree;
+
+TEST(UnitPath, NamesWithSeparatorsAreEscaped) {
+  EXPECT_EQ(JoinPropertyPath(u".A", "b.c^d&"), u".A.b&d;c&r;d&");
+  EXPECT_EQ(MakeNameFromPathComponent(u"b&d;c&r;d&"), Title("b.c^d&"));
+  EXPECT_EQ(MakeNameFromPathComponent(EscapePathComponent(u"a&d;")), Title("a."));
+}
+
+TEST(UnitPath, SplitsOffTheLastComponent) {
+  const struct {
+    Common::String path, parent;
+    Title name;
+  } cases[] = {{u"", u"", ""},
+               {u".", u".", ""},
+               {u"A", u"", "A"},
+               {u".A.B", u".A", "B"},
+               {u".A.B.", u".A", "B"},
+               {u".A^T", u".A", "T"},
+               {u".A.b..c", u".A", "b..c"},
+               {u".A.b&d;", u".A", "b."}};
+  for (auto [path, parent, name] : cases) {
+    SCOPED_TRACE(ConvertToUtf8(path));
+    EXPECT_EQ(SplitLastPathComponent(path), name);
+    EXPECT_EQ(path, parent);
+  }
+}
+
+TEST(UnitPath, FindsPropertiesElementsAndTraits) {
+  const Unit tree = MakeSampleTree();
+  AddProperty(tree.GetUnit(), "a..b", GetFactory().CreateDWord(7), GetFactory());
+  const View::Unit* root = tree.Find();
+  const std::pair<Common::StringView, DWord> found[] = {
+      {u".Port", 443},    {u"Port", 443},   {u".Port.", 443}, {u".List.1", 11}, {u".List.0x1", 11},
+      {u".List.2.x", 12}, {u".Owner.T", 1}, {u".Owner^T", 2}, {u".a..b", 7}};
+  for (const auto& [path, value] : found) {
+    const View::Unit* unit = FindUnit(path, root);
+    ASSERT_NE(unit, nullptr) << ConvertToUtf8(path);
+    EXPECT_EQ(GetValue<DWord>(*unit), value) << ConvertToUtf8(path);
+  }
+  for (const auto* path : {u".Gone", u".Gone^T", u".List.x", u".Port.0", u".Port.x", u".List.-1"}) {
+    EXPECT_FALSE(PathExists(path, root)) << ConvertToUtf8(path);
+  }
+  EXPECT_EQ(FindUnit(u"", root), root);
+  EXPECT_ERROR(PathExists(u".List.3", root), kIndexOutOfRange);
+  EXPECT_ERROR(PathExists(u".List.4294967296", root), kIndexOutOfRange);
+  EXPECT_ERROR(PathExists(u".Port^T", root), kTraitNotFound);
+}
+
+TEST(UnitPath, RefusedStoreLeavesTheTreeUnchanged) {
+  const struct {
+    Common::StringView path;
+    Common::ErrorCode code;
+    const char* function;
+  } cases[] = {{u"Owner", kInvalidAccess, "WalkPath"},
+               {u".", kInvalidAccess, "WalkPath"},
+               {u".Owner^T", kInvalidAccess, "WalkPath"},
+               {u".Owner.", kInvalidAccess, "AdvanceAndUnescape"},
+               {u".New.Deeper.", kInvalidAccess, "AdvanceAndUnescape"},
+               {u".Port.x", kInvalidAccess, "OnProperty"},
+               {u".List.2.x", kInvalidAccess, "OnProperty"},
+               {u".List.1", kTypeMismatch, nullptr},
+               {u".List.3", kIndexOutOfRange, nullptr}};
+  const Unit tree = MakeSampleTree();
+  for (const auto& test : cases) {
+    SCOPED_TRACE(ConvertToUtf8(test.path));
+    const Common::Error error = Testing::ThrownBy([&] {
+      return PutUnitInLocation(tree.GetUnitPtr(), GetFactory().CreateNil(), test.path,
+                               GetFactory());
+    });
+    EXPECT_TRUE(Testing::HasCode(error, test.code));
+    if (test.function != nullptr) {
+      EXPECT_STREQ(error.GetLineTag().function, test.function);
+    }
+    EXPECT_TRUE(Testing::SameUnits(tree.GetUnit(), MakeSampleTree().GetUnit()));
+  }
+  EXPECT_ERROR(tree.Get(".New.x").Set(nullptr), kNullItem);
+  EXPECT_FALSE(tree.Has("New"));
+  EXPECT_ERROR(Unit(kArrayTag).Get(".a.b").SetNil(), kTypeMismatch);
+
+  const Common::String text = Testing::ThrownBy([&] { tree.Get(".Port.x").SetNil(); }).GetText();
+  EXPECT_NE(text.find(u"Path .Port.x contains non composite unit 'x'"), text.npos);
+}
+
+TEST(UnitPath, StoresAUnitOverItselfOrItsOwner) {
+  const Unit tree = MakeSampleTree();
+  tree.Get("Port").Set(tree.Get("Port").GetUnit());
+  tree.Get("Owner").Set(tree.Get(".Owner.Name").GetUnit());
+  EXPECT_EQ(GetValue<DWord>(tree.Get("Port")), 443u);
+  EXPECT_EQ(GetValue<Common::String>(tree.Get("Owner")), u"ann");
+}
+
+TEST(UnitPath, NothingChangesThroughATrait) {
+  const Unit tree = MakeSampleTree();
+  Unit trait = tree.Get(".Owner^T");
+  EXPECT_TRUE(trait.Exists());
+  EXPECT_ERROR(trait.GetUnit(), kInvalidAccess);
+  EXPECT_ERROR(trait.GetTrait("Flag").SetNil(), kInvalidAccess);
+  trait.Erase();
+  tree.Get(".Owner^Name").Erase();
+  EXPECT_TRUE(Testing::SameUnits(tree.GetUnit(), MakeSampleTree().GetUnit()));
+}
+
+}  // namespace
+}  // namespace Por::Util

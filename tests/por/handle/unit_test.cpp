@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "por/errors.h"
+#include "por/handle/unit_errors.h"
+#include "por/handle/value_getter.h"
+#include "por/ops/traits.h"
+#include "tests/support/errors.h"
+#include "tests/support/por/foreign_unit.h"
+#include "tests/support/por/sample_tree.h"
+
+namespace Por {
+namespace {
+
+using Testing::MakeSampleTree;
+using Util::GetValue;
+
+// The handles' errors share one code and differ in the function that they record.
+template <typename Action>
+std::string RaisedBy(Action action) {
+  const Common::Error error = Testing::ThrownBy(action);
+  return error.GetCode() == kInvalidAccess ? error.GetLineTag().function : "something else";
+}
+
+TEST(UnitHandle, StoringMakesTheRootAndTheCompositesOnTheWay) {
+  const Unit root;
+  const ConstUnit reader = root;
+  EXPECT_FALSE(root.Exists());
+  EXPECT_EQ(root.Copy(), nullptr);
+  EXPECT_EQ(root.GetUnitPtr(), nullptr);
+
+  root.Get("A").Get("b.c").GetByPath(u"D.E").SetDWord(5);
+  root.Get(".A.F").SetString("é");
+  EXPECT_EQ(GetValue<DWord>(reader.Get(".A.b&d;c.D.E")), 5u);
+  EXPECT_EQ(GetValue<Common::String>(reader.Get("A").GetProperty("F")), u"é");
+  EXPECT_TRUE(reader.Get("A").Has("b.c"));
+  EXPECT_FALSE(reader.Has("A.F"));
+}
+
+TEST(UnitHandle, ReadsAndChangesForeignUnits) {
+  const Unit tree(Testing::MakeForeignCopy(MakeSampleTree().GetUnit()));
+  tree.Get(".Owner.Address.Port").Set(tree.Get(".List.2.x").GetUnit());
+  tree.Get("Port").Erase();
+  EXPECT_EQ(GetValue<DWord>(tree.Get(".Owner.Address.Port")), 12u);
+  EXPECT_EQ(GetValue<DWord>(tree.Get(".Owner^T")), 2u);
+  EXPECT_FALSE(tree.Has("Port"));
+}
+
+TEST(UnitHandle, FollowsTheTreeAsItChanges) {
+  Unit tree = MakeSampleTree();
+  const ConstUnit name = tree.Get(".Owner.Name");
+  const auto pinned = tree.Get("Port").GetUnitPtr();
+  tree.Get("Gone").Erase();
+  tree.Get("Owner").Erase();
+  EXPECT_FALSE(name.Exists());
+  tree.Get(".Owner.Name").SetNil();
+  EXPECT_TRUE(name.Exists());
+  tree.Erase();
+  EXPECT_FALSE(name.Exists());
+  EXPECT_EQ(GetValue<DWord>(*pinned), 443u);
+}
+
+TEST(UnitHandle, AssignmentStoresSharesOrErases) {
+  const Unit source = MakeSampleTree();
+  Unit target(kCompositeTag);
+  const Unit formerTarget = target;
+
+  target.Get("Copy") = source.Get("Owner");
+  source.Get(".Owner.Name").Erase();
+  EXPECT_TRUE(target.Has(".Copy.Name"));
+  EXPECT_TRUE(target.Get("Copy").GetTrait("T").Exists());
+
+  target.Get(".Copy.Name") = Unit();
+  EXPECT_FALSE(target.Has(".Copy.Name"));
+
+  target = source.Get("Port");
+  target.SetDWord(80);
+  EXPECT_EQ(GetValue<DWord>(source.Get("Port")), 80u);
+  EXPECT_TRUE(formerTarget.Has("Copy"));
+}
+
+TEST(UnitHandle, DetachesWhenMadeFromAViewOrAReadOnlyHandle) {
+  const Unit tree = MakeSampleTree();
+  Unit assigned = tree.Get("Port");
+  assigned = tree.Get("Owner").GetUnit();
+  Unit constructed{ConstUnit(tree.Get("Owner"))};
+  for (const Unit* copy : {&assigned, &constructed}) {
+    EXPECT_TRUE(copy->Has("Name"));
+    copy->Get("Name").Erase();
+  }
+  assigned = std::shared_ptr<const View::Unit>();
+  EXPECT_FALSE(assigned);
+  EXPECT_TRUE(tree.Has(".Owner.Name"));
+  EXPECT_EQ(GetValue<DWord>(tree.Get("Port")), 443u);
+}
+
+TEST(UnitHandle, ResetMovesAllHandlesOrOne) {
+  const ConstUnit first;
+  ConstUnit second = first;
+  second.Reset(MakeSampleTree().GetUnitPtr(), u".Port");
+  EXPECT_TRUE(first.IsComposite());
+  second.Reset(ConstUnit(), u"");
+  EXPECT_TRUE(first.Exists());
+  EXPECT_FALSE(second.Exists());
+}
+
+TEST(UnitHandle, ElementsShareTheTree) {
+  const Unit list = MakeSampleTree().Get("List");
+  list.GetElement(2).ToUnit().Get("x").SetDWord(1);
+  list.GetArray().PushBack(list.GetFactory().CreateDWord(13));
+  const ConstUnit reader = list;
+  EXPECT_EQ(reader.GetArraySize(), 4u);
+  EXPECT_EQ(GetValue<DWord>(reader.GetElement(2).ToConstUnit().Get("x")), 1u);
+  EXPECT_FALSE(reader.GetElement(4).ToConstUnit().Exists());
+  EXPECT_FALSE(list.GetElement(4).ToUnit().Exists());
+  EXPECT_ERROR(reader.GetElement(4).GetUnit(), kIndexOutOfRange);
+}
+
+template <typename Handle>
+void ExpectNamedErrors(const Handle& tree) {
+  const Handle empty, gone = tree.Get("Gone"), port = tree.Get("Port");
+  EXPECT_EQ(RaisedBy([&] { gone.GetUnit(); }), "UnitMissingPropertyAccess");
+  EXPECT_EQ(RaisedBy([&] { port.GetArray(); }), "UnitArrayExpected");
+  EXPECT_EQ(RaisedBy([&] { port.GetElement(0).Exists(); }), "UnitArrayExpected");
+  EXPECT_EQ(RaisedBy([&] { port.GetElement(0).GetUnit(); }), "ArrayUnitIndexAccess");
+  EXPECT_EQ(RaisedBy([&] { gone.GetElement(0).GetUnit(); }), "MissingUnitAccess");
+  EXPECT_EQ(RaisedBy([&] { empty.GetElement(0).GetUnit(); }), "EmptyUnitHolder");
+  EXPECT_EQ(RaisedBy([&] { gone.GetTrait("T").Exists(); }), "UnitMissingTraitAccess");
+  EXPECT_EQ(RaisedBy([&] { gone.GetTrait("T").GetOwner(); }), "UnitMissingTraitAccess");
+  EXPECT_EQ(RaisedBy([&] { empty.GetTrait("T").GetOwner(); }), "EmptyUnitTraitAccess");
+  EXPECT_FALSE(empty.GetTrait("T").Exists());
+}
+
+TEST(UnitHandle, ErrorsNameTheFailedAccess) {
+  ExpectNamedErrors<ConstUnit>(MakeSampleTree());
+  ExpectNamedErrors<Unit>(MakeSampleTree());
+  EXPECT_EQ(RaisedBy([] { Unit().Apply(nullptr); }), "MatchTraitPatternNullPointer");
+  const Common::String text = ArrayUnitIndexAccess(u".A", 2147483648).GetText();
+  EXPECT_NE(text.find(u" 2147483648"), text.npos);
+}
+
+TEST(UnitHandle, TraitsAccumulateWithoutDuplicates) {
+  Unit unit(kNilTag);
+  for (const char* text : {"a", "b", "a"}) unit.GetTrait("Tag").Set(text);
+  unit.GetTrait("Tag").Set(Unit());
+  EXPECT_EQ(Util::RemoveTrait(unit.GetUnit(), "Tag"), 2u);
+
+  EXPECT_TRUE(MarkAsPrimaryKey(Unit(kNilTag)).Has("^PrimaryKey"));
+  unit.GetTrait("PrimaryKey").Set("kept");
+  EXPECT_EQ(GetValue<Common::String>(MarkAsPrimaryKey(unit).Get("^PrimaryKey")), u"kept");
+}
+
+}  // namespace
+}  // namespace Por
