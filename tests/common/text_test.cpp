@@ -1,0 +1,200 @@
+#include <optional>
+
+#include <gmock/gmock.h>
+
+#include "common/errors.h"
+#include "common/guid.h"
+#include "common/text/base64.h"
+#include "common/text/cmdline_tokenizer.h"
+#include "common/text/format_message.h"
+#include "common/text/numbers.h"
+#include "common/text/strings.h"
+#include "common/text/token_parser.h"
+#include "common/text/unicode.h"
+#include "tests/support/errors.h"
+
+namespace Common {
+namespace {
+
+using namespace std::string_view_literals;
+
+TEST(Utf8, ValidTextRoundTripsAndInvalidTextIsMarked) {
+  const std::tuple<std::string_view, StringView, bool> kCases[] = {
+      {"aé€😀", u"aé€😀", true},
+      {"\xED\xA0\xBDz", u"\xD83Dz", true},
+      {"\xC3", u"\uFFFD", false},
+      {"\x80z", u"\uFFFDz", false},
+      {"\xE2\x82z", u"\uFFFD\uFFFDz", false},
+      {"\xC0\xAF", u"\uFFFD", false},
+      {"\xE0\x80\xAF", u"\uFFFD", false},
+      {"\xF0\x80\x80\xAF", u"\uFFFD", false},
+      {"\xF4\x90\x80\x80", u"\uFFFD", false},
+  };
+  for (const auto& [bytes, units, valid] : kCases) {
+    String out;
+    EXPECT_EQ(ConvertUtf8ToUtf16(out, bytes), valid) << bytes;
+    EXPECT_EQ(out, units) << bytes;
+    EXPECT_EQ(ConvertToUtf8(units) == bytes, valid) << bytes;
+  }
+  EXPECT_EQ(ConvertToUtf8(u"A\0B"sv), "A");
+  EXPECT_EQ(ConvertFromUtf8("A\0\xFF"sv), u"A");
+  EXPECT_ERROR(ConvertFromUtf8("\xFF"), kInvalidUtf8);
+  EXPECT_EQ(WidenToString("é"), u"Ã©");
+}
+
+TEST(Unicode, MapsCaseAndReadsTheLocalCodePage) {
+  String text;
+  ASSERT_TRUE(ConvertFromLocalCodePage(text, "Straße\0x"sv));
+  ASSERT_TRUE(ToUpper(text));
+  EXPECT_EQ(text, u"STRASSE");
+  ASSERT_TRUE(ToLower(text));
+  EXPECT_EQ(text, u"strasse");
+}
+
+TEST(Numbers, StringToUInt64TakesThreeNotations) {
+  const std::pair<StringView, std::optional<std::uint64_t>> kCases[] = {
+      {u" 42 ", 42},
+      {u"0x1A", 26},
+      {u"1Ah ", 26},
+      {u"18446744073709551615", ~0ULL},
+      {u"18446744073709551616", {}},
+      {u"0x1Ah", {}},
+      {u"4 2", {}},
+      {u"-1", {}},
+      {u"x5", {}},
+      {u"5x", {}},
+      {u"0x", {}},
+      {u"h", {}},
+      {u"1A", {}},
+      {u"", {}},
+  };
+  for (const auto& [text, expected] : kCases) {
+    std::uint64_t value = 0;
+    EXPECT_EQ(StringToUInt64(value, text, 10) ? std::optional(value) : std::nullopt, expected)
+        << ConvertToUtf8(text);
+  }
+  EXPECT_EQ(ConvertValue<std::uint16_t>(u"70000"), 4464);
+  EXPECT_TRUE(ConvertValue<bool>(u"256"));
+  EXPECT_FALSE(ConvertValue<bool>(u"true"));
+}
+
+TEST(Numbers, FixedFormsFollowTheirFlags) {
+  char16_t text[kNumberBufferSize];
+  FormatDecimal(text, 0, kTerminate);
+  EXPECT_EQ(StringView(text), u"0");
+  FormatDecimal(text, 305, kAlignRight | kTerminate);
+  EXPECT_EQ(StringView(text), u"       305");
+  FormatHex8(text, 0xFF, kHexSuffix | kUpperMarker | kTerminate);
+  EXPECT_EQ(StringView(text), u"0FFH");
+  FormatHex32(text, 0xAB, kHexPrefix | kHexSuffix | kTerminate);
+  EXPECT_EQ(StringView(text), u"0x000000ABh");
+}
+
+TEST(FormatMessage, ReplacesOnlyWholePlaceholders) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"{1}{01}{0}", "77{1}"}, {"{0}{2}{0}", "{1}{2}{0}"}, {"{}{a}{{1}}{1", "{}{a}{7}{1"}};
+  for (const auto& [pattern, expected] : kCases) {
+    EXPECT_EQ(FormatMessage(pattern, "{1}", 7), expected);
+  }
+  EXPECT_EQ(FormatMessage(u"{0}{1}", "é", u"ü"), u"éü");
+}
+
+TEST(Strings, WildcardsMatchTheWholeText) {
+  const std::tuple<StringView, StringView, bool> kCases[] = {
+      {u"aba", u"%a", true},  {u"xdede", u"%de", true}, {u"abc", u"a_c", true},
+      {u"ac", u"a_c", false}, {u"", u"%%", true},       {u"", u"a", false},
+      {u"any", u"", true},    {u"abx", u"%b", false},   {u"A", u"a", false}};
+  for (const auto& [text, pattern, matches] : kCases) {
+    EXPECT_EQ(MatchWildcard(text, pattern, u'%', u'_'), matches) << ConvertToUtf8(pattern);
+  }
+  EXPECT_EQ(Trim(" \ta b\xA0\r\n"), "a b\xA0");
+}
+
+TEST(Base64, PaddingRulesDependOnTheMode) {
+  const struct {
+    const char *text, *optional, *required;
+  } kCases[] = {{"YWJj", "abc", "abc"}, {"YW\r\nI= ", "ab", "ab"}, {"YWI", "ab", "!"},
+                {"YQ", "a", "!"},       {"YQ=", "a", "!"},         {"YQ= =", "!", "a"},
+                {"Y", "!", "!"},        {"YWJj=", "!", "!"},       {"YWI=YQ", "!", "!"},
+                {"YW-j", "!", "!"},     {"YW\xC3j", "!", "!"}};
+  const auto decode = [](const char* text, bool required) {
+    const auto bytes = DecodeBase64WithTable(text, kBase64Standard, required);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "!";
+  };
+  for (const auto& row : kCases) {
+    EXPECT_EQ(decode(row.text, false), row.optional) << row.text;
+    EXPECT_EQ(decode(row.text, true), row.required) << row.text;
+  }
+  EXPECT_EQ(EncodeBase64WithTable({{0xFB, 0xFF, 0xFE, 0x61}}, kBase64Standard, true), "+//+YQ==");
+}
+
+TEST(Guid, TheThreeReadersDifferInWhatTheyTake) {
+  constexpr Guid kGuid = Guid::Literal("1A2B3C4D-00e1-F002-8899-AABBCCDDEE0F");
+  EXPECT_EQ(GuidToString(kGuid), "1A2B3C4D-00E1-F002-8899-AABBCCDDEE0F");
+  const struct {
+    const char* text;
+    bool lenient, wellFormed;
+  } kCases[] = {{"1a2b3c4d-00e1-f002-8899-aabbccddee0f", true, true},
+                {"1A2B3C4D-E1-F002-8899-AABBCCDDEE0Fmore", true, false},
+                {"{1A2B3C4D-00E1-F002-8899-AABBCCDDEE0F}", false, true},
+                {"1A2B3C4D 00E1-F002-8899-AABBCCDDEE0F", false, true},
+                {"1A2B3C4D-00E1-F002-8899-AABBCCDDEE", false, false},
+                {"", false, false}};
+  for (const auto& [text, lenient, wellFormed] : kCases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ParseGuidOrNull(text), lenient ? kGuid : Guid());
+    EXPECT_EQ(IsGuidString(text), wellFormed);
+    EXPECT_ERROR(ToGuid(text), lenient && wellFormed ? ErrorCode() : kInvalidGuid);
+  }
+}
+
+TEST(Guid, GeneratedOnesAreDistinctAndOfVersion4) {
+  const Guid guid = GenerateGuid();
+  EXPECT_NE(guid, GenerateGuid());
+  EXPECT_THAT(GuidToString(guid), testing::MatchesRegex(".{14}4.{4}[89AB].*"));
+}
+
+TEST(CommandLine, SplitsByEitherConvention) {
+  const std::tuple<Quoting, const char*, const char*> kCases[] = {
+      {Quoting::DoubleQuotes, " a\tb \"c d\" \"\" ", "[a][b][c d][]"},
+      {Quoting::DoubleQuotes, R"(a\"b a\\"b c" \\\" \\x\ 'y z')",
+       R"([a"b][a\b c][\"][\\x\]['y][z'])"},
+      {Quoting::DoubleQuotes, R"("ab""cd")", R"([ab"cd])"},
+      {Quoting::Shell, R"('a b' a\ b "\"\n'" '\"')", R"([a b][a b]["\n'][\"])"},
+      {Quoting::Shell, "  ", ""}};
+  for (const auto& [quoting, line, expected] : kCases) {
+    const auto tokens = TokenizeCommandLine(ToUtf16String(line), quoting);
+    std::string found;
+    for (; tokens->HasMore(); tokens->Next())
+      found += '[' + ConvertToUtf8(tokens->GetToken()) + ']';
+    EXPECT_EQ(found, expected);
+    EXPECT_ERROR(tokens->GetToken(), kNoMoreTokens);
+  }
+  EXPECT_ERROR(TokenizeCommandLine(u"\"a", Quoting::DoubleQuotes), kBadCommandLine);
+  EXPECT_ERROR(TokenizeCommandLine(u"a\\", Quoting::Shell), kBadCommandLine);
+}
+
+TEST(TokenParser, PrefersLongTokensAndHonoursEscapes) {
+  struct Recorder : Core::TokenAnalyzer {
+    void OnBegin() override {}
+    void OnToken(const String& token) override { seen += u'<' + token + u'>'; }
+    void OnText(const String& text) override { seen += u'(' + text + u')'; }
+    void OnEnd() override {}
+    String seen;
+  };
+  const std::pair<StringView, StringView> kCases[] = {{u"xabcxab", u"(x)<abc>(x)<ab>()"},
+                                                      {u"x^$y", u"(x^$y)"},
+                                                      {u"x^^$y", u"(x^^)<$>(y)"},
+                                                      {u"^x$", u"(^x)<$>()"},
+                                                      {u"", u""}};
+  for (const auto& [text, expected] : kCases) {
+    Recorder recorder;
+    Core::AnalyzeTokens(text, {{u"ab", u"abc", u"$"}, u"^"}, recorder);
+    EXPECT_EQ(recorder.seen, expected);
+  }
+  EXPECT_EQ(Core::ReplaceTokens(uR"(a\b\)", uR"(\)", uR"(\\)"), uR"(a\\b\\)");
+  EXPECT_ERROR(Core::ReplaceTokens(u"a", u"", u"b"), kEmptyToken);
+}
+
+}  // namespace
+}  // namespace Common

@@ -1,0 +1,208 @@
+#include "common/thread/thread.h"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <future>
+#include <optional>
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "common/errors.h"
+#include "common/thread/event.h"
+#include "common/thread/mutex.h"
+#include "common/thread/thread_pool.h"
+#include "common/thread/timeout.h"
+#include "common/thread/tls.h"
+#include "host/platform/thread_pool.h"
+#include "tests/support/capture.h"
+#include "tests/support/errors.h"
+
+namespace Common {
+namespace {
+
+struct Flag : Event {
+  Flag() : Event(/*manualReset=*/true, /*initiallySignalled=*/false) {}
+};
+
+TEST(Event, AutoResetReleasesOneWaiterForEachSet) {
+  Event event(/*manualReset=*/false, /*initiallySignalled=*/true);
+  EXPECT_TRUE(event.Wait(0));
+  EXPECT_FALSE(event.Wait(1));
+
+  Event released(/*manualReset=*/false, /*initiallySignalled=*/false);
+  std::vector<std::jthread> waiters;
+  for (int i = 0; i < 3; ++i)
+    waiters.emplace_back([&] {
+      event.Wait();
+      released.Set();
+    });
+  for (int i = 0; i < 3; ++i) {
+    event.Set();
+    released.Wait();
+    EXPECT_FALSE(released.Wait(5));
+  }
+  EXPECT_FALSE(event.Wait(0));
+}
+
+TEST(Thread, RunsWithSignalsBlockedAndKeepsItsExitCode) {
+  Flag go;
+  Thread thread([&] {
+    go.Wait();
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    return sigismember(&mask, SIGINT) + 41;
+  });
+  EXPECT_FALSE(thread.Wait(1));
+  thread.SetPriority(ThreadPriority::Highest);
+  EXPECT_EQ(thread.GetPriority(), ThreadPriority::Lowest);  // The default policy has one priority.
+  go.Set();
+  EXPECT_TRUE(thread.Wait(kInfinite));
+  EXPECT_EQ(thread.GetExitCode(), 42U);
+}
+
+TEST(Thread, TerminateEndsItFromOutsideAndFromInside) {
+  std::atomic<bool> running = false;
+  Thread endless([&]() -> std::uint32_t {
+    // Cancellation stays pending until the loop, where no sanitizer is in the middle of a call.
+    pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
+    for (running = true;;) pthread_testcancel();
+  });
+  while (!running) std::this_thread::yield();
+  endless.Terminate();
+  EXPECT_TRUE(endless.Wait(0));
+
+  std::atomic<Thread*> self = nullptr;
+  Thread quitter([&] {
+    while (self == nullptr) std::this_thread::yield();
+    self.load()->Terminate();
+    return 0;
+  });
+  self = &quitter;
+  EXPECT_TRUE(quitter.Wait(kInfinite));
+  EXPECT_EQ(quitter.GetExitCode(), ~0U);
+}
+
+TEST(Thread, FailedStartThrows) {
+  pthread_attr_t saved;
+  pthread_attr_t huge;
+  pthread_getattr_default_np(&saved);
+  pthread_attr_init(&huge);
+  pthread_attr_setstacksize(&huge, std::size_t{1} << 60);
+  pthread_setattr_default_np(&huge);
+  const Testing::AssertionCapture assertions;
+  EXPECT_ERROR(Thread([] { return 0; }), kThreadNotCreated);
+  pthread_setattr_default_np(&saved);
+  pthread_attr_destroy(&huge);
+  pthread_attr_destroy(&saved);
+}
+
+TEST(PoolThread, ErrorsOfThePoolAreThrown) {
+  std::promise<ThreadAccessor*> self;
+  const auto thread = CreateThread([&] {
+    ThreadAccessor* accessor = self.get_future().get();
+    return Testing::ThrownBy([&] { accessor->Join(); }).GetNumber("code");
+  });
+  self.set_value(thread.get());
+  thread->Join();
+  EXPECT_EQ(thread->GetExitCode(), static_cast<std::uint32_t>(EDEADLK));
+
+  Host::SetPoolThreadLimit(0);
+  EXPECT_ERROR(Timeout([] {}, 0, false), kThreadNotCreated);
+  Host::SetPoolThreadLimit(Host::kNoThreadLimit);
+}
+
+TEST(Locks, AreRecursiveAndTlsIsPerThread) {
+  static constinit Mutex mutex;
+  static RecursiveCriticalSection section;
+  const std::uint32_t key = Tls::Alloc();
+  int count = 0;
+  const auto work = [&] {
+    EXPECT_EQ(Tls::GetValue(key), nullptr);
+    Tls::SetValue(key, &count);
+    for (int i = 0; i < 1000; ++i) {
+      const std::lock_guard outer(mutex), inner(mutex);
+      const std::lock_guard first(section), second(section);
+      ++count;
+    }
+  };
+  { const std::jthread a(work), b(work); }
+  EXPECT_EQ(count, 2000);
+  EXPECT_TRUE(Tls::Free(key));
+}
+
+class TimeoutTest : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(OwnThread, TimeoutTest, testing::Bool());
+
+TEST_P(TimeoutTest, EarlierDeadlineFiresAndADestroyedOneNever) {
+  Flag fired;
+  {
+    const Timeout late([] { ADD_FAILURE(); }, 3'600'000, GetParam());
+    const Timeout early([&] { fired.Set(); }, 1, GetParam());
+    fired.Wait();
+  }
+  Host::WaitForAbandonedPoolThreads();
+}
+
+TEST_P(TimeoutTest, CallbackMayReplaceAndDestroyItsTimeout) {
+  std::mutex mutex;
+  std::optional<Timeout> timeout;
+  int rounds = 0;
+  Flag done;
+  std::function<void()> callback = [&] {
+    std::unique_lock lock(mutex);
+    timeout.reset();
+    if (++rounds < 200) {
+      timeout.emplace(callback, 0, GetParam());
+    } else {
+      lock.unlock();
+      done.Set();
+    }
+  };
+  {
+    const std::scoped_lock lock(mutex);
+    timeout.emplace(callback, 0, GetParam());
+  }
+  done.Wait();
+  Host::WaitForAbandonedPoolThreads();
+}
+
+TEST_P(TimeoutTest, DestructionNeverLeavesACallbackRunning) {
+  const bool ownThread = GetParam();
+  std::vector<std::jthread> owners;
+  for (int i = 0; i < 4; ++i) {
+    owners.emplace_back([ownThread] {
+      for (int round = 0; round < 200; ++round) {
+        int steps = 0;
+        {
+          const Timeout timeout(
+              [&steps] {
+                ++steps;
+                std::this_thread::yield();
+                ++steps;
+              },
+              0, ownThread);
+          std::this_thread::sleep_for(std::chrono::microseconds(round));
+        }
+        EXPECT_THAT(steps, testing::AnyOf(0, 2));
+      }
+    });
+  }
+}
+
+TEST(Timeout, RunsOnTheMonitorWhenItsOwnThreadCannotStart) {
+  const Testing::LogCapture log;
+  const Timeout keepsTheMonitor([] {}, 3'600'000, false);
+  Host::SetPoolThreadLimit(0);
+  for (int i = 0; i < 2; ++i) {
+    Flag fired;
+    const Timeout timeout([&] { fired.Set(); }, 0, /*ownThread=*/true);
+    fired.Wait();
+  }
+  Host::SetPoolThreadLimit(Host::kNoThreadLimit);
+  EXPECT_THAT(log.Text(), testing::HasSubstr("Error 0x7"));
+}
+
+}  // namespace
+}  // namespace Common
