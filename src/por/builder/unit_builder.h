@@ -101,3 +101,13 @@ UnitBuilderRef MakeUnitBuilder(const Construction::UnitFactory& factory);
 using BuilderFunction = UnitBuilderRef (*)(UnitBuilderRef builder);
 
 }  // namespace Por::Util
+
+namespace Por {
+
+// Runs the steps on a copy of the handle, which shares the builder.
+inline Util::UnitBuilderRef InvokeWithCopy(const Util::UnitBuilderRef& builder,
+                                           Util::BuilderFunction steps) {
+  return steps(builder);
+}
+
+}  // namespace Por
