@@ -141,7 +141,8 @@ Error PutXattrs(BackupStream& stream, const std::string& path) {
     error = GetXattr(path, name.c_str(), value);
     if (error.IsFailure()) break;
     const XattrHeader header{static_cast<std::uint16_t>(name.size() + 1), value.size()};
-    error = PutBytes(stream, std::string(BytesOf(header)) + name + '\0' + value);
+    std::string record(BytesOf(header));
+    error = PutBytes(stream, record.append(name.c_str(), header.nameSize).append(value));
   }
   return error;
 }
