@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "common/diagnostics/log_bind.h"
+#include "host/platform/async_service.h"
 #include "host/platform/system_root.h"
 #include "host/platform/thread_pool.h"
 #include "tests/support/capture.h"
@@ -22,6 +23,7 @@ class Isolation final : public testing::EmptyTestEventListener {
   }
   void OnTestEnd(const testing::TestInfo&) override {
     Host::WaitForAbandonedPoolThreads();
+    Host::StopAsyncService();
     root_.reset();
   }
 
