@@ -1,0 +1,149 @@
+#include "por/merge/merge.h"
+
+#include <climits>
+
+#include "por/errors.h"
+#include "por/merge/arithmetic.h"
+#include "por/ops/compare.h"
+#include "tests/support/errors.h"
+#include "tests/support/por/random_trees.h"
+#include "tests/support/por/trees.h"
+
+namespace Por::Util {
+namespace {
+
+using Testing::Array;
+using Testing::Composite;
+using Testing::Nil;
+using Testing::SameUnits;
+using Testing::Tree;
+
+struct Case {
+  Tree base, diff, expected;
+};
+
+Tree Merged(const Tree& base, const Tree& diff) {
+  return Merge(*base, *diff.With("PackedDiff"), GetInMemoryUnitFactory());
+}
+
+void ExpectAll(std::initializer_list<Case> cases) {
+  for (const Case& row : cases) {
+    EXPECT_TRUE(SameUnits(*Merged(row.base, row.diff), *row.expected)) << Testing::Dump(*row.diff);
+  }
+}
+
+Tree Added(const Tree& value) { return value.With("Added"); }
+Tree Removed(const Tree& value = Nil()) { return value.With("Removed"); }
+Tree FullDiff(const Tree& previous, const Tree& next) {
+  return Composite({{"PreviousValue", previous}, {"NewValue", next}}).With("FullDiff");
+}
+Tree P(const Tree& value) { return Composite({{"p", value}}); }
+
+TEST(Merge, MarkersOfALevelChooseValueAndTraits) {
+  const Tree base = Tree(1U).With("x", 1U);
+  const Tree diff = Tree(u"s").With("x", 2U);
+  ExpectAll({
+      {base, u"s", Tree(u"s").With("x", 1U)},
+      {base, diff.With("EmptyDiff").With("FullElementCopy"), base},
+      {base, diff.With("FullElementCopy"), diff.With("x", 1U)},
+      {base, diff.With("FullElementCopy").With("FixedTraitedFullCopy"), diff},
+      {base, diff.With("TraitsOnlyDiff"), Tree(1U).With("x", 2U)},
+      {1U, Array({Added(2U)}), Array({Added(2U)})},
+  });
+}
+
+TEST(Merge, TraitsAreMergedByName) {
+  const Tree two = Nil().With("x", 1U).With("x", 2U);
+  ExpectAll({
+      {two, Nil().With("x", 3U).With("y", 3U), Nil().With("x", 3U)},
+      {two, Nil().With("x", Removed()), Nil()},
+      {two, Nil().With("x", Added(3U)), two.With("x", 3U)},
+      {two, Nil().With("x", FullDiff(1U, 5U)), Nil().With("x", 5U).With("x", 2U)},
+      {two, Nil().With("x", FullDiff(1U, Removed())), Nil().With("x", 2U)},
+      {two, Nil().With("x", FullDiff(9U, 5U)), two},
+      {two, Nil().With("y", FullDiff(Added(Nil()), 5U)), two.With("y", 5U)},
+  });
+}
+
+TEST(Merge, AddedElementsGoFirstAndRemovalIsByValue) {
+  ExpectAll({
+      {Array({1U, 2U, Tree(1U).With("x"), 3U}), Array({Removed(1U), Added(4U), 5U}),
+       Array({4U, 2U, 3U})},
+      {Array({1U, 2U}), Array({Removed(2U), Added(2U), Added(Removed(7U))}), Array({2U, 1U})},
+  });
+}
+
+TEST(Merge, PropertyMarkersDependOnWhetherTheBaseHasTheProperty) {
+  const Tree twelve = P(Tree(12U).With("x"));
+  const Tree none = Composite();
+  ExpectAll({
+      {twelve, P(Removed()), none},
+      {twelve, P(Removed(Array({Added(1U)}))), none},
+      {twelve, P(Removed(P(Nil().With("StateDeclaration")))), none},
+      {twelve, P(Added(3U)), P(3U)},
+      {twelve, P(Tree(3U).With("AddOrUpdate")), P(Tree(3U).With("x"))},
+      {twelve, P(Tree(3U).With("StateDeclaration")), P(3U)},
+      {twelve, P(Nil().With("IncrementState", 5U)), P(Tree(17U).With("x"))},
+      {twelve, P(Nil().With("DecrementState", 5U)), P(Tree(7U).With("x"))},
+      {twelve, P(Nil().With("BitwiseAndState", 10U)), P(Tree(8U).With("x"))},
+      {twelve, P(Nil().With("BitwiseOrState", 10U)), P(Tree(14U).With("x"))},
+      {none, P(3U), none},
+      {none, P(P(Added(3U))), none},
+      {none, P(Tree(3U).With("AddOrUpdate")), P(3U)},
+      {none, P(P(Tree(15U).With("DecrementState", 5U))), P(P(15U))},
+      {none, P(Array({Added(1U), 2U}).With("x")), P(Array({1U}).With("x"))},
+  });
+}
+
+TEST(Merge, FailuresAreWrappedOnce) {
+  const Tree base = P(1U).With("x", 1U);
+  const std::pair<Tree, std::uint32_t> kCases[] = {
+      {Composite().With("x", 2U).With("x", 3U), kCannotMerge},
+      {Composite().With("x", 2U).With("x", FullDiff(1U, 5U)), kCannotMerge},
+      {Composite().With("x", Composite().With("FullDiff")), kCannotMerge},
+      {Composite().With("y", Composite().With("FullDiff")), kCannotMerge},
+      {P(Nil().With("IncrementState", 1ULL)), kCannotMerge},
+      {P(Nil().With("IncrementState", 1U).With("IncrementState", 2U)), kTraitNotUnique},
+  };
+  for (const auto& [diff, cause] : kCases) {
+    const Common::Error error = Testing::ThrownBy([&] { return Merged(base, diff); });
+    EXPECT_EQ(error.GetCode(), kCannotMerge);
+    EXPECT_STREQ(error.GetLineTag().function, "MergeImpl");
+    EXPECT_TRUE(Testing::HasCode(error.GetCause(), cause));
+  }
+  EXPECT_ERROR(Merge(*base, *base, GetInMemoryUnitFactory()), kCannotMerge);
+}
+
+TEST(Arithmetic, IntegersWrap) {
+  const std::tuple<decltype(&Increment), Tree, Tree, Tree> kCases[] = {
+      {Increment, Byte{250}, Byte{10}, Byte{4}},     {Increment, INT_MAX, 1, INT_MIN},
+      {Decrement, LLONG_MIN, 1LL, LLONG_MAX},        {Decrement, Word{0}, Word{1}, Word{65535}},
+      {BitwiseAnd, SByte{-1}, SByte{15}, SByte{15}}, {Increment, 1.5, 2.25, 3.75}};
+  for (auto [operation, left, right, expected] : kCases) {
+    operation(*left, *right);
+    EXPECT_TRUE(SameUnits(*left, *expected));
+  }
+}
+
+TEST(Arithmetic, OnlyEqualNumericKindsAreAccepted) {
+  constexpr int kKinds = static_cast<int>(Kind::None);
+  Testing::RandomTrees trees(1);
+  int accepted = 0;
+  for (const auto operation : {Increment, Decrement, BitwiseAnd, BitwiseOr}) {
+    for (int pair = 0; pair < kKinds * kKinds; ++pair) {
+      const Tree before = trees.Next(Kind(pair / kKinds));
+      Tree left = before;
+      if (Testing::ThrownBy([&] {
+            operation(*left, *trees.Next(Kind(pair % kKinds)));
+          }).IsSuccess()) {
+        ++accepted;
+      } else {
+        EXPECT_TRUE(SameUnits(*left, *before));
+      }
+    }
+  }
+  EXPECT_EQ(accepted, 34);
+}
+
+}  // namespace
+}  // namespace Por::Util
