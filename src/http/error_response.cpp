@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/text/numbers.h"
 #include "common/text/utf8.h"
+#include "file/errors.h"
 #include "http/errors.h"
 #include "http/http_format.h"
 #include "json/strict.h"
@@ -18,38 +19,33 @@ namespace {
 using Common::ErrorCode;
 using Common::Facility;
 
+// For the codes that only the service's own file layers raise.
 constexpr ErrorCode FileCode(std::uint16_t number) { return {Facility::File, number}; }
 
-constexpr ErrorCode kCreateFailed = FileCode(0x0A);
-constexpr ErrorCode kFileNotFound = FileCode(0x11);
-constexpr ErrorCode kAccessDenied = FileCode(0x14);
-constexpr ErrorCode kFilePasswordRequired = FileCode(0x2F);
-constexpr ErrorCode kLocationNotFound = FileCode(0x30);
-
 // The ways in which the service's components ask for an archive's password.
-constexpr std::array kPasswordCodes = {kFilePasswordRequired, ErrorCode(0x4001F4),
+constexpr std::array kPasswordCodes = {FileCode(0x2F), ErrorCode(0x4001F4),
                                        ErrorCode(Facility::Backup, 0x0016),
                                        ErrorCode(Facility::Archive, 0x0459)};
 
 constexpr std::pair<ErrorCode, const char*> kReasons[] = {
-    {FileCode(0x02), "EndOfTheFileHasBeenReached"},
-    {FileCode(0x04), "DiskIsFull"},
-    {FileCode(0x06), "NotEnoughMemoryToCompleteTheOperation"},
-    {FileCode(0x0C), "FileIsReadOnly"},
-    {FileCode(0x0E), "OperationIsNotSupported"},
-    {FileCode(0x0F), "OperationIsCanceled"},
+    {File::kNoMoreData, "EndOfTheFileHasBeenReached"},
+    {File::kNoSpace, "DiskIsFull"},
+    {File::kOutOfResources, "NotEnoughMemoryToCompleteTheOperation"},
+    {File::kReadOnlyFileSystem, "FileIsReadOnly"},
+    {File::kNotSupported, "OperationIsNotSupported"},
+    {File::kCancelled, "OperationIsCanceled"},
     {FileCode(0x10), "DeviceIsBusy"},
-    {kFileNotFound, "SpecifiedFileDoesNotExist"},
-    {FileCode(0x13), "FileFolderAlreadyExists"},
-    {kAccessDenied, "accessDenied"},
+    {File::kNotFound, "SpecifiedFileDoesNotExist"},
+    {File::kAlreadyExists, "FileFolderAlreadyExists"},
+    {File::kAccessDenied, "accessDenied"},
     {FileCode(0x15), "NetworkDisconnected"},
     {FileCode(0x16), "NetworkDisconnectedByTimeout"},
-    {FileCode(0x17), "FailedToLockTheFile"},
+    {File::kLockNotGranted, "FailedToLockTheFile"},
     {FileCode(0x1D), "QuotasAreViolated"},
     {FileCode(0x1E), "DiskIsTooSmall"},
     {FileCode(0x1F), "InvalidUsage"},
     {FileCode(0x21), "UnsupportedFileType"},
-    {FileCode(0x2D), "SpecifiedFilePathDoesNotExist"},
+    {File::kPathMissing, "SpecifiedFilePathDoesNotExist"},
 };
 
 constexpr std::pair<std::uint16_t, const char*> kDomains[] = {
@@ -102,9 +98,10 @@ std::uint16_t ErrorToHttpStatus(const Common::Error& error) {
   // The order of these rules matters; that of the chain does not.
   if (holds(kWrongFormat, kBadRequest)) return Status::kBadRequest;
   if (holds(kNotImplemented)) return Status::kNotImplemented;
-  if (holds(kNotFound, kFileNotFound, kLocationNotFound)) return Status::kNotFound;
-  if (holds(kAccessDenied) || NeedsPassword(error)) return Status::kBadRequest;
-  if (error.GetCode() == kCreateFailed && error.GetCause().IsSuccess()) return Status::kBadRequest;
+  if (holds(kNotFound, File::kNotFound, File::kEntryMissing)) return Status::kNotFound;
+  if (holds(File::kAccessDenied) || NeedsPassword(error)) return Status::kBadRequest;
+  if (error.GetCode() == File::kCreateFailed && error.GetCause().IsSuccess())
+    return Status::kBadRequest;
   if (holds(Common::kForeignSystemError, Common::kPosixError)) return Status::kBadRequest;
   if (holds(kConflict)) return Status::kConflict;
   if (holds(kForbidden)) return Status::kForbidden;

@@ -1,0 +1,42 @@
+#include "host/app/application.h"
+
+#include "common/error/error_text.h"
+#include "host/errors.h"
+#include "host/platform/logging.h"
+#include "host/platform/system_root.h"
+
+namespace Host {
+
+Application::Application(Options options, const std::filesystem::path& plugin)
+    : options_(std::move(options)), state_(options_.state) {
+  SetLogLevel(options_.logLevel);
+  SetSystemRoot(state_.SystemRoot());
+  Listener listener(options_.listen);
+  endpoint_ = listener.Endpoint();
+  services_.emplace(options_, state_, components_, provider_.Addons());
+  BuildRoutes(plugin);
+  server_.emplace(std::move(listener), router_);
+}
+
+void Application::BuildRoutes(const std::filesystem::path& plugin) {
+  // An error of the plug-in's making must not outlive its code, so only its text goes on.
+  try {
+    plugin_.LoadModule(Common::ToUtf16String(plugin.string())).ThrowIfFailure();
+    for (Core::Addon* const addon : plugin_.List()) {
+      addon->Initialize({&provider_, static_cast<std::uint32_t>(options_.logLevel)});
+      if (auto* const builder = Common::DynamicCast<Http::ServerModelBuilder>(*addon)) {
+        builder->Build(router_, components_);
+      }
+    }
+  } catch (const Common::Error& error) {
+    throw Failure("cannot start " + plugin.string() + ": " +
+                  Common::ConvertToUtf8(Common::FormatErrorChain(error)));
+  }
+}
+
+std::filesystem::path DefaultPluginPath() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
+         "lib/libzqm_rest_api.so";
+}
+
+}  // namespace Host

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "host/app/services.h"
+#include "host/server/server.h"
+
+namespace Host {
+
+// A running host: it serves from the end of its constructor until it is destroyed.
+class Application : Common::NonCopyable {
+ public:
+  // Throws Common::Error.
+  Application(Options options, const std::filesystem::path& plugin);
+
+  // "ADDRESS:PORT"
+  const std::string& Endpoint() const { return endpoint_; }
+
+ private:
+  void BuildRoutes(const std::filesystem::path& plugin);
+
+  // The order is that of the shutdown, read from the bottom: requests end, the handlers go, then
+  // the stand-ins, and only then the plug-in's code. What is above the plug-in, it may use until it
+  // is unloaded.
+  const Options options_;
+  StateFolder state_;
+  ComponentTable components_;
+  AddonProvider provider_;
+  AddonSet plugin_;
+  std::optional<Services> services_;
+  Router router_;
+  std::string endpoint_;
+  std::optional<Server> server_;
+};
+
+// Where the build puts the plug-in, seen from the running program.
+std::filesystem::path DefaultPluginPath();
+
+}  // namespace Host

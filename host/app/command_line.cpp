@@ -1,0 +1,81 @@
+#include "host/app/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include "common/text/strings.h"
+
+namespace Host {
+namespace {
+
+// An option that may be repeated, and whose values `parse` turns into elements of `list`.
+template <typename Element>
+CLI::Option* AddList(CLI::App& app, const std::string& name, std::vector<Element>& list,
+                     Element (*parse)(const std::string&), const std::string& description) {
+  const auto parseAll = [&list, parse](const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) list.push_back(parse(text));
+  };
+  return app.add_option_function<std::vector<std::string>>(name, parseAll, description)
+      ->allow_extra_args(false);
+}
+
+std::pair<std::string, std::string> ParseSetting(const std::string& text) {
+  const std::size_t equals = text.find('=');
+  if (equals == 0 || equals == std::string::npos) {
+    throw CLI::ValidationError("--set", "'" + text + "' is not KEY=VALUE");
+  }
+  return {text.substr(0, equals), text.substr(equals + 1)};
+}
+
+Scope ParseScope(const std::string& text) {
+  const std::vector<std::string_view> parts = Common::Split(text, ':');
+  if (parts.size() < 2 || parts.size() > 3 || parts[1].empty()) {
+    throw CLI::ValidationError("--scope", "'" + text + "' is not SERVICE:ROLE[:RESOURCE]");
+  }
+  return {std::string(parts[0]), std::string(parts[1]),
+          std::string(parts.size() == 3 ? parts[2] : "")};
+}
+
+void AddHostOptions(CLI::App& app, Options& options) {
+  app.add_option("--listen", options.listen, "Where to listen; port 0 takes a free one")
+      ->type_name("ADDRESS:PORT");
+  app.add_option("--log-level", options.logLevel, "1 verbose, 2 information, 3 warning, 4 error")
+      ->check(CLI::Range(int{Common::kLogVerbose}, int{Common::kLogError}));
+  AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
+      ->type_name("KEY=VALUE");
+}
+
+void AddTokenOptions(CLI::App& app, TokenCommand& token) {
+  AddList(app, "--scope", token.scopes, ParseScope, "Such as protection:readwrite or :agent")
+      ->type_name("SERVICE:ROLE[:RESOURCE]")
+      ->required();
+  app.add_option("--subject", token.subject, "Whom the token is for");
+  app.add_option("--expires-in", token.expiresIn, "The token's lifetime")->type_name("SECONDS");
+}
+
+}  // namespace
+
+Command ParseCommandLine(int argc, const char* const* argv) {
+  CLI::App app("Loads the REST API plug-in and stands in for the backup service.", "zqm-host");
+  app.option_defaults()->always_capture_default();
+  CLI::App& tokenApp = *app.add_subcommand("token", "Prints a signed bearer token");
+
+  Options options;
+  TokenCommand token;
+  for (CLI::App* const command : {&app, &tokenApp}) {
+    command->add_option("--state", options.state, "The folder for all that the host writes")
+        ->type_name("DIR");
+  }
+  AddHostOptions(app, options);
+  AddTokenOptions(tokenApp, token);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return HelpCommand{app.help()};
+  }
+  if (!tokenApp.parsed()) return options;
+  token.state = options.state;
+  return token;
+}
+
+}  // namespace Host

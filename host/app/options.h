@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/diagnostics/log_level.h"
+
+namespace Host {
+
+// What the command line says about a run of the host.
+struct Options {
+  std::filesystem::path state = ".state";
+  std::string listen = "127.0.0.1:8700";
+  int logLevel = Common::kLogInfo;
+  std::vector<std::pair<std::string, std::string>> settings;  // Stored before anything starts.
+};
+
+}  // namespace Host

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "host/app/options.h"
+#include "host/components/addon_set.h"
+#include "host/components/component_table.h"
+#include "host/state/state_folder.h"
+
+namespace Host {
+
+// Every stand-in of the backup service, made from the options and the state folder, and offered
+// through the table and the set of add-ons. Some hold objects that the plug-in made, so this is
+// destroyed before the plug-in is unloaded; that closes the table.
+class Services : Common::NonCopyable {
+ public:
+  // Throws Common::Error. The state folder, the table and the add-ons must outlive it.
+  Services(const Options& options, StateFolder& state, ComponentTable& table, AddonSet& addons);
+  ~Services();
+
+ private:
+  struct StandIns;
+
+  ComponentTable& table_;
+  std::unique_ptr<StandIns> standIns_;
+};
+
+}  // namespace Host

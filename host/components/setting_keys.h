@@ -1,0 +1,15 @@
+// The host settings that steer the components. `zqm-host --set KEY=VALUE` sets them.
+#pragma once
+
+namespace Host {
+
+// 1 or 0, the default.
+inline constexpr char kEnhancedSecuritySetting[] = "tenant/enhanced_security";
+// A DwipManagement::State; active by default.
+inline constexpr char kDwipStateSetting[] = "dwip/state";
+// In seconds since 1970.
+inline constexpr char kPostponedUntilSetting[] = "scheduler/postponed_until";
+// A GUID.
+inline constexpr char kMachineIdSetting[] = "machine_id";
+
+}  // namespace Host

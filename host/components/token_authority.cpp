@@ -1,0 +1,68 @@
+#include "host/components/token_authority.h"
+
+#include <ctime>
+#include <stdexcept>
+
+#include <json/value.h>
+#include <openssl/evp.h>
+
+#include "host/errors.h"
+#include "host/state/state_folder.h"
+#include "jwt/api.h"
+#include "jwt/errors.h"
+#include "jwt/messages.h"
+
+namespace Host {
+namespace {
+
+namespace JWT = Network::JWT;
+
+constexpr char kAlgorithm[] = "HS256";
+// The development host knows one tenant.
+constexpr char kTenantId[] = "00000000-0000-4000-8000-000000000001";
+
+}  // namespace
+
+TokenAuthority::TokenAuthority(const std::filesystem::path& stateFolder) {
+  const SecretKey secret = LoadOrCreateKey(stateFolder, "token.key");
+  key_.reset(EVP_PKEY_new_raw_private_key(EVP_PKEY_HMAC, nullptr, secret.data(), secret.size()),
+             EVP_PKEY_free);
+  // Without a key the decoder would check no signature.
+  if (key_ == nullptr) throw Failure("cannot use the token key");
+}
+
+std::string TokenAuthority::Issue(const std::string& subject, const std::vector<Scope>& scopes,
+                                  std::int64_t lifetimeSeconds) const {
+  const Json::Int64 now = std::time(nullptr);
+  Json::Value claims;
+  claims["sub"] = subject;
+  claims["iat"] = now;
+  claims["exp"] = now + lifetimeSeconds;
+  claims["scope"] = Json::arrayValue;
+  for (const Scope& scope : scopes) {
+    Json::Value& entry = claims["scope"].append(Json::objectValue);
+    entry["tid"] = kTenantId;
+    entry["rn"] = scope.service;
+    entry["role"] = scope.role;
+    entry["rs"] = scope.resource;
+  }
+  return JWT::Encode(claims, key_, {.alg = kAlgorithm});
+}
+
+std::unique_ptr<JWT::Token> TokenAuthority::Verify(const std::string& text) const {
+  try {
+    JWT::Header header{.alg = ""};
+    auto token = JWT::DecodeFull(text, key_, header, {});
+    if (header.alg != kAlgorithm) {
+      throw Common::Error(JWT::kUnsupportedAlgorithm, JWT::UnsupportedAlgorithmKey);
+    }
+    if (!token->exp.IsValid()) {
+      throw Common::Error(JWT::kMalformedToken, JWT::MissingClaimKey, {{"field", "exp"}});
+    }
+    return token;
+  } catch (const std::runtime_error&) {  // A claim of the wrong JSON type.
+    throw Common::Error(JWT::kMalformedToken, JWT::MalformedTokenKey);
+  }
+}
+
+}  // namespace Host

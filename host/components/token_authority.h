@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jwt/algorithm.h"
+#include "jwt/token.h"
+
+namespace Host {
+
+struct Scope {
+  std::string service;
+  std::string role;
+  std::string resource;
+};
+
+// Issues and checks the bearer tokens of one state folder: JSON Web Tokens signed with HS256.
+// Thread-safe. Failures throw Common::Error.
+class TokenAuthority {
+ public:
+  explicit TokenAuthority(const std::filesystem::path& stateFolder);
+
+  std::string Issue(const std::string& subject, const std::vector<Scope>& scopes,
+                    std::int64_t lifetimeSeconds) const;
+
+  // Accepts only what Issue could have made, and only until it expires.
+  std::unique_ptr<Network::JWT::Token> Verify(const std::string& text) const;
+
+ private:
+  Network::JWT::Key key_;
+};
+
+}  // namespace Host

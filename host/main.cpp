@@ -1,0 +1,62 @@
+// zqm-host: the development host.
+
+#include <semaphore.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "common/diagnostics/log_bind.h"
+#include "common/text/utf8.h"
+#include "host/app/application.h"
+#include "host/app/command_line.h"
+
+namespace {
+
+sem_t stopRequested;
+
+// Handlers, unlike a signal mask, are not passed on to the plug-in's child processes. Repeating a
+// signal ends the process at once, for when a request will not finish.
+void CatchSignals() {
+  sem_init(&stopRequested, 0, 0);
+  struct sigaction action {};
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = [](int) {};
+  sigaction(SIGPIPE, &action, nullptr);
+
+  action.sa_flags |= SA_RESETHAND;
+  action.sa_handler = [](int) { sem_post(&stopRequested); };
+  for (const int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
+void Run(const Host::Options& options) {
+  CatchSignals();
+  const Logging::Bind traces;
+  const Host::Application application(options, Host::DefaultPluginPath());
+  std::cout << "listening on http://" << application.Endpoint() << std::endl;
+  while (sem_wait(&stopRequested) != 0) {
+  }
+}
+
+void Run(const Host::TokenCommand& token) {
+  std::cout << Host::TokenAuthority(token.state).Issue(token.subject, token.scopes, token.expiresIn)
+            << '\n';
+}
+
+void Run(const Host::HelpCommand& help) { std::cout << help.text; }
+
+int Fail(std::string_view reason) {
+  std::cerr << "zqm-host: " << reason << '\n';
+  return EXIT_FAILURE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  std::visit([](const auto& command) { Run(command); }, Host::ParseCommandLine(argc, argv));
+  return EXIT_SUCCESS;
+} catch (const Common::Error& error) {
+  return Fail(Common::ConvertToUtf8(error.GetText()));
+} catch (const std::exception& error) {
+  return Fail(error.what());
+}

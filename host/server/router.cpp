@@ -1,0 +1,128 @@
+#include "host/server/router.h"
+
+#include <cinttypes>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+
+#include <re2/re2.h>
+
+#include "common/diagnostics/log.h"
+#include "common/error/error_text.h"
+#include "host/errors.h"
+#include "host/server/request.h"
+
+namespace Host {
+namespace {
+
+// A result that may be delivered from another thread.
+class Outcome final : public Http::Server::RequestCompletion,
+                      public Http::Streams::AsyncWriteHandler {
+ public:
+  void Complete(const Common::Error& result) override {
+    const std::scoped_lock lock(mutex_);
+    result_ = result;
+    delivered_.notify_one();
+  }
+  void OnWriteFinished(const Common::Error& result) override { Complete(result); }
+
+  Common::Error Wait() {
+    std::unique_lock lock(mutex_);
+    delivered_.wait(lock, [this] { return result_.has_value(); });
+    return *result_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable delivered_;
+  std::optional<Common::Error> result_;
+};
+
+// Copies a response's headers and body. Each write is over inside its call.
+class ReplyWriter final : public Http::HeaderVisitor, public Http::Streams::AsyncOutputStream {
+ public:
+  explicit ReplyWriter(Reply& reply) : reply_(reply) {}
+
+  void Visit(const std::string& name, const std::string& value) override {
+    reply_.headers[name] = value;
+  }
+
+  Common::Error Cancel(const Common::Error&) override { return {}; }
+  void WriteAsync(const Http::BlockList& blocks,
+                  std::shared_ptr<Http::Streams::AsyncWriteHandler> handler) override {
+    for (const auto& [data, length] : blocks) {
+      reply_.body.append(reinterpret_cast<const char*>(data.get()), length);
+    }
+    handler->OnWriteFinished(Common::SuccessError);
+  }
+
+ private:
+  Reply& reply_;
+};
+
+Reply Answer(Http::Server::RequestHandler& handler, std::unique_ptr<Http::Request> request) {
+  std::unique_ptr<Http::Response> response;
+  Outcome handled;
+  const auto handling = handler.Handle(std::move(request), response, handled);
+  handled.Wait().ThrowIfFailure();
+  if (response == nullptr) throw Failure("the handler gave no response");
+
+  Reply reply{response->GetStatus()};
+  if (reply.status < 200 || reply.status > 999) throw Failure("the response has no final status");
+  ReplyWriter writer(reply);
+  response->GetHeaders().Visit(writer);
+  Outcome written;
+  const auto writing = response->GetBody().WriteAsync(writer, written);
+  written.Wait().ThrowIfFailure();
+  return reply;
+}
+
+}  // namespace
+
+Reply CallHandler(Http::Server::RequestHandler& handler, std::unique_ptr<Http::Request> request) {
+  const std::uint64_t id = request->GetId();
+  std::string failure = "an exception of an unknown type";
+  try {
+    return Answer(handler, std::move(request));
+  } catch (const Common::Error& error) {
+    failure = Common::ConvertToUtf8(Common::FormatErrorChain(error));
+  } catch (const std::exception& error) {
+    failure = error.what();
+  } catch (...) {
+  }
+  ZQM_LOG(Common::kLogError, "host", "request %" PRIu64 " failed: %s", id, failure.c_str());
+  return {Http::Status::kInternalServerError};
+}
+
+struct Router::Route {
+  Http::Method method;
+  std::unique_ptr<const RE2> expression;
+  std::unique_ptr<Http::Server::RequestHandler> handler;
+};
+
+Router::Router() = default;
+Router::~Router() = default;
+
+void Router::Register(const Http::Server::RegexPath& path, std::uint32_t,
+                      std::unique_ptr<Http::Server::RequestHandler>&& handler) {
+  RE2::Options options(RE2::Latin1);  // A path is bytes, which need not be UTF-8.
+  options.set_log_errors(false);
+  auto expression = std::make_unique<const RE2>(path.expression, options);
+  if (!expression->ok()) throw Failure("bad route " + path.expression + ": " + expression->error());
+  routes_.push_back({path.method, std::move(expression), std::move(handler)});
+}
+
+Reply Router::Dispatch(std::unique_ptr<Http::Request> request) const {
+  const std::string path = request->GetUri().GetPath().text;
+  for (const auto& [method, expression, handler] : routes_) {
+    if (method != request->GetMethod() || !RE2::FullMatch(path, *expression)) continue;
+    if (std::string capture;
+        expression->NumberOfCapturingGroups() > 0 && RE2::FullMatch(path, *expression, &capture)) {
+      SetCapture(*request, capture);
+    }
+    return CallHandler(*handler, std::move(request));
+  }
+  return {Http::Status::kNotFound};
+}
+
+}  // namespace Host

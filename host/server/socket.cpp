@@ -1,0 +1,145 @@
+#include "host/server/socket.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include <re2/re2.h>
+
+#include "host/errors.h"
+
+namespace Host {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kSocketFlags = SOCK_NONBLOCK | SOCK_CLOEXEC;
+
+struct Address {
+  sockaddr* Get() { return reinterpret_cast<sockaddr*>(&storage); }
+
+  // The host and the port, both numeric.
+  std::pair<std::string, std::string> ToText() {
+    char host[NI_MAXHOST] = "";
+    char port[NI_MAXSERV] = "";
+    getnameinfo(Get(), length, host, sizeof host, port, sizeof port,
+                NI_NUMERICHOST | NI_NUMERICSERV);
+    std::string_view text = host;
+    constexpr std::string_view kMapped = "::ffff:";
+    if (text.starts_with(kMapped) && text.find('.') != std::string_view::npos) {
+      text.remove_prefix(kMapped.size());
+    }
+    return {std::string(text), port};
+  }
+
+  sockaddr_storage storage{};
+  socklen_t length = sizeof storage;
+};
+
+std::unique_ptr<addrinfo, void (*)(addrinfo*)> ParseEndpoint(const std::string& endpoint) {
+  std::string v4;
+  std::string v6;
+  std::uint16_t port = 0;
+  const addrinfo hints{.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV, .ai_socktype = SOCK_STREAM};
+  addrinfo* address = nullptr;
+  if (!RE2::FullMatch(endpoint, R"((?:([0-9.]+)|\[(.+)\]):([0-9]+))", &v4, &v6, &port) ||
+      getaddrinfo((v4 + v6).c_str(), std::to_string(port).c_str(), &hints, &address) != 0) {
+    throw Failure("'" + endpoint + "' is not a numeric ADDRESS:PORT");
+  }
+  return {address, freeaddrinfo};
+}
+
+void Enable(const Common::FileDescriptor& socket, int level, int option) {
+  const int on = 1;
+  setsockopt(socket.Get(), level, option, &on, sizeof on);
+}
+
+bool ShouldRetry() { return errno == EAGAIN || errno == EINTR; }
+
+}  // namespace
+
+StopSignal::StopSignal() : event_(eventfd(0, EFD_CLOEXEC)) {
+  if (!event_) throw SystemFailure("cannot make an event descriptor");
+}
+
+void StopSignal::Raise() { eventfd_write(event_.Get(), 1); }
+
+bool StopSignal::WaitUntilReady(int descriptor, short events, Deadline deadline) const {
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Deadline::clock::now());
+    if (left <= 0ms) return false;
+    pollfd watched[] = {{event_.Get(), POLLIN, 0}, {descriptor, events, 0}};
+    const int timeout = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
+    if (poll(watched, std::size(watched), timeout) > 0) return watched[0].revents == 0;
+  }
+}
+
+std::size_t Socket::Read(std::span<char> buffer, Deadline deadline) {
+  while (stop_.WaitUntilReady(descriptor_.Get(), POLLIN, deadline)) {
+    const ssize_t count = recv(descriptor_.Get(), buffer.data(), buffer.size(), 0);
+    if (count >= 0) return count;
+    if (!ShouldRetry()) break;
+  }
+  return 0;
+}
+
+bool Socket::Write(std::string_view bytes, Deadline deadline) {
+  while (!bytes.empty()) {
+    const ssize_t count = send(descriptor_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (count >= 0) {
+      bytes.remove_prefix(count);
+    } else if (!ShouldRetry() || !stop_.WaitUntilReady(descriptor_.Get(), POLLOUT, deadline)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Socket::Drain(Deadline deadline) {
+  shutdown(descriptor_.Get(), SHUT_WR);
+  char discarded[16384];
+  while (Read(discarded, deadline) != 0) {
+  }
+}
+
+Listener::Listener(const std::string& endpoint) {
+  const auto address = ParseEndpoint(endpoint);
+  descriptor_.Reset(socket(address->ai_family, SOCK_STREAM | kSocketFlags, 0));
+  if (descriptor_) Enable(descriptor_, SOL_SOCKET, SO_REUSEADDR);
+  if (!descriptor_ || bind(descriptor_.Get(), address->ai_addr, address->ai_addrlen) != 0 ||
+      listen(descriptor_.Get(), SOMAXCONN) != 0) {
+    throw SystemFailure("cannot listen on " + endpoint);
+  }
+}
+
+std::string Listener::Endpoint() const {
+  Address address;
+  getsockname(descriptor_.Get(), address.Get(), &address.length);
+  const auto [host, port] = address.ToText();
+  return (host.find(':') == std::string::npos ? host : '[' + host + ']') + ':' + port;
+}
+
+std::optional<Socket> Listener::Accept(const StopSignal& stop) {
+  while (stop.WaitUntilReady(descriptor_.Get(), POLLIN, Deadline::max())) {
+    Address peer;
+    Common::FileDescriptor connection(
+        accept4(descriptor_.Get(), peer.Get(), &peer.length, kSocketFlags));
+    if (connection) {
+      Enable(connection, IPPROTO_TCP, TCP_NODELAY);
+      return Socket(std::move(connection), peer.ToText().first, stop);
+    }
+    // Out of descriptors or memory: the connection stays queued, so do not spin on it.
+    if (!ShouldRetry()) stop.WaitUntilReady(-1, 0, Deadline::clock::now() + 50ms);
+  }
+  return std::nullopt;
+}
+
+}  // namespace Host

@@ -1,0 +1,69 @@
+// TCP sockets whose waits end at a deadline or when the server stops.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/system/file_descriptor.h"
+
+namespace Host {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Once raised it stays so. Thread-safe.
+class StopSignal {
+ public:
+  StopSignal();
+
+  void Raise();
+  // True when the descriptor became ready for the poll events before the deadline and the signal.
+  // With the descriptor -1 it just waits for those two.
+  bool WaitUntilReady(int descriptor, short events, Deadline deadline) const;
+
+ private:
+  Common::FileDescriptor event_;
+};
+
+// A connection, used by one thread at a time.
+class Socket {
+ public:
+  Socket(Common::FileDescriptor descriptor, std::string peer, const StopSignal& stop)
+      : descriptor_(std::move(descriptor)), peer_(std::move(peer)), stop_(stop) {}
+
+  // Numeric, without the port. An IPv4 peer of an IPv6 socket has its IPv4 form.
+  const std::string& PeerAddress() const { return peer_; }
+
+  // The number of bytes read; 0 at the end of the input, on failure and when the wait ended.
+  std::size_t Read(std::span<char> buffer, Deadline deadline);
+  // False unless all was written.
+  bool Write(std::string_view bytes, Deadline deadline);
+  // Ends the output and discards what the peer still sends. Closing with unread input would reset
+  // the connection, and the peer might lose the last answer.
+  void Drain(Deadline deadline);
+
+ private:
+  Common::FileDescriptor descriptor_;
+  std::string peer_;
+  const StopSignal& stop_;
+};
+
+class Listener {
+ public:
+  // "127.0.0.1:8700" or "[::1]:8700"; port 0 takes a free one. Throws Common::Error.
+  explicit Listener(const std::string& endpoint);
+
+  // In the same form, with the port that was taken.
+  std::string Endpoint() const;
+
+  // Waits for a connection; nothing once the signal is raised.
+  std::optional<Socket> Accept(const StopSignal& stop);
+
+ private:
+  Common::FileDescriptor descriptor_;
+};
+
+}  // namespace Host

@@ -1,0 +1,100 @@
+#include "host/state/database.h"
+
+#include <fcntl.h>
+
+#include <sqlite3.h>
+
+#include "common/system/file_descriptor.h"
+#include "host/errors.h"
+
+namespace Host {
+namespace {
+
+// SQLite would bind NULL for the null pointer of an empty view.
+int Bind(sqlite3_stmt* statement, int index, std::string_view text) {
+  return sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(),
+                             SQLITE_STATIC, SQLITE_UTF8);
+}
+
+int Bind(sqlite3_stmt* statement, int index, Database::Bytes bytes) {
+  return bytes.empty()
+             ? sqlite3_bind_zeroblob(statement, index, 0)
+             : sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+}
+
+int Bind(sqlite3_stmt* statement, int index, std::int64_t number) {
+  return sqlite3_bind_int64(statement, index, number);
+}
+
+}  // namespace
+
+std::int64_t Database::Row::Integer(int column) const {
+  return sqlite3_column_int64(statement_, column);
+}
+
+std::string_view Database::Row::Text(int column) const {
+  const Bytes bytes = Blob(column);
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+Database::Bytes Database::Row::Blob(int column) const {
+  const auto* const data =
+      static_cast<const std::uint8_t*>(sqlite3_column_blob(statement_, column));
+  return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
+}
+
+Database::Database(const std::filesystem::path& file)
+    : file_(file), connection_(nullptr, sqlite3_close) {
+  // SQLite gives its journal the permissions of this file.
+  if (!Common::FileDescriptor(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))) {
+    throw SystemFailure("cannot open " + file.string());
+  }
+  sqlite3* connection = nullptr;
+  const int result = sqlite3_open_v2(file.c_str(), &connection,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  connection_.reset(connection);
+  Check(result);
+  // Exclusive locking lets the log do without a shared-memory file.
+  Execute("PRAGMA locking_mode = EXCLUSIVE");
+  Execute("PRAGMA journal_mode = WAL");
+  Execute("PRAGMA synchronous = FULL");
+}
+
+void Database::Execute(const char* sql, Parameters parameters,
+                       const std::function<void(const Row&)>& onRow) {
+  const std::scoped_lock lock(mutex_);
+  sqlite3_stmt* statement = nullptr;
+  Check(sqlite3_prepare_v2(connection_.get(), sql, -1, &statement, nullptr));
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(statement, sqlite3_finalize);
+
+  int index = 0;
+  for (const auto& parameter : parameters) {
+    Check(std::visit([&](auto value) { return Bind(statement, ++index, value); }, parameter));
+  }
+  int result = SQLITE_OK;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    if (onRow) onRow(Row(statement));
+  }
+  Check(result);
+}
+
+void Database::Transact(const std::function<void()>& changes) {
+  const std::scoped_lock lock(mutex_);
+  Execute("SAVEPOINT changes");
+  try {
+    changes();
+    Execute("RELEASE changes");
+  } catch (...) {
+    // This fails, harmlessly, where SQLite has rolled back by itself, as on a full disk.
+    sqlite3_exec(connection_.get(), "ROLLBACK TO changes; RELEASE changes", nullptr, nullptr,
+                 nullptr);
+    throw;
+  }
+}
+
+void Database::Check(int result) const {
+  if (result == SQLITE_OK || result == SQLITE_DONE) return;
+  throw Failure(file_.string() + ": " + sqlite3_errmsg(connection_.get()));
+}
+
+}  // namespace Host

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <variant>
+
+#include "common/non_copyable.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Host {
+
+// One SQLite file, readable by its owner only. A change is on disk when the call that made it, or
+// the outermost transaction around it, returns. Thread-safe. Failures throw Common::Error.
+//
+//   database.Execute("INSERT INTO notes VALUES (?, ?)", {id, text});
+class Database : Common::NonCopyable {
+ public:
+  using Bytes = std::span<const std::uint8_t>;
+  using Parameters = std::initializer_list<std::variant<std::int64_t, std::string_view, Bytes>>;
+
+  // The columns, counted from 0. The views are valid during the callback only.
+  class Row {
+   public:
+    explicit Row(sqlite3_stmt* statement) : statement_(statement) {}
+
+    std::int64_t Integer(int column) const;
+    std::string_view Text(int column) const;
+    Bytes Blob(int column) const;
+
+   private:
+    sqlite3_stmt* statement_;
+  };
+
+  // Creates the file if there is none.
+  explicit Database(const std::filesystem::path& file);
+
+  // Runs one statement and hands each row of its result to `onRow`.
+  void Execute(const char* sql, Parameters parameters = {},
+               const std::function<void(const Row&)>& onRow = {});
+
+  // Keeps all that `changes` executes, or none of it if it throws. Other threads wait meanwhile.
+  // Transactions nest.
+  void Transact(const std::function<void()>& changes);
+
+ private:
+  void Check(int result) const;
+
+  const std::filesystem::path file_;
+  std::recursive_mutex mutex_;
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_;
+};
+
+}  // namespace Host

@@ -1,0 +1,81 @@
+#include "host/state/state_folder.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/system/random.h"
+#include "host/errors.h"
+
+namespace Host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new folder is its owner's alone; one that exists keeps its permissions.
+fs::path MakeFolder(const fs::path& path) {
+  std::error_code error;
+  if (fs::create_directories(path, error)) fs::permissions(path, fs::perms::owner_all, error);
+  if (error) throw Failure("cannot make the folder " + path.string() + ": " + error.message());
+  return fs::absolute(path).lexically_normal();
+}
+
+Common::FileDescriptor OpenFolder(const fs::path& path) {
+  Common::FileDescriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) throw SystemFailure("cannot open " + path.string());
+  return folder;
+}
+
+Common::FileDescriptor LockFolder(const fs::path& path) {
+  Common::FileDescriptor folder = OpenFolder(path);
+  if (flock(folder.Get(), LOCK_EX | LOCK_NB) == 0) return folder;
+  throw errno == EWOULDBLOCK
+      ? Failure("the state folder " + path.string() + " is in use by another host")
+      : SystemFailure("cannot lock " + path.string());
+}
+
+// The key appears under its name only when it is whole, and never replaces another.
+void CreateKey(const fs::path& path) {
+  SecretKey key;
+  if (!Common::GenerateRandom(key.data(), key.size(), /*strict=*/true)) {
+    throw Failure("cannot read the system's random source");
+  }
+  std::string draft = path.string() + ".XXXXXX";
+  const Common::FileDescriptor file(mkostemp(draft.data(), O_CLOEXEC));
+  const bool created = file && write(file.Get(), key.data(), key.size()) == std::ssize(key) &&
+                       fsync(file.Get()) == 0 &&
+                       (link(draft.c_str(), path.c_str()) == 0 || errno == EEXIST);
+  const Common::Error error = created ? Common::Error() : SystemFailure("cannot write " + draft);
+  if (file) unlink(draft.c_str());
+  error.ThrowIfFailure();
+  if (fsync(OpenFolder(path.parent_path()).Get()) != 0) {
+    throw SystemFailure("cannot write " + path.string());
+  }
+}
+
+}  // namespace
+
+StateFolder::StateFolder(const fs::path& path)
+    : path_(MakeFolder(path)),
+      lock_(LockFolder(path_)),
+      database_(path_ / "state.db"),
+      settings_(database_) {
+  MakeFolder(SystemRoot());
+}
+
+SecretKey LoadOrCreateKey(const fs::path& stateFolder, std::string_view fileName) {
+  const fs::path path = MakeFolder(stateFolder) / fileName;
+  if (access(path.c_str(), F_OK) != 0) CreateKey(path);
+
+  const Common::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) throw SystemFailure("cannot open " + path.string());
+  SecretKey key;
+  if (read(file.Get(), key.data(), key.size()) != std::ssize(key)) {
+    throw Failure("the key in " + path.string() + " is damaged");
+  }
+  return key;
+}
+
+}  // namespace Host

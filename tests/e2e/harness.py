@@ -1,0 +1,196 @@
+"""Runs the built zqm-host and talks to it over sockets.
+
+    class Example(HostTestCase):
+        def test_something(self):
+            host = self.start_host("--set", "key=value")
+            self.assertEqual(self.ok(host.get("/api/zqm/...")), {"some": "document"})
+
+To run one file by hand, from this folder:
+
+    ZQM_BUILD_DIR=../../build/asan python3 -m unittest test_routes
+"""
+
+import dataclasses
+import http.client
+import json
+import os
+import pathlib
+import re
+import select
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+
+SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
+BUILD_DIR = pathlib.Path(os.environ.get("ZQM_BUILD_DIR", SOURCE_DIR / "build/release")).resolve()
+HOST_PROGRAM = BUILD_DIR / "bin/zqm-host"
+PLUGIN = BUILD_DIR / "lib/libzqm_rest_api.so"
+
+# Only ends a wait that has gone wrong; no test depends on how fast anything is.
+TIMEOUT = 60
+
+_FAULT_REPORT = re.compile(r"\w+Sanitizer|runtime error:|Assertion failed|Unexpected error:")
+_OWN_TOKEN = object()
+
+
+def run_host(*arguments):
+    """Runs zqm-host to its end."""
+    result = subprocess.run([HOST_PROGRAM, *arguments], capture_output=True, text=True,
+                            timeout=TIMEOUT, check=False)
+    _check_log(result.stderr)
+    return result
+
+
+def wait_until(condition):
+    """Polls until the condition gives a true value, and returns that."""
+    deadline = time.monotonic() + TIMEOUT
+    while not (value := condition()):
+        if time.monotonic() > deadline:
+            raise AssertionError("the condition did not come true")
+        time.sleep(0.02)
+    return value
+
+
+def _check_log(log):
+    if _FAULT_REPORT.search(log):
+        raise AssertionError(f"the host reported a fault:\n{log}")
+
+
+@dataclasses.dataclass
+class Response:
+    status: int
+    headers: http.client.HTTPMessage
+    text: str
+
+    @classmethod
+    def read(cls, response):
+        return cls(response.status, response.headers, response.read().decode())
+
+    @property
+    def json(self):
+        return json.loads(self.text)
+
+
+class Host:
+    """One zqm-host on a free port. Its state folder and its log outlive a restart."""
+
+    def __init__(self, folder):
+        self.folder = folder  # For any other files that the test needs.
+        self.state = folder / "state"
+        self.root = self.state / "root"  # Where the plug-in's system paths lie.
+        self.address = None
+        self.process = None
+        self._log = folder / "host.log"
+        self._own_token = None
+
+    def start(self, *options, env=None, listen="127.0.0.1:0"):
+        """`env` adds to the environment, which holds none of the plug-in's own variables."""
+        inherited = {name: value for name, value in os.environ.items()
+                     if not name.startswith(("OSL_", "BRENVIK_"))}
+        with self._log.open("ab") as log:
+            self.process = subprocess.Popen(
+                [HOST_PROGRAM, "--state", self.state, "--listen", listen, *options],
+                stdout=subprocess.PIPE, stderr=log, text=True, env=inherited | (env or {}))
+        ready = select.select([self.process.stdout], [], [], TIMEOUT)[0]
+        line = self.process.stdout.readline() if ready else ""
+        match = re.fullmatch(r"listening on http://\[?(.+?)\]?:(\d+)\n", line)
+        if not match:
+            self.kill()
+            raise AssertionError(f"the host did not start: {line}\n{self.log}")
+        self.address = (match[1], int(match[2]))
+
+    def stop(self, how=signal.SIGTERM):
+        """Fails unless the host exits with 0 and its log holds no report of a fault."""
+        if self.process:
+            status = self._end(how)
+            if status != 0:
+                raise AssertionError(f"the host exited with {status}:\n{self.log}")
+
+    def kill(self):
+        """Ends the host as a crash would."""
+        self._end(signal.SIGKILL)
+
+    def restart(self, *options, **keywords):
+        self.stop()
+        self.start(*options, **keywords)
+
+    def _end(self, how):
+        process, self.process = self.process, None
+        with process:
+            process.send_signal(how)
+            try:
+                process.wait(TIMEOUT)
+            finally:
+                process.kill()
+        _check_log(self.log)
+        return process.returncode
+
+    @property
+    def log(self):
+        return self._log.read_text(errors="replace")
+
+    def token(self, *scopes, options=()):
+        scope_options = [f"--scope={scope}" for scope in scopes]
+        result = run_host("token", "--state", self.state, *scope_options, *options)
+        assert result.returncode == 0, result.stderr
+        return result.stdout.strip()
+
+    def request(self, method, path, body=None, *, token=_OWN_TOKEN, headers=None, source=None):
+        """Sends one request, from the address `source` if one is given.
+
+        A body that is neither text nor bytes goes as JSON. The default token may read and write;
+        None sends none.
+        """
+        if token is _OWN_TOKEN:
+            token = self._own_token = self._own_token or self.token("protection:readwrite")
+        if isinstance(body, str):
+            body = body.encode()
+        elif body is not None and not isinstance(body, bytes):
+            body = json.dumps(body)
+        authorization = {"Authorization": f"Bearer {token}"} if token else {}
+        connection = http.client.HTTPConnection(*self.address, timeout=TIMEOUT,
+                                                source_address=source and (source, 0))
+        try:
+            connection.request(method, path, body, authorization | (headers or {}))
+            return Response.read(connection.getresponse())
+        finally:
+            connection.close()
+
+    def get(self, path, **keywords):
+        return self.request("GET", path, **keywords)
+
+    def post(self, path, body=None, **keywords):
+        return self.request("POST", path, body, **keywords)
+
+    def put(self, path, body=None, **keywords):
+        return self.request("PUT", path, body, **keywords)
+
+    def delete(self, path, **keywords):
+        return self.request("DELETE", path, **keywords)
+
+    def connect(self):
+        return socket.create_connection(self.address, TIMEOUT)
+
+
+class HostTestCase(unittest.TestCase):
+    maxDiff = None
+
+    def new_host(self):
+        """A host with a new state folder, not yet started. It is stopped when the test ends."""
+        host = Host(pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())))
+        self.addCleanup(host.stop)
+        return host
+
+    def start_host(self, *options, **keywords):
+        host = self.new_host()
+        host.start(*options, **keywords)
+        return host
+
+    def ok(self, response):
+        """The document of a response that must be 200 and JSON."""
+        self.assertEqual(response.status, 200, response.text)
+        self.assertEqual(response.headers["Content-Type"], "application/json")
+        return response.json

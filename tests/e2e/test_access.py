@@ -1,0 +1,70 @@
+"""Who gets an answer."""
+
+import base64
+import hmac
+import json
+import time
+
+from harness import HostTestCase
+
+READ = "/api/zqm/tenant_settings/enhanced_security"
+
+
+def encode(part):
+    data = part if isinstance(part, bytes) else json.dumps(part).encode()
+    return base64.urlsafe_b64encode(data).decode().rstrip("=")
+
+
+def sign(key, claims, algorithm="HS256"):
+    text = f"{encode({'alg': algorithm})}.{encode(claims)}"
+    signature = b"" if algorithm == "none" else hmac.digest(key, text.encode(), "sha" + algorithm[2:])
+    return f"{text}.{encode(signature)}"
+
+
+class Access(HostTestCase):
+    def setUp(self):
+        self.host = self.start_host("--log-level", "1")
+
+    def test_only_a_genuine_and_current_token_passes_and_none_is_logged(self):
+        key = (self.host.state / "token.key").read_bytes()
+        timeless = {"sub": "s", "scope": [{"tid": "t", "rn": "", "role": "agent"}]}
+        claims = timeless | {"exp": int(time.time()) + 3600}
+        genuine = sign(key, claims)
+        self.ok(self.host.get(READ, token=genuine))
+
+        header, _, signature = genuine.split(".")
+        refused = {
+            "garbage": "not-a-token",
+            "another host's": self.new_host().token(":agent"),
+            "changed claims": f"{header}.{encode(claims | {'sub': 'x'})}.{signature}",
+            "no signature": genuine.removesuffix(signature),
+            "expired": self.host.token(":agent", options=["--expires-in=-5"]),
+            "no expiry": sign(key, timeless),
+            "unsigned": sign(key, claims, "none"),
+            "another algorithm": sign(key, claims, "HS512"),
+            "a mistyped claim": sign(key, claims | {"sub": [1]}),
+        }
+        for name, token in refused.items():
+            with self.subTest(name):
+                response = self.host.get(READ, token=token)
+                self.assertEqual(response.status, 401)
+                self.assertTrue(response.text)
+        for headers in {}, {"Authorization": genuine}, {"Authorization": f"Basic {genuine}"}:
+            self.assertEqual(self.host.get(READ, token=None, headers=headers).status, 401)
+
+        log = self.host.log
+        for token in genuine, *refused.values():
+            for part in filter(None, token.split(".")):
+                self.assertNotIn(part, log)
+
+    def test_a_reader_may_not_write(self):
+        token = self.host.token("other:role:resource", "protection:readonly")
+        self.ok(self.host.get(READ, token=None, headers={"aUTHORIZATION": f"bearer {token}"}))
+        response = self.host.delete("/api/zqm/dwip", token=token)
+        self.assertEqual((response.status, response.text), (403, "Forbidden"))
+
+    def test_a_remote_caller_cannot_pose_as_local(self):
+        for name in "X-Remote-IP", "x-remote-ip":
+            response = self.host.get(READ, source="127.0.0.2", headers={name: "127.0.0.1"})
+            self.assertEqual((response.status, response.text), (403, ""))
+        self.assertIn("Remote request from address 127.0.0.2 not allowed.", self.host.log)

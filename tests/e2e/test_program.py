@@ -1,0 +1,63 @@
+"""The two programs as a person and a loader see them."""
+
+import re
+import signal
+import subprocess
+
+from harness import PLUGIN, SOURCE_DIR, HostTestCase, run_host
+
+
+def output_of(*command):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          check=True).stdout
+
+
+class CommandLine(HostTestCase):
+    def test_a_token_made_before_the_first_run_works_and_the_state_is_private(self):
+        host = self.new_host()
+        token = host.token("protection:readonly")
+        host.start()
+        self.ok(host.get("/api/zqm/scheduler/state", token=token))
+        for path in host.state, *host.state.iterdir():
+            self.assertEqual(path.stat().st_mode & 0o077, 0, path)
+        host.stop(signal.SIGINT)
+
+    def test_a_mistake_gives_one_line(self):
+        host = self.start_host()
+        other = ["--state", host.folder / "other"]
+        cases = [
+            ("--bogus", [*other, "--bogus"]),
+            ("--log-level", [*other, "--log-level", "5"]),
+            ("KEY=VALUE", [*other, "--set", "key"]),
+            ("ADDRESS:PORT", [*other, "--listen", "127.0.0.1:65536"]),
+            ("cannot listen", [*other, "--listen", "%s:%d" % host.address]),
+            ("in use by another host", ["--state", host.state, "--listen", "127.0.0.1:0"]),
+            ("cannot make the folder", ["--state", host.state / "state.db/below"]),
+            ("--scope", ["token", *other]),
+            ("SERVICE:ROLE", ["token", *other, "--scope", "agent"]),
+        ]
+        for hint, arguments in cases:
+            with self.subTest(hint):
+                result = run_host(*arguments)
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                self.assertRegex(result.stderr, rf"\Azqm-host: .*{hint}.*\n\Z")
+
+
+class Plugin(HostTestCase):
+    def test_it_exports_its_entry_only(self):
+        exported = output_of("nm", "--dynamic", "--defined-only", "--format=just-symbols", PLUGIN)
+        self.assertEqual(exported.split(), ["LoadAddons"])
+
+    def test_it_needs_nothing_of_its_host_but_the_platform(self):
+        headers = "".join(path.read_text() for path in (SOURCE_DIR / "src/platform").glob("*.h"))
+        declared = set(re.findall(r"(\w+)\(", re.sub(r"//.*", "", headers)))
+        # The service owns the identity of the error type.
+        declared |= {"DummyVirtualMethod"}
+        error_type = {"vtable for Common::Error", "typeinfo for Common::Error"}
+
+        unresolved = re.findall(r"undefined symbol: (\w+)", output_of("ldd", "-r", PLUGIN))
+        names = set(output_of("c++filt", "--no-params", *unresolved).splitlines())
+        self.assertIn("Logging_LogWithTag", names)
+        foreign = {name for name in names - error_type
+                   if re.sub(r"\[abi:\w+\]", "", name).split("::")[-1] not in declared}
+        self.assertEqual(foreign, set())

@@ -1,0 +1,63 @@
+"""HTTP on the wire."""
+
+import concurrent.futures
+import re
+
+from harness import HostTestCase
+
+VALIDATE = "/api/zqm/local_encryption/validate_password"
+BODY_LIMIT = 16 * 1024 * 1024
+
+
+class Server(HostTestCase):
+    def setUp(self):
+        self.host = self.start_host()
+        token = self.host.token(":agent")
+        self.head = f"POST {VALIDATE} HTTP/1.1\r\nAuthorization: Bearer {token}\r\n"
+
+    def statuses(self, text):
+        """Of all the answers to the text, up to the server's closing the connection."""
+        with self.host.connect() as connection, connection.makefile("rb") as answers:
+            connection.sendall(text.encode())
+            return [int(status) for status in re.findall(rb"HTTP/1.1 (\d+) ", answers.read())]
+
+    def test_one_connection_carries_many_requests(self):
+        self.assertEqual(self.statuses(
+            self.head + 'Content-Length: 16\r\n\r\n{"password":"x"}'
+            + "BREW /api/zqm/dwip HTTP/1.1\r\n\r\n"
+            + self.head + "Expect: 100-continue\r\nTransfer-Encoding: chunked\r\n\r\n"
+            + '4\r\n{"pa\r\nc\r\nssword":"x"}\r\n0\r\n\r\n'
+            + "GET /nowhere HTTP/1.1\r\nConnection: close\r\n\r\n"), [200, 404, 100, 200, 404])
+
+    def test_what_cannot_be_read_is_refused(self):
+        chunked = self.head + "Transfer-Encoding: chunked\r\n\r\n"
+        cases = {
+            "not HTTP": ("\x16\x03\x01 hello\r\n\r\n", 400),
+            "two lengths": (self.head + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400),
+            "a bad chunk": (chunked + "zz\r\n", 400),
+            "a long target": ("GET /" + "x" * 100_000 + " HTTP/1.1\r\n\r\n", 431),
+            "a long header": (self.head + "A: " + "x" * 100_000 + "\r\n\r\n", 431),
+            "many headers": (self.head + "A: b\r\n" * 20_000 + "\r\n", 431),
+            "an endless chunk line": (chunked + "1;" + "x" * 100_000, 431),
+            "a large chunk": (chunked + f"{BODY_LIMIT + 1:x}\r\n", 413),
+        }
+        for name, (text, status) in cases.items():
+            with self.subTest(name):
+                self.assertEqual(self.statuses(text), [status])
+
+    def test_a_body_may_have_16_mib(self):
+        body = '{"password":"x"}'.ljust(BODY_LIMIT)
+        self.ok(self.host.post(VALIDATE, body))
+        self.assertEqual(self.host.post(VALIDATE, body + " ").status, 413)
+
+    def test_stalled_clients_hold_up_neither_others_nor_the_shutdown(self):
+        for _ in range(50):
+            self.enterContext(self.host.connect()).sendall(self.head.encode())
+
+        def call(number):
+            self.ok(self.host.post(f"/api/zqm/scheduler_operations/suspend?timeout={number}"))
+            self.ok(self.host.get("/api/zqm/scheduler/state"))
+
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            list(pool.map(call, range(40)))
+        self.host.stop()

@@ -1,0 +1,49 @@
+#include "host/app/application.h"
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "common/text/utf8.h"
+#include "tests/support/errors.h"
+#include "tests/support/temp_dir.h"
+
+namespace Host {
+namespace {
+
+bool IsPluginLoaded() {
+  void* const handle = dlopen(DefaultPluginPath().c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  return handle != nullptr && dlclose(handle) == 0;
+}
+
+std::ptrdiff_t CountThreads() {
+  return std::distance(std::filesystem::directory_iterator("/proc/self/task"), {});
+}
+
+TEST(Application, LoadingThePluginStartsNoThread) {
+  const std::ptrdiff_t threads = CountThreads();
+  AddonSet plugin;
+  ASSERT_SUCCESS(plugin.LoadModule(Common::ToUtf16String(DefaultPluginPath().string())));
+  EXPECT_EQ(plugin.List().size(), 1u);
+  EXPECT_LE(CountThreads(), threads);
+}
+
+TEST(Application, ReallyUnloadsThePlugin) {
+  const Testing::TempDir state;
+  {
+    const Application application({.state = state.Path(), .listen = "127.0.0.1:0"},
+                                  DefaultPluginPath());
+    EXPECT_TRUE(IsPluginLoaded());
+  }
+  EXPECT_FALSE(IsPluginLoaded());
+}
+
+TEST(Application, FailsWithoutThePlugin) {
+  const Testing::TempDir state;
+  EXPECT_ERROR(Application({.state = state.Path(), .listen = "127.0.0.1:0"}, state / "none.so"),
+               Common::kOperationFailed);
+}
+
+}  // namespace
+}  // namespace Host

@@ -1,0 +1,61 @@
+#include <future>
+
+#include <gmock/gmock.h>
+
+#include "common/errors.h"
+#include "host/state/state_folder.h"
+#include "tests/support/errors.h"
+#include "tests/support/temp_dir.h"
+
+namespace Host {
+namespace {
+
+TEST(Database, KeepsATransactionWholeOrNotAtAll) {
+  const Testing::TempDir folder;
+  {
+    Database database(folder / "db");
+    database.Execute("CREATE TABLE t (id INTEGER PRIMARY KEY, text NOT NULL, bytes NOT NULL)");
+    const auto insert = [&](std::int64_t id, std::string_view text = {},
+                            Database::Bytes bytes = {}) {
+      database.Execute("INSERT INTO t VALUES (?, ?, ?)", {id, text, bytes});
+    };
+    const auto clash = [&] {
+      insert(2);
+      insert(1);
+    };
+    database.Transact([&] {
+      insert(1, std::string_view("a\0'", 3), std::vector<std::uint8_t>{0, 255});
+      EXPECT_ERROR(database.Transact(clash), Common::kOperationFailed);
+      insert(3);
+    });
+    EXPECT_ERROR(database.Transact(clash), Common::kOperationFailed);
+    insert(4);
+  }
+  std::vector<std::tuple<std::int64_t, std::string, std::size_t>> rows;
+  Database(folder / "db").Execute("SELECT * FROM t", {}, [&](const Database::Row& row) {
+    rows.emplace_back(row.Integer(0), row.Text(1), row.Blob(2).size());
+  });
+  EXPECT_EQ(rows, (decltype(rows){{1, {"a\0'", 3}, 2}, {3, "", 0}, {4, "", 0}}));
+}
+
+TEST(StateFolder, ADamagedFileIsRefusedAndLeftAlone) {
+  const Testing::TempDir folder;
+  const std::string garbage(200, 'x');
+  Testing::WriteFile(folder / "state.db", garbage);
+  Testing::WriteFile(folder / "key", "short");
+  EXPECT_ERROR(StateFolder(folder.Path()), Common::kOperationFailed);
+  EXPECT_ERROR(LoadOrCreateKey(folder.Path(), "key"), Common::kOperationFailed);
+  EXPECT_EQ(Testing::ReadFile(folder / "state.db"), garbage);
+}
+
+TEST(StateFolder, RacingMakersGetTheSameKey) {
+  const Testing::TempDir folder;
+  std::vector<std::future<SecretKey>> keys(8);
+  for (auto& key : keys)
+    key = std::async(std::launch::async, LoadOrCreateKey, folder / "new", "key");
+  for (auto& key : keys) EXPECT_EQ(key.get(), LoadOrCreateKey(folder / "new", "key"));
+  EXPECT_NE(LoadOrCreateKey(folder / "new", "other"), LoadOrCreateKey(folder / "new", "key"));
+}
+
+}  // namespace
+}  // namespace Host

@@ -1,0 +1,169 @@
+#include <stdexcept>
+
+#include <gmock/gmock.h>
+
+#include "http/access/link_constraints.h"
+#include "http/error_response.h"
+#include "http/errors.h"
+#include "http/register_handler.h"
+#include "tests/support/capture.h"
+#include "tests/support/errors.h"
+#include "tests/support/rest/call.h"
+#include "tests/support/rest/mock_agent_core.h"
+
+namespace Http {
+namespace {
+
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+
+std::unique_ptr<Response> Greet(std::unique_ptr<Request>, const Runtime::ServiceHolder&) {
+  return MakeTextResponse(200, "hello");
+}
+
+TEST(Pipeline, OnlyTheLoopbackAddressIsLocal) {
+  for (const char* address : {"127.0.0.1", "::1", "0:0:0:0:0:0:0:1"}) {
+    EXPECT_EQ(Testing::Call(Greet, {.headers = {{"X-Remote-IP", address}}}).body, "hello");
+  }
+  for (const std::string address : {"127.0.0.2", "::ffff:127.0.0.1", ""}) {
+    const Testing::LogCapture log;
+    const auto answer = Testing::Call(Greet, {.headers = {{"X-Remote-IP", address}}});
+    EXPECT_EQ(answer.status, 403);
+    EXPECT_EQ(answer.body, "");
+    EXPECT_THAT(log.Text(), HasSubstr("Remote request from address " + address + " not allowed."));
+  }
+  std::string address = "stale";
+  EXPECT_FALSE(IsLocalRequest(StdMapHeaders(), address));
+  EXPECT_EQ(address, "");
+
+  SyncFunctionRequestHandler open(Greet, Runtime::ServiceHolder(nullptr), Callers::Any);
+  EXPECT_EQ(Testing::Call(open, {.headers = {{"X-Remote-IP", "10.0.0.1"}}}).status, 200);
+}
+
+TEST(Pipeline, WhatAHandlerThrowsIsAnsweredLoggedAndTimed) {
+  const struct {
+    void (*action)();
+    int status;
+    const char* codes;
+    const char* logged;
+  } cases[] = {
+      {[] { throw Common::Error(kConflict, "taken"); }, 409, "0x0290000d", "taken"},
+      {[] {
+         throw RestApi::Error{418, MakeErrorDocument("d", "r", "s")};
+       },
+       418, "s", "\"domain\" : \"d\""},
+      {[] { throw std::runtime_error("plain"); }, 400, "0x02900001", "plain"},
+      {[] { throw 1; }, 500, "", "unknown type"},
+      {[] {}, 500, "", "no response"},
+  };
+  for (const auto& row : cases) {
+    const Testing::LogCapture log;
+    SyncFunctionRequestHandler handler(
+        [&](std::unique_ptr<Request>, const Runtime::ServiceHolder&) {
+          row.action();
+          return nullptr;
+        },
+        Runtime::ServiceHolder(nullptr), Callers::Any);
+    const auto answer = Testing::Call(handler, {.query = "a=1"});
+    EXPECT_EQ(answer.status, row.status);
+    EXPECT_EQ(answer.Codes(), row.codes);
+    EXPECT_THAT(log.Text(), HasSubstr(row.logged));
+    EXPECT_THAT(log.Text(), ContainsRegex(R"(\[RestApi\] GET /test\?a=1 [0-9]+\.000000)"));
+    if (row.status != 500) {
+      EXPECT_THAT(log.Text(), AllOf(HasSubstr("0x2900011: Request"), HasSubstr("uri: /test?a=1")));
+    }
+  }
+}
+
+TEST(Pipeline, ACompletionThatThrowsIsToldOfItsOwnError) {
+  struct Completion final : Server::RequestCompletion {
+    void Complete(const Common::Error& result) override {
+      codes.push_back(result.GetCode());
+      if (result.IsSuccess()) throw Common::Error(kConflict);
+    }
+    std::vector<std::uint32_t> codes;
+  } completion;
+  std::unique_ptr<Response> response;
+  SyncFunctionRequestHandler handler(Greet, Runtime::ServiceHolder(nullptr), Callers::Any);
+  EXPECT_EQ(handler.Handle(Testing::MakeRequest(), response, completion), nullptr);
+  EXPECT_THAT(completion.codes, testing::ElementsAre(0u, std::uint32_t{kConflict}));
+}
+
+class AccessCheck : public testing::Test {
+ protected:
+  AccessCheck() {
+    ON_CALL(agentCore_, ValidateToken)
+        .WillByDefault(
+            [this](const std::string& token, const OstrelClient::ScopeCallback& onScope) {
+              if (token != "s3cret") return Common::Error(kForbidden, u"abgelehnt ü");
+              for (const auto& [service, role] : scopes_) onScope("tenant", service, "agent", role);
+              return Common::Error();
+            });
+  }
+
+  Testing::Answer Call(HeaderMap headers) {
+    SyncConstraintsHandler handler(
+        std::make_unique<SyncFunctionRequestHandler>(Greet, Runtime::ServiceHolder(nullptr),
+                                                     Callers::LocalOnly),
+        MakeLinkConstraints(MakeOstrelValidator(&agentCore_), {kProtectionReadWrite, kAgent}));
+    return Testing::Call(handler, {.headers = std::move(headers)});
+  }
+
+  testing::NiceMock<Testing::MockAgentCore> agentCore_;
+  std::vector<std::pair<std::string, std::string>> scopes_{{"", "agent"}};
+  Testing::LogCapture log_;
+};
+
+TEST_F(AccessCheck, NeedsABearerTokenThatNeverReachesTheLog) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"bEaReR s3cret", "hello"},
+      {"Bearer s3cret ignored", "hello"},
+      {"Bearer  s3cret", "abgelehnt ü"},
+      {"Bearer s3cret2", "abgelehnt ü"},
+      {"s3cret", "Invalid token header format"},
+      {"Bearer", "Invalid token header format"},
+      {"Basic s3cret", "Invalid token header format"},
+      {" Bearer s3cret", "Invalid token header format"},
+      {"", "Invalid token header format"},
+  };
+  for (const auto& [header, body] : cases) {
+    const auto answer = Call({{"Authorization", header}});
+    EXPECT_EQ(answer.body, body) << header;
+    EXPECT_EQ(answer.status, answer.body == "hello" ? 200 : 401) << header;
+    EXPECT_TRUE(answer.headers.empty());
+  }
+  EXPECT_THAT(log_.Text(), AllOf(HasSubstr("Link Constraints"), Not(HasSubstr("s3cret"))));
+}
+
+TEST_F(AccessCheck, OneScopeEntryMustMatchExactly) {
+  const std::pair<decltype(scopes_), bool> cases[] = {
+      {{{"other", "x"}, {"protection", "readwrite"}}, true},
+      {{}, false},
+      {{{"protection", "readonly"}}, false},
+      {{{"protection", "ReadWrite"}}, false},
+      {{{"protection", "agent"}, {"", "readwrite"}}, false},
+  };
+  for (const auto& [scopes, passes] : cases) {
+    scopes_ = scopes;
+    const auto answer = Call({{"Authorization", "Bearer s3cret"}});
+    EXPECT_EQ(answer.status, passes ? 200 : 403);
+    EXPECT_EQ(answer.body, passes ? "hello" : "Forbidden");
+  }
+}
+
+TEST_F(AccessCheck, ComesBeforeTheLoopbackRuleAndTheTimer) {
+  const auto answer = Call({{"X-Remote-IP", "10.0.0.1"}});
+  EXPECT_EQ(answer.status, 401);
+  EXPECT_EQ(answer.body, "Authorization header not found");
+  EXPECT_THAT(log_.Text(), HasSubstr("Request not allowed: Authorization header not found."));
+  EXPECT_THAT(log_.Text(), Not(HasSubstr("[RestApi] GET")));
+}
+
+TEST_F(AccessCheck, ValidateThrowsTheAgentCoresError) {
+  MakeOstrelValidator(&agentCore_)->Validate("s3cret");
+  EXPECT_ERROR(MakeOstrelValidator(&agentCore_)->Validate("other"), kForbidden);
+}
+
+}  // namespace
+}  // namespace Http
