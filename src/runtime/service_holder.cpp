@@ -1,5 +1,6 @@
 #include "runtime/service_holder.h"
 
+#include "por/handle/const_unit.h"
 #include "runtime/errors.h"
 #include "runtime/messages.h"
 
@@ -16,6 +17,10 @@ Interface* Require(Interface* component, Common::ErrorCode code, const Common::M
 }  // namespace
 
 Facade* ServiceHolder::GetFacade() const { return GetComponent<Facade>(ComponentId::Facade); }
+
+const Por::Construction::UnitFactory* ServiceHolder::GetUnitFactory() const {
+  return &Por::GetFactory();
+}
 
 Duv::Brain* ServiceHolder::GetBrain() const {
   return Require(Find<Duv::Brain>(ComponentId::Brain), kNoBrain, NoBrainKey);

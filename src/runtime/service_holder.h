@@ -14,6 +14,10 @@ class Brain;
 class MessageProcessor;
 }  // namespace Duv
 
+namespace Por::Construction {
+class UnitFactory;
+}
+
 namespace Runtime {
 
 class Facade;
@@ -31,6 +35,9 @@ class ServiceHolder {
     ThrowLookupError(id, typeid(Interface*));
   }
   Facade* GetFacade() const;
+
+  // The process-wide factory; not a component.
+  const Por::Construction::UnitFactory* GetUnitFactory() const;
 
   // Each throws a code of its own, whether the component is missing or of another type.
   Duv::Brain* GetBrain() const;

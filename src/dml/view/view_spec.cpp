@@ -1,8 +1,8 @@
 #include "dml/view/view_spec.h"
 
+#include "common/text/format_message.h"
 #include "dml/errors.h"
 #include "dml/messages.h"
-#include "por/model/module_error.h"
 #include "por/ops/print.h"
 
 namespace Dml {
