@@ -1,0 +1,144 @@
+#include "host/store/object_store.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "host/errors.h"
+#include "host/store/view_options.h"
+#include "por/builder/blob_walking_route.h"
+
+namespace Host {
+namespace {
+
+Object Decode(std::span<const std::uint8_t> bytes) {
+  return Por::Util::BuildUnitFromRoute(bytes, Por::GetInMemoryUnitFactory());
+}
+
+std::int64_t NanosecondsNow() {
+  return std::chrono::nanoseconds(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void ObjectStore::Transaction::Put(const Por::View::Unit& object) {
+  Por::Blob bytes = Por::Util::WriteRoute(object);
+  Object copy = Decode(bytes);
+  steps_.push_back({IdentityOf(*copy), {.object = copy}, std::move(bytes)});
+}
+
+void ObjectStore::Transaction::Erase(const Por::View::Unit& object) {
+  steps_.push_back({IdentityOf(object)});
+}
+
+void ObjectStore::Transaction::EraseMatching(const Dml::ViewSpec& view) {
+  std::vector<Row> rows = store_.Select(view.pattern.get());
+  SortAndLimit(rows, view);
+  for (const Row& row : rows) Erase(*row.object);
+}
+
+ObjectStore::ObjectStore(Database& database, const std::function<void(Transaction&)>& seed)
+    : database_(database) {
+  // One transaction, so that a store whose seed failed is still new at the next start.
+  database_.Transact([&] {
+    bool exists = false;
+    database_.Execute("SELECT 1 FROM sqlite_schema WHERE name = 'objects'", {},
+                      [&exists](const auto&) { exists = true; });
+    if (exists) return;
+    database_.Execute(
+        "CREATE TABLE objects (number INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, unit BLOB NOT "
+        "NULL)");
+    Transaction first(*this);
+    if (seed) seed(first);
+    Persist(first.steps_);
+  });
+  Load();
+}
+
+void ObjectStore::Load() {
+  database_.Execute(
+      "SELECT number, stamp, unit FROM objects", {}, [this](const Database::Row& stored) {
+        Row row{stored.Integer(0), stored.Integer(1)};
+        try {
+          row.object = Decode(stored.Blob(2));
+        } catch (const Common::Error&) {
+          row.object = nullptr;
+        }
+        if (!row.object)
+          throw Failure("object " + std::to_string(row.number) + " of the state file is damaged");
+        table_.Apply(IdentityOf(*row.object), row);
+        lastNumber_ = std::max(lastNumber_, row.number);
+        lastStamp_ = std::max(lastStamp_, row.stamp);
+      });
+}
+
+std::vector<Object> ObjectStore::Report(const Dml::ViewSpec& view) const {
+  return MakeReport(Select(view.pattern.get()), view);
+}
+
+std::vector<Object> ObjectStore::FindAll(const Por::View::Unit& pattern) const {
+  return MakeReport(Select(&pattern), {});
+}
+
+Object ObjectStore::FindFirst(const Por::View::Unit& pattern) const {
+  const std::vector<Row> rows = Select(&pattern);
+  return rows.empty() ? nullptr : rows.front().object;
+}
+
+void ObjectStore::Change(const std::function<void(Transaction&)>& changes) {
+  const std::scoped_lock lock(writeMutex_);
+  Transaction transaction(*this);
+  changes(transaction);
+  if (transaction.steps_.empty()) return;
+  database_.Transact([&] { Persist(transaction.steps_); });
+  Publish(transaction.steps_);
+}
+
+void ObjectStore::Put(const Por::View::Unit& object) {
+  Change([&object](Transaction& transaction) { transaction.Put(object); });
+}
+
+std::vector<Object> ObjectStore::Observe(const Dml::ViewSpec& view,
+                                         std::weak_ptr<const Observer> observer) {
+  std::unique_lock lock(mutex_);
+  std::vector<Row> rows = table_.Select(view.pattern.get());
+  std::erase_if(observers_, [](const auto& other) { return other.expired(); });
+  observers_.push_back(std::move(observer));
+  lock.unlock();
+  return MakeReport(std::move(rows), view);
+}
+
+std::vector<Row> ObjectStore::Select(const Por::View::Unit* pattern) const {
+  const std::shared_lock lock(mutex_);
+  return table_.Select(pattern);
+}
+
+// Also gives each step its row's number and stamp.
+void ObjectStore::Persist(std::vector<Transaction::Step>& steps) {
+  std::unordered_map<std::string, std::int64_t> newNumbers;
+  for (auto& [identity, row, bytes] : steps) {
+    const Row* stored = table_.Find(identity);
+    row.number = stored != nullptr ? stored->number
+                                   : newNumbers.try_emplace(identity, ++lastNumber_).first->second;
+    row.stamp = lastStamp_ = std::max(lastStamp_ + 1, NanosecondsNow());
+    if (row.object) {
+      database_.Execute("INSERT OR REPLACE INTO objects VALUES (?, ?, ?)",
+                        {row.number, row.stamp, bytes});
+    } else {
+      database_.Execute("DELETE FROM objects WHERE number = ?", {row.number});
+    }
+  }
+}
+
+void ObjectStore::Publish(const std::vector<Transaction::Step>& steps) {
+  const std::scoped_lock lock(mutex_);
+  for (const auto& [identity, row, bytes] : steps) {
+    const Row* stored = table_.Find(identity);
+    const Object before = stored != nullptr ? stored->object : nullptr;
+    table_.Apply(identity, row);
+    for (const auto& weak : observers_) {
+      if (const auto observer = weak.lock()) (*observer)(before, row.object);
+    }
+  }
+}
+
+}  // namespace Host
