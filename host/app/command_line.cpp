@@ -40,6 +40,9 @@ void AddHostOptions(CLI::App& app, Options& options) {
       ->type_name("ADDRESS:PORT");
   app.add_option("--log-level", options.logLevel, "1 verbose, 2 information, 3 warning, 4 error")
       ->check(CLI::Range(int{Common::kLogVerbose}, int{Common::kLogError}));
+  app.add_option("--seed", options.seed,
+                 "What a new state folder holds in place of the sample machine")
+      ->type_name("FILE");
   AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
       ->type_name("KEY=VALUE");
 }

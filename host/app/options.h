@@ -14,6 +14,7 @@ struct Options {
   std::filesystem::path state = ".state";
   std::string listen = "127.0.0.1:8700";
   int logLevel = Common::kLogInfo;
+  std::filesystem::path seed;                                 // Empty for the sample machine.
   std::vector<std::pair<std::string, std::string>> settings;  // Stored before anything starts.
 };
 

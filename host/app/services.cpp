@@ -2,6 +2,9 @@
 
 #include "host/components/agent_core.h"
 #include "host/components/stored_switches.h"
+#include "host/platform/async_service.h"
+#include "host/store/seed.h"
+#include "host/store/store_front.h"
 
 namespace Host {
 
@@ -10,6 +13,9 @@ struct Services::StandIns {
   const Options& options;
   StateFolder& state;
 
+  ObjectStore store{state.GetDatabase(),
+                    options.seed.empty() ? SampleMachine() : ReadSeed(options.seed)};
+  StoreFront storeFront{store};
   AgentCore agentCore{state};
   StoredDwipManager dwip{state.GetSettings()};
   StoredScheduler scheduler{state.GetSettings()};
@@ -22,11 +28,16 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   standIns_ = std::unique_ptr<StandIns>(new StandIns{options, state});
 
   using Runtime::ComponentId;
+  table.Add<Dml::PostOffice>(ComponentId::PostOffice, standIns_->storeFront);
+  table.Add<Dml::ObjectRegistry>(ComponentId::ObjectRegistry, standIns_->storeFront);
   table.Add<OstrelClient::Client>(ComponentId::AgentCoreClient, standIns_->agentCore);
   table.Add<DwipManagement::DwipManager>(ComponentId::DwipManager, standIns_->dwip);
   table.Add<TenantSettings::Settings>(ComponentId::TenantSettings, standIns_->tenantSettings);
 }
 
-Services::~Services() { table_.Close(); }
+Services::~Services() {
+  table_.Close();
+  StopAsyncService();
+}
 
 }  // namespace Host

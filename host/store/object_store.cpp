@@ -36,7 +36,7 @@ void ObjectStore::Transaction::EraseMatching(const Dml::ViewSpec& view) {
   for (const Row& row : rows) Erase(*row.object);
 }
 
-ObjectStore::ObjectStore(Database& database, const std::function<void(Transaction&)>& seed)
+ObjectStore::ObjectStore(Database& database, const std::vector<Object>& seed)
     : database_(database) {
   // One transaction, so that a store whose seed failed is still new at the next start.
   database_.Transact([&] {
@@ -48,7 +48,7 @@ ObjectStore::ObjectStore(Database& database, const std::function<void(Transactio
         "CREATE TABLE objects (number INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, unit BLOB NOT "
         "NULL)");
     Transaction first(*this);
-    if (seed) seed(first);
+    for (const Object& object : seed) first.Put(*object);
     Persist(first.steps_);
   });
   Load();

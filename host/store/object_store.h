@@ -47,8 +47,8 @@ class ObjectStore : Common::NonCopyable {
   using Observer = std::function<void(const Object& before, const Object& after)>;
 
   // Loads the objects; a damaged one fails the load. When the database has never held a store,
-  // `seed` supplies the first objects. The database must outlive the store.
-  explicit ObjectStore(Database& database, const std::function<void(Transaction&)>& seed = {});
+  // it starts with the seed. The database must outlive the store.
+  explicit ObjectStore(Database& database, const std::vector<Object>& seed = {});
 
   std::vector<Object> Report(const Dml::ViewSpec& view) const;
   // The objects that match, in the order of creation, and the first of them or null.
