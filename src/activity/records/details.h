@@ -1,0 +1,39 @@
+// What an activity's "Details" may hold: the kind of operation and its identifiers.
+#pragma once
+
+#include "por/object/data_class.h"
+
+namespace Duv::History::Plain {
+
+// The "Specific" of an activity that does the work a user asked for.
+inline constexpr char16_t kBusinessActivity[] = u"Business";
+
+struct ActivityDetails : Por::DataClass<ActivityDetails> {
+  using DataClass::DataClass;
+  static const Schema kSchema;
+
+  Common::String GetSpecific() const { return GetField<Common::String>("Specific"); }
+};
+
+struct TaskDetails : Por::DataClass<TaskDetails, ActivityDetails> {
+  using DataClass::DataClass;
+  static const Schema kSchema;
+};
+
+// The plan of a backup task. It is a part of BackupTaskDetails, not details of its own.
+struct BackupPlanDetails : Por::DataClass<BackupPlanDetails> {
+  using DataClass::DataClass;
+  static const Schema kSchema;
+};
+
+struct BackupTaskDetails : Por::DataClass<BackupTaskDetails, TaskDetails> {
+  using DataClass::DataClass;
+  static const Schema kSchema;
+};
+
+struct CumulativeActivityDetails : Por::DataClass<CumulativeActivityDetails, ActivityDetails> {
+  using DataClass::DataClass;
+  static const Schema kSchema;
+};
+
+}  // namespace Duv::History::Plain
