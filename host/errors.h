@@ -23,4 +23,14 @@ inline Common::Error SystemFailure(const std::string& what,
   return Failure(what + ": " + reason, where);
 }
 
+// What the action throws, or success: for the interfaces that return their failures.
+Common::Error ErrorOf(const auto& action) {
+  try {
+    action();
+    return {};
+  } catch (const Common::Error& error) {
+    return error;
+  }
+}
+
 }  // namespace Host

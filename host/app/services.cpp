@@ -1,12 +1,31 @@
 #include "host/app/services.h"
 
 #include "host/components/agent_core.h"
+#include "host/components/setting_keys.h"
+#include "host/components/stored_configuration.h"
+#include "host/components/stored_profiles.h"
 #include "host/components/stored_switches.h"
 #include "host/platform/async_service.h"
 #include "host/store/seed.h"
 #include "host/store/store_front.h"
+#include "por/handle/data_accessor.h"
+#include "por/query/constraints.h"
 
 namespace Host {
+namespace {
+
+// Unless it is set, the machine's id is that of the store's own machine, or else a new one.
+void EnsureMachineId(Settings& settings, const ObjectStore& store) {
+  if (settings.Get(kMachineIdSetting)) return;
+  Por::Unit pattern;
+  pattern.Apply(Por::Is(u"MachineManagement::ThisMachine"));
+  const Object machine = store.FindFirst(pattern.GetUnit());
+  settings.Set(
+      kMachineIdSetting,
+      Common::GuidToString(Por::ConstDataAccessor(machine)["ID"].GetOr(Common::GenerateGuid())));
+}
+
+}  // namespace
 
 // Each may use those above it.
 struct Services::StandIns {
@@ -16,6 +35,9 @@ struct Services::StandIns {
   ObjectStore store{state.GetDatabase(),
                     options.seed.empty() ? SampleMachine() : ReadSeed(options.seed)};
   StoreFront storeFront{store};
+  Secrets secrets{state};
+  StoredProfiles profiles{secrets};
+  StoredConfiguration configuration{secrets, store};
   AgentCore agentCore{state};
   StoredDwipManager dwip{state.GetSettings()};
   StoredScheduler scheduler{state.GetSettings()};
@@ -27,9 +49,16 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   for (const auto& [key, value] : options.settings) state.GetSettings().Set(key, value);
   standIns_ = std::unique_ptr<StandIns>(new StandIns{options, state});
 
+  EnsureMachineId(state.GetSettings(), standIns_->store);
+  SetSettingsSource(&state.GetSettings());
+
   using Runtime::ComponentId;
   table.Add<Dml::PostOffice>(ComponentId::PostOffice, standIns_->storeFront);
   table.Add<Dml::ObjectRegistry>(ComponentId::ObjectRegistry, standIns_->storeFront);
+  table.Add<AccessManagement::ProfileView, AccessManagement::ProfileVault>(ComponentId::Profiles,
+                                                                           standIns_->profiles);
+  table.Add<Msp::Agent::ConfigurationAccessor>(ComponentId::AgentConfiguration,
+                                               standIns_->configuration);
   table.Add<OstrelClient::Client>(ComponentId::AgentCoreClient, standIns_->agentCore);
   table.Add<DwipManagement::DwipManager>(ComponentId::DwipManager, standIns_->dwip);
   table.Add<TenantSettings::Settings>(ComponentId::TenantSettings, standIns_->tenantSettings);
@@ -38,6 +67,7 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
 Services::~Services() {
   table_.Close();
   StopAsyncService();
+  SetSettingsSource(nullptr);
 }
 
 }  // namespace Host

@@ -6,23 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "host/platform/settings.h"
 #include "host/state/database.h"
 
 namespace Host {
 
 // The host's settings: UTF-8 texts by key, which outlive a restart. Thread-safe. Reads come from
 // memory, and never wait for the disk.
-class Settings : Common::NonCopyable {
+class Settings final : public SettingsSource, Common::NonCopyable {
  public:
   explicit Settings(Database& database);
 
-  std::optional<std::string> Get(std::string_view key) const;
+  std::optional<std::string> Get(std::string_view key) const override;
   // The decimal number that the value starts with, or 0.
   std::int64_t GetNumber(std::string_view key, std::int64_t whenUnset = 0) const;
 
   // On disk when it returns. Throws Common::Error, and then changes nothing.
   // Not for use inside a transaction, whose rollback it would not follow.
-  void Set(const std::string& key, const std::string& value);
+  void Set(const std::string& key, const std::string& value) override;
 
  private:
   Database& database_;

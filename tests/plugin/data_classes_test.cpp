@@ -12,6 +12,11 @@ TEST(DataClasses, AreRegisteredAlthoughNothingCallsThem) {
     std::vector<const char*> names;
   } groups[] = {
       {"Configuration::", {"Option", "OptionSet", "Filter"}},
+      {"Msp::Agent::Dto::",
+       {"ServerAddress", "ZmqConfig", "UplinkClientConfig", "UplinkServerConfig", "UplinkInfo",
+        "ListenInfo", "Configuration", "SetRegistrationServerAddressRequest", "SetUplinkRequest",
+        "SetUplinkResponse", "CheckCredentialsRequest", "CheckCredentialsResponse", "Empty",
+        "ReconnectPeerRequest", "CreateBackupAccountRequest", "CreateBackupAccountResponse"}},
       {"Dml::Operation::",
        {"Definition", "CreateObject", "UpdateObject", "DeleteObject", "UpdateByPattern",
         "DeleteByPattern", "StoreOrUpdate", "StoreOrConsolidate", "CreateIfNotExist",

@@ -8,6 +8,7 @@
 #include "por/ops/copy.h"
 #include "por/ops/properties.h"
 #include "por/ops/traits.h"
+#include "por/serialize/to_unit.h"
 
 namespace Por {
 namespace {
@@ -100,6 +101,18 @@ bool BaseObject::HasValue(const ConstDataAccessor& field) {
 
 bool BaseObject::HasField(const Title& name) const {
   return HasValue(ConstDataAccessor(&Branch())[name]);
+}
+
+std::string BaseObject::GetText(const Title& name) const {
+  return GetConverted(name, [this](const View::Unit& unit) {
+    std::string text;
+    Serialization::DeserializeFromUnit(unit, text, Factory());
+    return text;
+  });
+}
+
+void BaseObject::SetText(const Title& name, const std::string& text) {
+  SetUntyped(name, Serialization::SerializeToUnit(text, Factory()).get());
 }
 
 std::shared_ptr<Construction::Unit> BaseObject::GetUntyped(const Title& name) const {

@@ -124,6 +124,10 @@ class BaseObject : public PlainObject, public ::Serialization::CategoryHolder {
     return Result();
   }
 
+  // A string field as UTF-8. It goes through the serializer, so another kind is a processing error.
+  std::string GetText(const Title& name) const;
+  void SetText(const Title& name, const std::string& text);
+
   // A deep copy.
   std::shared_ptr<Construction::Unit> GetUntyped(const Title& name) const;
 

@@ -1,0 +1,80 @@
+#include "host/state/secrets.h"
+
+#include <vector>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include "host/errors.h"
+
+namespace Host {
+namespace {
+
+// A sealed secret is a random nonce, the tag, and the bytes under AES-256-GCM with the name as
+// associated data.
+constexpr int kNonceSize = 12;
+constexpr int kTagSize = 16;
+constexpr std::size_t kHeaderSize = kNonceSize + kTagSize;
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum Direction { kOpen = 0, kSeal = 1 };
+
+// In place. Sealing writes the tag; opening checks it.
+bool Transform(Direction direction, const SecretKey& key, const std::string& name, Bytes& box) {
+  const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> owner(EVP_CIPHER_CTX_new(),
+                                                                              EVP_CIPHER_CTX_free);
+  EVP_CIPHER_CTX* cipher = owner.get();
+  if (cipher == nullptr || box.size() < kHeaderSize) return false;
+
+  std::uint8_t* tag = box.data() + kNonceSize;
+  std::uint8_t* text = box.data() + kHeaderSize;
+  int length = 0;
+  return EVP_CipherInit_ex(cipher, EVP_aes_256_gcm(), nullptr, key.data(), box.data(), direction) ==
+             1 &&
+         EVP_CipherUpdate(cipher, nullptr, &length,
+                          reinterpret_cast<const std::uint8_t*>(name.data()),
+                          static_cast<int>(name.size())) == 1 &&
+         EVP_CipherUpdate(cipher, text, &length, text,
+                          static_cast<int>(box.size() - kHeaderSize)) == 1 &&
+         (direction == kSeal ||
+          EVP_CIPHER_CTX_ctrl(cipher, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1) &&
+         EVP_CipherFinal_ex(cipher, text + length, &length) == 1 &&
+         (direction == kOpen ||
+          EVP_CIPHER_CTX_ctrl(cipher, EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1);
+}
+
+}  // namespace
+
+Secrets::Secrets(StateFolder& state)
+    : database_(state.GetDatabase()), key_(LoadOrCreateKey(state.Path(), "secrets.key")) {
+  database_.Execute(
+      "CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, box BLOB NOT NULL)");
+}
+
+std::optional<std::string> Secrets::Get(const std::string& name) const {
+  std::optional<std::string> secret;
+  database_.Execute("SELECT box FROM secrets WHERE name = ?", {name},
+                    [&](const Database::Row& row) {
+                      Bytes box(row.Blob(0).begin(), row.Blob(0).end());
+                      if (!Transform(kOpen, key_, name, box))
+                        throw Failure("cannot decrypt the secret " + name);
+                      secret.emplace(box.begin() + kHeaderSize, box.end());
+                    });
+  return secret;
+}
+
+void Secrets::Set(const std::string& name, std::string_view secret) {
+  Bytes box(kHeaderSize);
+  box.insert(box.end(), secret.begin(), secret.end());
+  if (RAND_bytes(box.data(), kNonceSize) != 1 || !Transform(kSeal, key_, name, box)) {
+    throw Failure("cannot encrypt the secret " + name);
+  }
+  database_.Execute("INSERT OR REPLACE INTO secrets VALUES (?, ?)", {name, box});
+}
+
+void Secrets::Erase(const std::string& name) {
+  database_.Execute("DELETE FROM secrets WHERE name = ?", {name});
+}
+
+}  // namespace Host
