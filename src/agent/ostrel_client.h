@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/error/error.h"
+#include "net/proxy_settings.h"
 #include "net/transport_records.h"
 #include "runtime/remote_call_options.h"
 
@@ -24,14 +25,6 @@ struct ZmqCommunication {
   std::string PublicKey;
   std::string Host;
   std::uint32_t Port = 0;
-};
-
-struct ProxySettings {
-  std::string Host;  // Empty for no proxy.
-  std::uint16_t Port = 0;
-  std::uint32_t Kind = 0;  // Passed on unread.
-  std::string Login;
-  std::string Password;
 };
 
 // Receives one scope entry of a token. False ends the listing.

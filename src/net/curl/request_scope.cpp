@@ -1,0 +1,219 @@
+#include "net/curl/request_scope.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "common/diagnostics/log.h"
+#include "common/text/format_message.h"
+#include "common/text/strings.h"
+#include "net/errors.h"
+#include "net/messages.h"
+#include "net/server_address.h"
+
+namespace Http::Curl::CurlDetails {
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 20;
+constexpr long kTotalTimeoutSeconds = 120;
+constexpr std::string_view kSetCookie = "Set-Cookie";
+
+bool IsHttps(std::string_view url) {
+  constexpr std::string_view kScheme = "https:";
+  return Common::EqualsIgnoringAsciiCase(url.substr(0, kScheme.size()), kScheme);
+}
+
+// Names the port unless it is the scheme's own.
+std::string DescribeServer(const std::string& address, std::uint32_t port) {
+  const bool isDefault = (port == 443 && address.starts_with("https://")) ||
+                         (port == 80 && address.starts_with("http://"));
+  return isDefault ? address : address + ':' + std::to_string(port);
+}
+
+// libcurl is handed "" in place of null, which would make it read standard input.
+const char* DataOf(const std::vector<std::uint8_t>& bytes) {
+  return bytes.empty() ? "" : reinterpret_cast<const char*>(bytes.data());
+}
+
+}  // namespace
+
+RequestScope::RequestScope(const char* method, const ServerAddress& server,
+                           const TransportRequest& request)
+    : method_(method), server_(server), request_(request) {
+  result_.server = server;
+}
+
+void RequestScope::CheckHeaderText(std::string_view text) {
+  if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    handle_.Check(CURLE_BAD_FUNCTION_ARGUMENT);
+  }
+}
+
+void RequestScope::AddHeader(const std::string& name, const std::string& value) {
+  const std::string line = name + ": " + value;
+  CheckHeaderText(line);
+  curl_slist* const list = curl_slist_append(headers_.get(), line.c_str());
+  if (list == nullptr) return handle_.Check(CURLE_OUT_OF_MEMORY);
+  if (!headers_) headers_.reset(list);
+}
+
+void RequestScope::AttachBody() {
+  handle_.Set(CURLOPT_POSTFIELDS, DataOf(request_.body));
+  handle_.Set(CURLOPT_POSTFIELDSIZE, std::ssize(request_.body));
+}
+
+void RequestScope::AttachForm(const FilePart& part) {
+  CheckHeaderText(part.contentType);
+  form_.reset(curl_mime_init(handle_.Get()));
+  curl_mimepart* const entry = curl_mime_addpart(form_.get());
+  handle_.Check(curl_mime_name(entry, part.name.empty() ? "filepart" : part.name.c_str()));
+  handle_.Check(curl_mime_filename(entry, part.fileName.c_str()));
+  if (!part.contentType.empty()) handle_.Check(curl_mime_type(entry, part.contentType.c_str()));
+  handle_.Check(curl_mime_data(entry, DataOf(part.data), part.data.size()));
+  handle_.Set(CURLOPT_MIMEPOST, form_.get());
+}
+
+std::string RequestScope::MakeRequestUrl(std::string address) const {
+  std::string url = std::move(address);
+  std::string_view path = request_.path;
+  if (!url.empty() && !path.empty()) {
+    if (!url.ends_with('/')) url += '/';
+    if (path.starts_with('/')) path.remove_prefix(1);
+  }
+  url += path;
+  char separator = '?';
+  for (const auto& [key, value] : request_.query) {
+    url += std::exchange(separator, '&') + handle_.Escape(key) + '=' + handle_.Escape(value);
+  }
+  return url;
+}
+
+void RequestScope::Prepare() {
+  const std::string url = MakeRequestUrl(server_.address);
+  shownUrl_ = MakeRequestUrl(WithoutPassword(server_.address));
+
+  handle_.Set(CURLOPT_URL, url);
+  handle_.Set(CURLOPT_PORT, long{server_.port});
+  // The address comes from a caller, and a redirect carries the body with it.
+  handle_.Set(CURLOPT_PROTOCOLS_STR, "http,https");
+  handle_.Set(CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(url) ? "https" : "http,https");
+  handle_.Set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  handle_.Set(CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+  handle_.Set(CURLOPT_HTTPHEADER, headers_.get());
+  handle_.Set(CURLOPT_ERRORBUFFER, errorBuffer_);
+  handle_.Set(CURLOPT_WRITEFUNCTION, WriteCallback);
+  handle_.Set(CURLOPT_WRITEDATA, this);
+  handle_.Set(CURLOPT_HEADERFUNCTION, HeaderCallback);
+  handle_.Set(CURLOPT_HEADERDATA, this);
+  if (request_.progress) {
+    handle_.Set(CURLOPT_NOPROGRESS, 0L);
+    handle_.Set(CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    handle_.Set(CURLOPT_XFERINFODATA, this);
+  }
+}
+
+TransportResult RequestScope::PerformRequest() {
+  using Clock = std::chrono::steady_clock;
+  static std::atomic<unsigned long long> counter = 0;
+  const unsigned long long number = ++counter;
+  const Clock::time_point start = Clock::now();
+  ZQM_LOG(Common::kLogInfo, kLogModule, "[%llu] +%s %s", number, method_, shownUrl_.c_str());
+
+  const Common::Error error = MakeError(handle_.Perform());
+  if (error.IsSuccess()) ReadStatistics();
+  if (result_.code != 0) {
+    const unsigned long long elapsed = (Clock::now() - start) / std::chrono::milliseconds(1);
+    ZQM_LOG(Common::kLogInfo, kLogModule, "[%llu] -%s %s, code: %ld, elapsed time %llums", number,
+            method_, shownUrl_.c_str(), result_.code, elapsed);
+  }
+
+  if (request_.completion) {
+    request_.completion(error, result_);
+    return {.code = Transport::kHandedOver};
+  }
+  if (error.IsFailure()) {
+    const Logging_Tracer* const tracer = Logging_GetTracer();
+    tracer->error(tracer, 0, Common::kLogError, error);
+    error.ThrowErrorCopy();
+  }
+  return std::move(result_);
+}
+
+void RequestScope::ReadStatistics() {
+  result_.code = handle_.GetInfo<long>(CURLINFO_RESPONSE_CODE);
+  result_.totalTime = handle_.GetInfo<double>(CURLINFO_TOTAL_TIME);
+  if (!request_.collectTimings) return;
+  result_.timings = {
+      .nameLookup = handle_.GetInfo<curl_off_t>(CURLINFO_NAMELOOKUP_TIME_T),
+      .connect = handle_.GetInfo<curl_off_t>(CURLINFO_CONNECT_TIME_T),
+      .tlsHandshake = handle_.GetInfo<curl_off_t>(CURLINFO_APPCONNECT_TIME_T),
+      .readyToTransfer = handle_.GetInfo<curl_off_t>(CURLINFO_PRETRANSFER_TIME_T),
+      .firstByte = handle_.GetInfo<curl_off_t>(CURLINFO_STARTTRANSFER_TIME_T),
+      .redirects = handle_.GetInfo<curl_off_t>(CURLINFO_REDIRECT_TIME_T),
+  };
+}
+
+Common::Error RequestScope::MakeError(CURLcode result) const {
+  if (result == CURLE_OK) return {};
+  const std::string address = WithoutPassword(server_.address);
+  const char* const reason = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result);
+  const Common::Error cause(
+      LibraryCode(result),
+      Common::FormatMessage(ServerFailureKey, DescribeServer(address, server_.port), reason));
+  return Common::Error(kRequestFailed, RequestFailedKey,
+                       {{"requestType", method_},
+                        {"uri", shownUrl_},
+                        {"host", address},
+                        {"port", server_.port},
+                        {"curlResult", static_cast<int>(result)}})
+      .WithReason(cause);
+}
+
+void RequestScope::StoreHeader(std::string_view line) {
+  if (line.starts_with("HTTP/")) {
+    // A further response, after a redirect or an interim status.
+    std::erase_if(result_.headers, [](const auto& header) { return header.first != kSetCookie; });
+    return;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return;
+
+  std::string_view value = line.substr(colon + 1);
+  value = value.substr(0, value.find_last_not_of(" \t\r\n") + 1);
+  value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+
+  const auto [header, isNew] = result_.headers.try_emplace(std::string(line.substr(0, colon)));
+  if (header->first == kSetCookie) {
+    header->second.append(value) += ';';
+  } else {
+    header->second.append(isNew ? "" : ", ").append(value);
+  }
+}
+
+std::size_t RequestScope::WriteCallback(char* data, std::size_t size, std::size_t count,
+                                        void* self) noexcept try {
+  std::vector<std::uint8_t>& body = static_cast<RequestScope*>(self)->result_.body;
+  body.insert(body.end(), data, data + size * count);
+  return size * count;
+} catch (...) {
+  return CURL_WRITEFUNC_ERROR;
+}
+
+std::size_t RequestScope::HeaderCallback(char* data, std::size_t size, std::size_t count,
+                                         void* self) noexcept try {
+  static_cast<RequestScope*>(self)->StoreHeader({data, size * count});
+  return size * count;
+} catch (...) {
+  return CURL_WRITEFUNC_ERROR;
+}
+
+int RequestScope::ProgressCallback(void* self, curl_off_t downloadTotal, curl_off_t downloadNow,
+                                   curl_off_t uploadTotal, curl_off_t uploadNow) noexcept try {
+  bool cancel = false;
+  static_cast<RequestScope*>(self)->request_.progress(downloadTotal, downloadNow, uploadTotal,
+                                                      uploadNow, cancel);
+  return cancel;
+} catch (...) {
+  return 1;
+}
+
+}  // namespace Http::Curl::CurlDetails
