@@ -4,6 +4,10 @@
 
 namespace ZqmRestApi {
 
+// Units as JSON.
+inline constexpr Common::ErrorCode kNotAnArray{Common::Facility::RestApi, 0x0004};
+inline constexpr Common::ErrorCode kNoJsonForm{Common::Facility::RestApi, 0x0005};
+
 // Local encryption.
 inline constexpr Common::ErrorCode kPasswordNotUtf8{Common::Facility::RestHandlers, 0x000B};
 inline constexpr Common::ErrorCode kNormalizationFailed{Common::Facility::RestHandlers, 0x000D};

@@ -1,0 +1,22 @@
+// The JSON forms of the small records that plans, statuses and recovery points are made of. A
+// property that the unit lacks is left out. They fail as the functions of por_converter.h do.
+#pragma once
+
+#include "rest/convert/por_converter.h"
+
+namespace ZqmRestApi {
+
+ConvertFunction ConvertDate;
+ConvertFunction ConvertTimeOfDay;
+ConvertFunction ConvertPeriod;
+ConvertFunction ConvertRetentionPeriod;
+ConvertFunction ConvertRetention;
+ConvertFunction ConvertSchedule;
+
+// A day of the month (a dword) as a string: its digits, or "last".
+ConvertFunction ConvertDayNumber;
+
+// Seconds since 1970 (an sqword) as ISO 8601 text in UTC; null when out of range.
+ConvertFunction ConvertUnixTime;
+
+}  // namespace ZqmRestApi

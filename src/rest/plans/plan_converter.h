@@ -1,0 +1,30 @@
+// The JSON document of a protection plan, and its parts. A property that the unit lacks is left
+// out. They fail as the functions of por_converter.h do.
+#pragma once
+
+#include "rest/convert/por_converter.h"
+
+namespace ZqmRestApi {
+
+inline constexpr EnumName kBackupKindNames[] = {
+    {0, "full"},
+    {1, "incremental"},
+    {2, "differential"},
+    {3, "continuous"},
+    {4, "incremental_as_synthetic_full"},
+};
+
+// Besides the stored fields it has "isDefault" and, where the plan decides them, "backupType" and
+// "editable".
+ConvertFunction ConvertProtectionPlan;
+
+ConvertFunction ConvertScheme;
+ConvertFunction ConvertBackupKind;
+ConvertFunction ConvertAlarm;
+// Always tells of the archive's protection.
+ConvertFunction ConvertBackupOptions;
+ConvertFunction ConvertTenant;
+ConvertFunction ConvertPlanSource;
+ConvertFunction ConvertPlanLocation;
+
+}  // namespace ZqmRestApi

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dml/store/readers.h"
+#include "dml/view/view_spec.h"
+
+namespace ZqmRestApi::Utils {
+
+// Reads the rows of MakeAgentConfigurationQuery. Each row overwrites all the fields; one that it
+// lacks becomes empty, kNoServerType or the port 0. Throws Por::kConversionFailed.
+class AgentConfigurationReader final : public Dml::ReportReader {
+ public:
+  static constexpr std::uint32_t kNoServerType = 0x7FFFFFFF;
+  static constexpr std::uint32_t kPortNotRead = 0xFFFFFFFF;
+
+  using ReportReader::Read;
+  void Read(const Por::View::Unit& row) override;
+
+  std::string managementServerBuild;
+  std::uint32_t managementServerType = kNoServerType;
+  std::string webServerAddress;
+  std::uint32_t webServerPort = kPortNotRead;
+};
+
+Dml::ViewSpec MakeAgentConfigurationQuery();
+
+// As Common::Split, except that the empty text has no pieces.
+std::vector<std::string> Split(std::string_view text, char separator);
+
+// Byte by byte, in the C library's locale.
+std::string ToLower(std::string text);
+
+}  // namespace ZqmRestApi::Utils
