@@ -1,0 +1,184 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <thread>
+
+#include "file/errors.h"
+#include "tests/registry/fixture.h"
+
+namespace Common::Registry {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the checks in a new process, whose exit status tells whether they held.
+template <typename Checks>
+pid_t Spawn(Checks checks) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child != 0) return child;
+  EXPECT_NO_THROW(checks());
+  std::fflush(nullptr);
+  _exit(testing::Test::HasFailure() ? 1 : 0);
+}
+
+int Wait(pid_t child) {
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+template <typename Work>
+void InThreads(int count, Work work) {
+  std::vector<std::jthread> threads;
+  for (int i = 0; i < count; ++i) threads.emplace_back(work, std::to_string(i));
+}
+
+TEST(WriteBack, MergesWithOtherWriters) {
+  for (const char* name : {"both", "ours", "theirs", "weDelete", "theyDelete"}) {
+    ASSERT_SUCCESS(Put("K\\S", name, 0u));
+  }
+  auto key = Hold("K\\S");
+  for (const char* name : {"both", "ours", "theyDelete", "weAdd"}) Set(*key, name, 1u);
+  ASSERT_SUCCESS(key->DeleteValue(u"weDelete"));
+  for (const char* name : {"both", "theirs", "weDelete", "theyAdd"}) {
+    ASSERT_SUCCESS(Put("K\\S", name, 2u));
+  }
+  ASSERT_SUCCESS(DeleteValue(HKEY_LOCAL_MACHINE, Path("K\\S").c_str(), u"theyDelete"));
+  key.reset();
+
+  std::unique_ptr<RegKey::ValueIterator> values;
+  ASSERT_SUCCESS(OpenValueIterator(HKEY_LOCAL_MACHINE, Path("K\\S").c_str(), values));
+  EXPECT_EQ(List(values), (Names{"both", "ours", "theirs", "theyAdd", "weAdd"}));
+  EXPECT_EQ(Get("K\\S", "both"), Data(1u));
+  EXPECT_EQ(Get("K\\S", "ours"), Data(1u));
+  EXPECT_EQ(Get("K\\S", "theirs"), Data(2u));
+}
+
+TEST(WriteBack, ProcessesAndThreadsLoseNothing) {
+  // With two files the kernel reports deadlocks that are none.
+  std::vector<pid_t> children;
+  for (const std::string process : {"a", "b", "c"}) {
+    children.push_back(Spawn([&] {
+      InThreads(4, [&](const std::string& thread) {
+        for (unsigned i = 0; i < 10; ++i) {
+          const std::string name = process + thread + std::to_string(i);
+          const char* const key = thread < "2" ? "K" : "L";
+          EXPECT_SUCCESS(Put(key, name, i));
+          EXPECT_EQ(Get(key, name), Data(i));
+        }
+      });
+    }));
+  }
+  for (const pid_t child : children) EXPECT_EQ(Wait(child), 0);
+  for (const char* key : {"K", "L"}) EXPECT_EQ(List(Hold(key)->GetValueIterator()).size(), 60u);
+}
+
+TEST(WriteBack, ThreadsShareOneTree) {
+  auto key = Hold("K");
+  InThreads(4, [&](const std::string& thread) {
+    std::unique_ptr<RegKey> own;
+    ASSERT_SUCCESS(key->CreateSubkey(ToUtf16String(thread).c_str(), own));
+    for (unsigned i = 0; i < 100; ++i) {
+      Set(*own, "v", i);
+      Set(*key, "drop" + thread, i);
+      Set(*key, "keep" + thread, i);
+      EXPECT_SUCCESS(key->DeleteValue(ToUtf16String("drop" + thread).c_str()));
+      if (i % 25 == 0) {
+        EXPECT_SUCCESS(own->Flush());
+      }
+      List(key->GetKeyIterator());
+    }
+  });
+  key.reset();
+  EXPECT_EQ(List(Hold("K")->GetValueIterator()), (Names{"keep0", "keep1", "keep2", "keep3"}));
+  EXPECT_EQ(Get("K\\3", "v"), Data(99u));
+}
+
+TEST(WriteBack, AKilledWriterLeavesTheOldFileOrTheNew) {
+  const auto write = [](char16_t letter) { EXPECT_SUCCESS(Put("K", "v", String(2000, letter))); };
+  write(u'a');
+  const std::string first = ReadFile(Stored("K.config"));
+  write(u'b');
+  const std::string second = ReadFile(Stored("K.config"));
+  for (int round = 0; round < 40; ++round) {
+    const pid_t child = Spawn([&] {
+      for (int i = 0; i < 10000; ++i) write(i % 2 == 0 ? u'a' : u'b');
+    });
+    ASSERT_GT(child, 0);
+    usleep(5000 + round * 700);
+    kill(child, SIGKILL);
+    Wait(child);
+    ASSERT_THAT(ReadFile(Stored("K.config")), testing::AnyOf(first, second));
+  }
+  WriteFile(Stored("K.config.tmp"), "left behind");
+  write(u'c');
+  EXPECT_FALSE(exists(Stored("K.config.tmp")));
+}
+
+TEST(WriteBack, AFailedWriteIsReportedAndChangesNothing) {
+  ASSERT_SUCCESS(Put("K", "v", 1u));
+  const std::string before = ReadFile(Stored("K.config"));
+  const auto expectFailures = [] {
+    EXPECT_TRUE(Put("K", "w", 2u).IsFailure());
+    EXPECT_TRUE(Put("New", "w", 2u).IsFailure());
+    EXPECT_TRUE(DeleteValue(HKEY_LOCAL_MACHINE, Path("K").c_str(), u"v").IsFailure());
+    const Testing::AssertionCapture assertions;
+    Set(*Hold("K"), "w", 2u);
+    EXPECT_EQ(assertions.Reports().size(), 1u);
+  };
+  const auto withoutSpace = [&] {
+    const rlimit limit{20, 20};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    expectFailures();
+  };
+  const auto withoutPermission = [&] {
+    constexpr uid_t kNobody = 65534;
+    fs::permissions(SystemPath("/"), fs::perms(0755));
+    fs::permissions(Stored("K.config"), fs::perms(0444));
+    fs::permissions(Stored(""), fs::perms(0555));
+    if (geteuid() == 0) {
+      ASSERT_EQ(setuid(kNobody), 0);
+    }
+    EXPECT_TRUE(HasCode(Put("K", "w", 2u), File::kAccessDenied));
+    expectFailures();
+  };
+  EXPECT_EQ(Wait(Spawn(withoutSpace)), 0);
+  EXPECT_EQ(Wait(Spawn(withoutPermission)), 0);
+  fs::permissions(Stored(""), fs::perms(0755));
+  EXPECT_EQ(ReadFile(Stored("K.config")), before);
+  EXPECT_EQ(List(Hold("")->GetKeyIterator()), Names{"K"});
+}
+
+TEST(WriteBack, KeepsPermissions) {
+  ASSERT_SUCCESS(Put("K", "v", 1u));
+  fs::permissions(Stored("K.config"), fs::perms(0640));
+  ASSERT_SUCCESS(Put("K", "v", 2u));
+  EXPECT_EQ(status(Stored("K.config")).permissions(), fs::perms(0640));
+}
+
+TEST(WriteBack, OnlyARealChangeReplacesADamagedKeyFile) {
+  for (const std::string content : {"<registry", "", "BXML\1"}) {
+    WriteFile(Stored("K.config"), content);
+    WriteFile(Stored("notes.txt"), content);
+    Data data;
+    EXPECT_TRUE(HasCode(Read("K", "v", data), kValueNotFound));
+    EXPECT_THAT(List(Hold("")->GetKeyIterator()), testing::UnorderedElementsAre("K", "notes.txt"));
+    EXPECT_EQ(ReadFile(Stored("K.config")), content);
+
+    EXPECT_TRUE(HasCode(Put("notes.txt", "v", 1u), kNotAllowed));
+    EXPECT_EQ(ReadFile(Stored("notes.txt")), content);
+    EXPECT_SUCCESS(Put("K", "v", 1u));
+  }
+
+  auto key = Hold("K");
+  Set(*key, "w", 2u);
+  WriteFile(Stored("K.config"), "damaged meanwhile");
+  key.reset();
+  EXPECT_EQ(List(Hold("K")->GetValueIterator()), (Names{"v", "w"}));
+}
+
+}  // namespace
+}  // namespace Common::Registry
