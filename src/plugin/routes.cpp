@@ -8,6 +8,8 @@
 #include "http/register_handler.h"
 #include "rest/dwip/dwip.h"
 #include "rest/local_encryption/local_encryption.h"
+#include "rest/recovery_points/recovery_points.h"
+#include "rest/resources/instance.h"
 #include "rest/scheduler/scheduler.h"
 #include "rest/tenant_settings/enhanced_security.h"
 
@@ -35,6 +37,8 @@ using enum Http::Method;
 // the expressions as they are, the odd ones included.
 // clang-format off
 constexpr Route kRoutes[] = {
+    {Get,    "/api/zqm/resources$",                           Read,  GetResources},
+    {Get,    "/api/zqm/resources/([^/]*)/recoverypoints$",    Read,  GetRecoveryPoints},
     {Get,    "/api/zqm/scheduler/state",                      Read,  GetSchedulerState},
     {Post,   "/api/zqm/scheduler_operations/suspend/?$",      Write, SchedulerSuspend},
     {Post,   "/api/zqm/local_encryption/validate_password$",  Write, ValidateEncryptionPassword},

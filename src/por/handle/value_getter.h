@@ -44,6 +44,12 @@ T GetValue(const ConstUnit& handle) {
   }
 }
 
+// The same, but a unit that does not exist gives the empty value.
+template <PlainType T>
+T GetValueIfPresent(const ConstUnit& handle) {
+  return handle.Exists() ? GetValue<T>(handle) : T();
+}
+
 // Writes in place, so the traits stay. Throws kTypeMismatch.
 template <PlainType T>
 void SetValue(Modification::Unit& unit, const T& value) {

@@ -1,0 +1,29 @@
+// The attribute arrays of a slice: composites of a name in "first" and a value in "second".
+// A unit that is no array throws kNotAnArray, and a text that is none Por::kConversionFailed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <json/value.h>
+
+#include "por/handle/const_unit.h"
+
+namespace ZqmRestApi::RecoveryPoints {
+
+// As UTF-8.
+std::string ReadStringValue(const Por::ConstUnit& unit);
+
+// The value of the first attribute of that name.
+std::optional<std::string> GetArchiveAttribute(const Por::ConstUnit& attributes,
+                                               std::string_view name);
+
+// Filters for PorJsonMapper::MapIf. They return false when the attribute is absent.
+bool ConvertTextAttribute(std::string_view name, const Por::ConstUnit& attributes,
+                          Json::Value& out);
+bool ConvertVmKind(const Por::ConstUnit& attributes, Json::Value& out);
+// Also false when the list is empty.
+bool ConvertApplications(const Por::ConstUnit& attributes, Json::Value& out);
+
+}  // namespace ZqmRestApi::RecoveryPoints

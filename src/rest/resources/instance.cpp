@@ -1,0 +1,116 @@
+#include "rest/resources/instance.h"
+
+#include "dml/synchronous_data_store.h"
+#include "dml/view/options.h"
+#include "http/http_format.h"
+#include "por/handle/value_getter.h"
+#include "rest/convert/por_converter.h"
+#include "rest/handler.h"
+#include "rest/query.h"
+#include "rest/resources/machine.h"
+#include "rest/resources/machine_info.h"
+
+namespace ZqmRestApi {
+namespace {
+
+using Common::Guid;
+using Common::LineTag;
+using Por::ConstUnit;
+using Por::DWord;
+using Por::Util::GetValue;
+using Por::Util::GetValueIfPresent;
+
+constexpr DWord kMachineType = 1;
+constexpr DWord kNotProtected = 1;
+
+constexpr EnumName kStateBits[] = {
+    {0x01, "interactionRequired"},
+    {0x02, "canceling"},
+    {0x04, "backup"},
+    {0x08, "recover"},
+    {0x10, "install"},
+    {0x20, "reboot"},
+};
+constexpr EnumName kStatusNames[] = {
+    {kNotProtected, "none"}, {2, "ok"}, {3, "warning"}, {4, "error"}};
+constexpr EnumName kTypeNames[] = {
+    {kMachineType, "machine"},   {4, "virtual_machine"},           {6, "msexchange_server"},
+    {14, "mssql_server"},        {19, "mssql_instance"},           {20, "mssql_database"},
+    {22, "msexchange_database"}, {23, "msexchange_storage_group"}, {25, "mssql_aag_group"},
+    {26, "mssql_aag_database"},
+};
+constexpr FieldPath kTimes[] = {
+    {".NextBackupTime.Time", "nextBackupTime"},
+    {"LastBackup", "lastBackupTime"},
+    {"LastBackupTry", "lastBackupTryTime"},
+};
+
+Dml::ViewSpec MakeInstanceQuery() {
+  const Por::Unit pattern = MakeTypePattern("InstanceManagement::Instance");
+  pattern.Get("Type").SetDWord(kMachineType);
+  Por::Unit mask;
+  for (const char* name : {"State", "Status", "Type", "FullPath", "HostID"})
+    mask.Get(name).SetNil();
+  for (const FieldPath& time : kTimes) mask.Get(time.por).SetNil();
+  return Dml::WithMask(Dml::ViewSpec(pattern.GetUnitPtr()), mask.Copy(), mask.GetFactory());
+}
+
+bool IsProtected(const Guid& instance, const Dml::SynchronousDataStore& store) {
+  const Por::Unit pattern = MakeTypePattern("Dori::Dto::ItemProtection");
+  pattern.Get("InstanceID").SetGuid(instance);
+  return store.Count(LineTag::Here(), Dml::ViewSpec(pattern.GetUnitPtr())) != 0;
+}
+
+Json::Value ConvertState(DWord bits) {
+  Json::Value names(Json::arrayValue);
+  for (const auto& [bit, name] : kStateBits) {
+    if ((bits & bit) != 0) names.append(std::string(name));
+  }
+  return names;
+}
+
+Json::Value ConvertDetails(const ConstUnit& info) {
+  Json::Value details;
+  if (info) {
+    details["os"] = MachineManagement::Utils::MachineInfoToOsJson(info);
+    details["hardware"] = MachineManagement::Utils::MachineInfoToHardwareJson(info);
+  }
+  return details;
+}
+
+Json::Value ConvertInstance(const ConstUnit& instance, const Dml::SynchronousDataStore& store) {
+  const auto id = GetValue<Guid>(instance.Get("ID"));
+  Json::Value json;
+  json["id"] = Common::GuidToString(id);
+  json["state"] = ConvertState(GetValue<DWord>(instance.Get("State")));
+  json["status"] = LookupEnumName(
+      IsProtected(id, store) ? GetValue<DWord>(instance.Get("Status")) : kNotProtected,
+      kStatusNames);
+  json["type"] = LookupEnumName(GetValueIfPresent<DWord>(instance.Get("Type")), kTypeNames);
+  json["title"] =
+      Common::ConvertToUtf8(GetValueIfPresent<Common::String>(instance.Get("FullPath")));
+  for (const FieldPath& time : kTimes) {
+    json[std::string(time.json)] =
+        Http::UnixTimeToJson(GetValueIfPresent<Por::SQWord>(instance.Get(time.por)));
+  }
+  json["online"] = true;
+
+  const auto host = GetValueIfPresent<Guid>(instance.Get("HostID"));
+  json["hostId"] = Common::GuidToString(host);
+  if (const Por::Unit machine{store.ReadSingleOrNone(LineTag::Here(), MakeMachineQuery(host))}) {
+    json["details"] = ConvertDetails(machine.Get("Info"));
+  }
+  return json;
+}
+
+}  // namespace
+
+ResponsePtr GetResources(RequestPtr, const Runtime::ServiceHolder& services) {
+  const Dml::SynchronousDataStore store(services.GetPostOffice());
+  Json::Value resources(Json::arrayValue);
+  for (const ConstUnit& instance : ReadRows(services, MakeInstanceQuery()))
+    resources.append(ConvertInstance(instance, store));
+  return Http::MakeJsonResponse(Http::Status::kOk, MakeListDocument(std::move(resources)));
+}
+
+}  // namespace ZqmRestApi

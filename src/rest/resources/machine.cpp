@@ -1,0 +1,13 @@
+#include "rest/resources/machine.h"
+
+#include "rest/query.h"
+
+namespace ZqmRestApi {
+
+Dml::ViewSpec MakeMachineQuery(const Common::Guid& id) {
+  const Por::Unit pattern = MakeTypePattern("MachineManagement::Machine");
+  pattern.Get("ID").SetGuid(id);
+  return Dml::ViewSpec(pattern.GetUnitPtr());
+}
+
+}  // namespace ZqmRestApi
