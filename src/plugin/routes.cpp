@@ -10,6 +10,8 @@
 #include "rest/local_encryption/local_encryption.h"
 #include "rest/recovery_points/recovery_points.h"
 #include "rest/resources/instance.h"
+#include "rest/plans/protection_plan.h"
+#include "rest/plans/protection_plan_state.h"
 #include "rest/scheduler/scheduler.h"
 #include "rest/tenant_settings/enhanced_security.h"
 
@@ -41,6 +43,9 @@ constexpr Route kRoutes[] = {
     {Get,    "/api/zqm/resources/([^/]*)/recoverypoints$",    Read,  GetRecoveryPoints},
     {Get,    "/api/zqm/scheduler/state",                      Read,  GetSchedulerState},
     {Post,   "/api/zqm/scheduler_operations/suspend/?$",      Write, SchedulerSuspend},
+    {Get,    "/api/zqm/backup/plans/([^/]*)$",                Read,  GetBackupPlan},
+    {Get,    "/api/zqm/backup/plans$",                        Read,  GetBackupPlanList},
+    {Get,    "/api/zqm/backup/statuses$",                     Read,  GetProtectionPlanStatuses},
     {Post,   "/api/zqm/local_encryption/validate_password$",  Write, ValidateEncryptionPassword},
     {Get,    "/api/zqm/tenant_settings/enhanced_security$",   Read,  IsEnhancedSecurityEnabled},
     {Delete, "/api/zqm/dwip$",                                Write, DeactivateDwip},

@@ -23,4 +23,19 @@ inline constexpr std::uint32_t kCentralized = 2;
 inline constexpr std::uint32_t kCentrallyDeployed = 3;
 
 }  // namespace PlanOrigin
+
+// Values of an item protection's ".LastFinishInfo.Status".
+namespace PlanStatus {
+
+inline constexpr std::uint32_t kNotRun = 0;
+inline constexpr std::uint32_t kUnknown = 5;
+inline constexpr std::uint32_t kOk = 10;
+inline constexpr std::uint32_t kWarning = 20;
+inline constexpr std::uint32_t kError = 30;
+inline constexpr std::uint32_t kWaiting = 40;
+inline constexpr std::uint32_t kRunning = 50;
+inline constexpr std::uint32_t kPending = 60;
+inline constexpr std::uint32_t kPaused = 70;
+
+}  // namespace PlanStatus
 }  // namespace Dori::Protection
