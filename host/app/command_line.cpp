@@ -43,6 +43,9 @@ void AddHostOptions(CLI::App& app, Options& options) {
   app.add_option("--seed", options.seed,
                  "What a new state folder holds in place of the sample machine")
       ->type_name("FILE");
+  app.add_option("--ca-file", options.caFile, "The CA certificates that outbound requests trust")
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile.description(""));
   AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
       ->type_name("KEY=VALUE");
 }

@@ -15,6 +15,7 @@ struct Options {
   std::string listen = "127.0.0.1:8700";
   int logLevel = Common::kLogInfo;
   std::filesystem::path seed;                                 // Empty for the sample machine.
+  std::filesystem::path caFile;                               // Empty for the machine's CAs.
   std::vector<std::pair<std::string, std::string>> settings;  // Stored before anything starts.
 };
 

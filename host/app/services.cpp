@@ -1,6 +1,7 @@
 #include "host/app/services.h"
 
 #include "host/components/agent_core.h"
+#include "host/components/http_transport.h"
 #include "host/components/setting_keys.h"
 #include "host/components/stored_configuration.h"
 #include "host/components/stored_profiles.h"
@@ -38,6 +39,7 @@ struct Services::StandIns {
   Secrets secrets{state};
   StoredProfiles profiles{secrets};
   StoredConfiguration configuration{secrets, store};
+  HttpTransport http{options.caFile};
   AgentCore agentCore{state};
   StoredDwipManager dwip{state.GetSettings()};
   StoredScheduler scheduler{state.GetSettings()};
@@ -59,6 +61,8 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
                                                                            standIns_->profiles);
   table.Add<Msp::Agent::ConfigurationAccessor>(ComponentId::AgentConfiguration,
                                                standIns_->configuration);
+  table.Add<Http::TransportFactory, Http::TransportSettings>(ComponentId::HttpTransport,
+                                                             standIns_->http);
   table.Add<OstrelClient::Client>(ComponentId::AgentCoreClient, standIns_->agentCore);
   table.Add<DwipManagement::DwipManager>(ComponentId::DwipManager, standIns_->dwip);
   table.Add<TenantSettings::Settings>(ComponentId::TenantSettings, standIns_->tenantSettings);

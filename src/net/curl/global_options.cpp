@@ -35,6 +35,9 @@ void GlobalOptions::Apply(Handle& handle) {
   if (totalTimeout_.count() != 0) handle.Set(CURLOPT_TIMEOUT, totalTimeout_.count());
   handle.Set(CURLOPT_FOLLOWLOCATION, 1L);
   ApplyProxy(handle);
+  if (!defaultProtocol_.empty()) handle.Set(CURLOPT_DEFAULT_PROTOCOL, defaultProtocol_);
+  if (defaultProtocol_ == "https") handle.Set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (cookieEngine_) handle.Set(CURLOPT_COOKIEFILE, "");
 }
 
 void GlobalOptions::ApplyTls(Handle& handle) {

@@ -46,6 +46,12 @@ class GlobalOptions : Common::NonCopyable {
   // 0 keeps the transport's own limit.
   void SetTotalTimeout(std::chrono::seconds timeout) { totalTimeout_ = timeout; }
 
+  // For addresses without a scheme. With "https", no redirect leads to plain HTTP.
+  void SetDefaultProtocol(std::string protocol) { defaultProtocol_ = std::move(protocol); }
+
+  // Makes each transport keep the cookies that it receives, in memory, and send them back.
+  void EnableCookieEngine() { cookieEngine_ = true; }
+
   // The options must outlive the handle.
   void Apply(Handle& handle);
 
@@ -66,6 +72,8 @@ class GlobalOptions : Common::NonCopyable {
   std::string proxy_;
   std::string proxyUser_;
   std::string proxyPassword_;
+  std::string defaultProtocol_;
+  bool cookieEngine_ = false;
 
   std::recursive_mutex caMutex_;
   std::atomic<CaState> caState_ = CaState::NoProvider;  // Written under the mutex.

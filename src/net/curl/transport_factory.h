@@ -9,8 +9,8 @@ namespace Http::Curl {
 class GlobalOptions;
 
 // Makes transports over libcurl. The requests of one transport share its connections, TLS sessions,
-// DNS entries and cookies. They speak only HTTP and HTTPS, are never redirected from HTTPS to HTTP,
-// and have 20 seconds to connect and 120 in all.
+// DNS entries and any cookies. They speak only HTTP and HTTPS, are never redirected from HTTPS to
+// HTTP, and have 20 seconds to connect and 120 in all.
 //
 // Thread-safe. A transport may outlive its factory.
 class TransportFactory final : public Http::TransportFactory {
