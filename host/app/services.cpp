@@ -2,6 +2,7 @@
 
 #include "host/components/agent_core.h"
 #include "host/components/http_transport.h"
+#include "host/components/root_key_provider.h"
 #include "host/components/setting_keys.h"
 #include "host/components/stored_configuration.h"
 #include "host/components/stored_profiles.h"
@@ -36,6 +37,7 @@ struct Services::StandIns {
   ObjectStore store{state.GetDatabase(),
                     options.seed.empty() ? SampleMachine() : ReadSeed(options.seed)};
   StoreFront storeFront{store};
+  RootKeyProvider rootKey{};
   Secrets secrets{state};
   StoredProfiles profiles{secrets};
   StoredConfiguration configuration{secrets, store};
@@ -57,6 +59,7 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   using Runtime::ComponentId;
   table.Add<Dml::PostOffice>(ComponentId::PostOffice, standIns_->storeFront);
   table.Add<Dml::ObjectRegistry>(ComponentId::ObjectRegistry, standIns_->storeFront);
+  table.Add<Dori::Gct::RootKeyProviderComponent>(ComponentId::RootKeyProvider, standIns_->rootKey);
   table.Add<AccessManagement::ProfileView, AccessManagement::ProfileVault>(ComponentId::Profiles,
                                                                            standIns_->profiles);
   table.Add<Msp::Agent::ConfigurationAccessor>(ComponentId::AgentConfiguration,

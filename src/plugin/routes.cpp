@@ -8,10 +8,11 @@
 #include "http/register_handler.h"
 #include "rest/dwip/dwip.h"
 #include "rest/local_encryption/local_encryption.h"
-#include "rest/recovery_points/recovery_points.h"
-#include "rest/resources/instance.h"
 #include "rest/plans/protection_plan.h"
 #include "rest/plans/protection_plan_state.h"
+#include "rest/recovery_points/recovery_points.h"
+#include "rest/resources/disks.h"
+#include "rest/resources/instance.h"
 #include "rest/scheduler/scheduler.h"
 #include "rest/tenant_settings/enhanced_security.h"
 
@@ -40,6 +41,7 @@ using enum Http::Method;
 // clang-format off
 constexpr Route kRoutes[] = {
     {Get,    "/api/zqm/resources$",                           Read,  GetResources},
+    {Get,    "/api/zqm/resources/disks$",                     Read,  GetDisks},
     {Get,    "/api/zqm/resources/([^/]*)/recoverypoints$",    Read,  GetRecoveryPoints},
     {Get,    "/api/zqm/scheduler/state",                      Read,  GetSchedulerState},
     {Post,   "/api/zqm/scheduler_operations/suspend/?$",      Write, SchedulerSuspend},

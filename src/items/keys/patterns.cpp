@@ -32,4 +32,10 @@ Dml::ViewSpec ChildByPathElement(const ItemKey& key, const Common::String& pathE
   return Dml::ViewSpec(pattern.GetUnitPtr());
 }
 
+Dml::ViewSpec ItemTypes(const Por::Construction::UnitFactory& factory) {
+  Por::Unit pattern(factory.CreateComposite());
+  pattern.Apply(Por::Is("Dori::Gxt::ItemType"));
+  return Dml::ViewSpec(pattern.GetUnitPtr());
+}
+
 }  // namespace Dori::Gxt::Query::Patterns

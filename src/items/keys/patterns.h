@@ -16,4 +16,6 @@ Dml::ViewSpec ItemByKey(const ItemKey& key);
 Dml::ViewSpec Children(const ItemKey& key);
 Dml::ViewSpec ChildByPathElement(const ItemKey& key, const Common::String& pathElement);
 
+Dml::ViewSpec ItemTypes(const Por::Construction::UnitFactory& factory);
+
 }  // namespace Dori::Gxt::Query::Patterns

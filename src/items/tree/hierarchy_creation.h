@@ -2,6 +2,7 @@
 
 #include "dml/store/object_store.h"
 #include "items/tree/hierarchy.h"
+#include "por/model/factory.h"
 
 namespace Dori::Gxt {
 

@@ -4,6 +4,7 @@
 
 #include "dml/store/object_store.h"
 #include "items/tree/item_provider.h"
+#include "por/model/factory.h"
 
 namespace Dori::Gxt {
 
