@@ -1,0 +1,79 @@
+#include "rest/convert/por_converter.h"
+
+#include "http/error_response.h"
+#include "por/errors.h"
+#include "rest/errors.h"
+#include "tests/rest/json_expectations.h"
+#include "tests/support/errors.h"
+
+namespace ZqmRestApi {
+namespace {
+
+using namespace Testing;
+
+constexpr EnumName kNames[] = {{1, "one"}, {1, "again"}, {5, "five"}};
+
+TEST(PorConverter, ScalarsKeepTheirValueAndSign) {
+  const Tree values =
+      Array({true, Por::Byte{255}, Por::SByte{-1}, Por::Word{65535}, Por::SWord{-2}, 0xFFFFFFFFu,
+             -3, ~0ull, -4ll, 0.5, u"\u00e9",
+             Common::ToGuid("abcdef01-0000-4000-8000-00000000000a"), Common::Error()});
+  EXPECT_TRUE(SameJson(ProcessArray(HandleOf(values), ConvertScalar), R"([
+      true, 255, -1, 65535, -2, 4294967295, -3, 18446744073709551615, -4, 0.5, "\u00e9",
+      "ABCDEF01-0000-4000-8000-00000000000A", null])"));
+
+  const Common::Error failure(kNotAnArray, "stored");
+  EXPECT_EQ(ConvertScalar(HandleOf(failure)), Http::ErrorToJson(failure));
+  for (const Tree& other : {Nil(), Tree(Por::Blob{1}), Array(), Composite()}) {
+    EXPECT_ERROR(ConvertScalar(HandleOf(other)), kNoJsonForm);
+  }
+}
+
+TEST(PorConverter, OnlyALeadingDotNestsAndOnlyFirstLettersChange) {
+  Json::Value document;
+  for (const char* path : {"A.B", ".Top.ParentID", ".Top.Deep.ID", ".Single"}) {
+    SetJsonByPath(1, path, document);
+  }
+  EXPECT_TRUE(
+      SameJson(document, R"({"a.B":1, "top":{"parentID":1, "deep":{"iD":1}}, "single":1})"));
+}
+
+TEST(PorConverter, FallbacksStandInForAbsentPropertiesOnly) {
+  PorJsonMapper mapper(HandleOf(Composite({{"Marked", Tree(7u).With("Nil")}, {"Kind", 1u}})));
+  mapper.Map("Absent");
+  mapper.MapIf(
+      "Kind", [](const auto&, Json::Value&) { return false; }, "unused");
+  EXPECT_TRUE(mapper.GetResult().isNull());
+
+  mapper.Map("Marked", 0);
+  mapper.Map(".Absent.Flag", false);
+  mapper.MapEnum({"Kind", "named"}, kNames, "unused");
+  mapper.MapEnum({"Marked", "unnamed"}, kNames);
+  mapper.MapConverted({"", "self"}, [](const Por::ConstUnit& unit) { return unit.Has("Kind"); });
+  EXPECT_TRUE(SameJson(mapper.GetResult(), R"({"marked":7, "absent":{"flag":false}, "named":"one",
+                                               "unnamed":"unknown", "self":true})"));
+}
+
+TEST(PorConverter, EmptyArraysAreNullExceptThoseOfStrings) {
+  const Por::ConstUnit empty = HandleOf(Array());
+  EXPECT_TRUE(ProcessArray(empty, ConvertScalar).isNull());
+  EXPECT_TRUE(RemapForEach(empty, kNames).isNull());
+  EXPECT_EQ(ConvertStringArray(empty), Json::Value(Json::arrayValue));
+}
+
+TEST(PorConverter, ArraysOfAnotherShapeAreRefused) {
+  const Por::ConstUnit source = HandleOf(Composite({{"List", Array({5u, 5ll})}}));
+  for (ConvertFunction* convert : std::initializer_list<ConvertFunction*>{
+           AsArrayOf<ConvertScalar>, AsEnumArray<kNames>, ConvertStringArray}) {
+    EXPECT_ERROR(convert(source), kNotAnArray);
+  }
+  EXPECT_ERROR(ConvertStringArray(source.Get("List")), Por::kConversionFailed);
+
+  const Common::Error error = ThrownBy([&] { return RemapForEach(source.Get("List"), kNames); });
+  EXPECT_TRUE(HasCode(error, Por::kConversionFailed));
+  EXPECT_TRUE(HasCode(error.GetCause(), Por::kTypeMismatch));
+  EXPECT_NE(error.GetText().find(u"'.List.1'"), Common::String::npos);
+}
+
+}  // namespace
+}  // namespace ZqmRestApi
