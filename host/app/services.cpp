@@ -2,8 +2,11 @@
 
 #include "host/components/agent_core.h"
 #include "host/components/http_transport.h"
+#include "host/components/local_files.h"
 #include "host/components/root_key_provider.h"
 #include "host/components/setting_keys.h"
+#include "host/components/simulated_mounts.h"
+#include "host/components/standby_check.h"
 #include "host/components/stored_configuration.h"
 #include "host/components/stored_profiles.h"
 #include "host/components/stored_switches.h"
@@ -12,6 +15,8 @@
 #include "host/store/store_front.h"
 #include "por/handle/data_accessor.h"
 #include "por/query/constraints.h"
+#include "registry/registry.h"
+#include "rest/resources/machine.h"
 
 namespace Host {
 namespace {
@@ -25,6 +30,22 @@ void EnsureMachineId(Settings& settings, const ObjectStore& store) {
   settings.Set(
       kMachineIdSetting,
       Common::GuidToString(Por::ConstDataAccessor(machine)["ID"].GetOr(Common::GenerateGuid())));
+}
+
+// The service's installer leaves the id of the machine's own instance in the registry.
+void EnsureInstanceId(const ObjectStore& store) {
+  using namespace Common::Registry;
+  constexpr char16_t kKey[] = uR"(Software\Brenvik\Ormindel\Settings\MachineManager)";
+  constexpr char16_t kName[] = u"InstanceID";
+  if (Common::RegValue::Data unused; OpenValue(HKEY_LOCAL_MACHINE, kKey, kName, unused).IsSuccess())
+    return;
+  Por::Unit pattern;
+  pattern.Apply(Por::Is(u"InstanceManagement::Instance"));
+  pattern.Get("Type").SetDWord(ZqmRestApi::kMachineInstanceType);
+  const auto id = Por::ConstDataAccessor(store.FindFirst(pattern.GetUnit()))["ID"].GetOr(
+      Common::GenerateGuid());
+  CreateValue(HKEY_LOCAL_MACHINE, kKey, kName, Common::WidenToString(Common::GuidToString(id)))
+      .ThrowIfFailure();
 }
 
 }  // namespace
@@ -43,18 +64,23 @@ struct Services::StandIns {
   StoredConfiguration configuration{secrets, store};
   HttpTransport http{options.caFile};
   AgentCore agentCore{state};
+  LocalFiles files{};
+  SimulatedMounts mounts{store, state.GetSettings()};
   StoredDwipManager dwip{state.GetSettings()};
   StoredScheduler scheduler{state.GetSettings()};
   StoredTenantSettings tenantSettings{state.GetSettings()};
 };
 
-Services::Services(const Options& options, StateFolder& state, ComponentTable& table, AddonSet&)
+Services::Services(const Options& options, StateFolder& state, ComponentTable& table,
+                   AddonSet& addons)
     : table_(table) {
   for (const auto& [key, value] : options.settings) state.GetSettings().Set(key, value);
   standIns_ = std::unique_ptr<StandIns>(new StandIns{options, state});
 
   EnsureMachineId(state.GetSettings(), standIns_->store);
+  EnsureInstanceId(standIns_->store);
   SetSettingsSource(&state.GetSettings());
+  addons.Register(std::make_unique<StandbyCheck>(state.GetSettings()));
 
   using Runtime::ComponentId;
   table.Add<Dml::PostOffice>(ComponentId::PostOffice, standIns_->storeFront);
@@ -67,6 +93,11 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   table.Add<Http::TransportFactory, Http::TransportSettings>(ComponentId::HttpTransport,
                                                              standIns_->http);
   table.Add<OstrelClient::Client>(ComponentId::AgentCoreClient, standIns_->agentCore);
+  table.Add<FileManagement::FileManager>(ComponentId::FileManager, standIns_->files);
+  table.Add<ArchiveManagement::ArchiveManagerInternal>(ComponentId::ArchiveManager,
+                                                       standIns_->mounts);
+  table.Add<DiskManagement::DiskManager>(ComponentId::DiskManager, standIns_->mounts);
+  table.Add<MountManagement::MountManager>(ComponentId::MountManager, standIns_->mounts);
   table.Add<DwipManagement::DwipManager>(ComponentId::DwipManager, standIns_->dwip);
   table.Add<TenantSettings::Settings>(ComponentId::TenantSettings, standIns_->tenantSettings);
 }

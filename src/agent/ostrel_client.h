@@ -9,6 +9,7 @@
 #include "net/proxy_settings.h"
 #include "net/transport_records.h"
 #include "runtime/remote_call_options.h"
+#include "runtime/service_holder.h"
 
 namespace OstrelClient {
 
@@ -73,5 +74,10 @@ class Client {
                                             const Http::TransportRequest& request,
                                             const RemoteCallOptions& options, void* reserved) = 0;
 };
+
+// Throws the service holder's errors.
+inline Client& GetClient(const Runtime::ServiceHolder& services) {
+  return *services.GetComponent<Client>(Runtime::ComponentId::AgentCoreClient);
+}
 
 }  // namespace OstrelClient

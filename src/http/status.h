@@ -13,6 +13,7 @@ inline constexpr std::uint16_t kNotFound = 404;
 inline constexpr std::uint16_t kConflict = 409;
 inline constexpr std::uint16_t kInternalServerError = 500;
 inline constexpr std::uint16_t kNotImplemented = 501;
+inline constexpr std::uint16_t kBadGateway = 502;
 inline constexpr std::uint16_t kServiceUnavailable = 503;
 
 constexpr bool IsSuccess(std::int64_t status) { return status >= 200 && status <= 299; }

@@ -7,7 +7,12 @@
 #include "http/access/link_constraints.h"
 #include "http/register_handler.h"
 #include "rest/dwip/dwip.h"
+#include "rest/file_system/file_system.h"
+#include "rest/information/about.h"
 #include "rest/local_encryption/local_encryption.h"
+#include "rest/management/default_plan.h"
+#include "rest/management/links.h"
+#include "rest/mounts/mounted_archives.h"
 #include "rest/plans/protection_plan.h"
 #include "rest/plans/protection_plan_state.h"
 #include "rest/recovery_points/recovery_points.h"
@@ -15,6 +20,7 @@
 #include "rest/resources/instance.h"
 #include "rest/scheduler/scheduler.h"
 #include "rest/tenant_settings/enhanced_security.h"
+#include "rest/webcp/webcp.h"
 
 namespace ZqmRestApi {
 namespace {
@@ -40,17 +46,31 @@ using enum Http::Method;
 // the expressions as they are, the odd ones included.
 // clang-format off
 constexpr Route kRoutes[] = {
+    {Get,    "/api/zqm/account",                              Read,  GetAccount},
     {Get,    "/api/zqm/resources$",                           Read,  GetResources},
     {Get,    "/api/zqm/resources/disks$",                     Read,  GetDisks},
     {Get,    "/api/zqm/resources/([^/]*)/recoverypoints$",    Read,  GetRecoveryPoints},
+    {Get,    "/api/zqm/links/login_page",                     Read,  GetLoginPageLink},
+    {Get,    "/api/zqm/links/registration_server",            Read,  GetRegistrationServerLink},
     {Get,    "/api/zqm/scheduler/state",                      Read,  GetSchedulerState},
     {Post,   "/api/zqm/scheduler_operations/suspend/?$",      Write, SchedulerSuspend},
+    {Post,   "/api/zqm/apply_default_backup_plan$",           Write, ApplyDefaultBackupPlan},
+    {Get,    "/api/zqm/information$",                         Read,  GetAboutInformation},
+    {Get,    "/api/zqm/information/product_id$",              Read,  GetProductId},
     {Get,    "/api/zqm/backup/plans/([^/]*)$",                Read,  GetBackupPlan},
     {Get,    "/api/zqm/backup/plans$",                        Read,  GetBackupPlanList},
     {Get,    "/api/zqm/backup/statuses$",                     Read,  GetProtectionPlanStatuses},
+    {Post,   "/api/zqm/mounted_archives/$",                   Write, MountArchive},
+    {Delete, "/api/zqm/mounted_archives/([^/]*)$",            Write, UnmountArchive},
+    {Get,    "/api/zqm/mounted_archives$",                    Read,  GetMountedArchivesInfo},
+    {Get,    "/api/zqm/file_system?$",                        Read,  GetFileSystemItems},
+    {Get,    "/api/zqm/local_encryption$",                    Read,  GetIsEncryptionPasswordSet},
+    {Post,   "/api/zqm/local_encryption$",                    Write, SetEncryptionPassword},
+    {Delete, "/api/zqm/local_encryption$",                    Write, DeleteEncryptionPassword},
     {Post,   "/api/zqm/local_encryption/validate_password$",  Write, ValidateEncryptionPassword},
     {Get,    "/api/zqm/tenant_settings/enhanced_security$",   Read,  IsEnhancedSecurityEnabled},
     {Delete, "/api/zqm/dwip$",                                Write, DeactivateDwip},
+    {Patch,  "/api/zqm/webcp$",                               PolicyAdministration, PatchWebCp},
 };
 // clang-format on
 
@@ -77,8 +97,7 @@ std::map<Access, std::shared_ptr<Http::LinkConstraints>> MakeAccessSets(
 
 void RegisterRoutes(Http::Server::HandlerRegistry& registry,
                     const Runtime::ServiceHolder& services) {
-  const auto accessSets = MakeAccessSets(
-      services.GetComponent<OstrelClient::Client>(Runtime::ComponentId::AgentCoreClient));
+  const auto accessSets = MakeAccessSets(&OstrelClient::GetClient(services));
   const Mode mode = CurrentMode();
   for (const Route& route : kRoutes) {
     if (route.mode != Mode::Any && route.mode != mode) continue;

@@ -6,6 +6,17 @@ std::string GetIdFromPath(const Http::Request& request) {
   return request.GetUri().GetPath().capture;
 }
 
+std::string GetQueryValue(const Http::Request& request, const std::string& name) {
+  std::string value;
+  request.GetUri().GetQueryObject().Get(name, value);
+  return value;
+}
+
+ResponsePtr MakePlainTextResponse(std::string text) {
+  return Http::MakeTextResponse(Http::Status::kOk, std::move(text),
+                                {{"Content-Type", "text/plain"}});
+}
+
 ResponsePtr MakeSuccessResponse() { return Http::MakeErrorResponse(Common::SuccessError); }
 
 Json::Value MakeListDocument(Json::Value items) {

@@ -20,6 +20,12 @@ using ResponsePtr = std::unique_ptr<Http::Response>;
 // What the route's capture group matched.
 std::string GetIdFromPath(const Http::Request& request);
 
+// Still percent-encoded; empty when the query has no such parameter.
+std::string GetQueryValue(const Http::Request& request, const std::string& name);
+
+// 200 with the text as it is.
+ResponsePtr MakePlainTextResponse(std::string text);
+
 // 200 with the JSON value null.
 ResponsePtr MakeSuccessResponse();
 

@@ -1,6 +1,7 @@
 #include "rest/query.h"
 
 #include "dml/readers/unit_reader.h"
+#include "dml/view/options.h"
 #include "por/query/constraints.h"
 
 namespace ZqmRestApi {
@@ -9,6 +10,13 @@ Por::Unit MakeTypePattern(std::string_view typeName) {
   Por::Unit pattern;
   pattern.Apply(Por::Is(typeName));
   return pattern;
+}
+
+Dml::ViewSpec MakeMaskedQuery(const Por::ConstUnit& pattern,
+                              const std::vector<std::string_view>& paths) {
+  Por::Unit mask;
+  for (const std::string_view path : paths) mask.Get(path).SetNil();
+  return Dml::WithMask(Dml::ViewSpec(pattern.GetUnitPtr()), mask.Copy(), mask.GetFactory());
 }
 
 std::vector<Por::ConstUnit> ReadRows(const Runtime::ServiceHolder& services,

@@ -14,6 +14,10 @@ namespace ZqmRestApi {
 // The pattern of all objects of a type. Properties and constraints set on it narrow it.
 Por::Unit MakeTypePattern(std::string_view typeName);
 
+// Has the store deliver only those properties of the matching objects, and their "ID".
+Dml::ViewSpec MakeMaskedQuery(const Por::ConstUnit& pattern,
+                              const std::vector<std::string_view>& paths);
+
 // Blocks until the store has delivered the rows, and gives them in that order. Throws the store's
 // failure.
 std::vector<Por::ConstUnit> ReadRows(const Runtime::ServiceHolder& services,

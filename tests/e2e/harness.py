@@ -194,3 +194,11 @@ class HostTestCase(unittest.TestCase):
         self.assertEqual(response.status, 200, response.text)
         self.assertEqual(response.headers["Content-Type"], "application/json")
         return response.json
+
+    def assert_nowhere_on_disk(self, host, *secrets):
+        """Neither the log nor a state file holds one of the secrets, as UTF-8 or UTF-16."""
+        for file in filter(pathlib.Path.is_file, host.folder.rglob("*")):
+            content = file.read_bytes()
+            for secret in secrets:
+                for encoding in ("utf-8", "utf-16-le"):
+                    self.assertFalse(secret.encode(encoding) in content, f"{secret} in {file}")

@@ -5,9 +5,26 @@
 #include "rest/errors.h"
 #include "rest/handler.h"
 #include "rest/local_encryption/validate_password.h"
+#include "runtime/profile/system_profile.h"
 
 namespace ZqmRestApi {
 namespace {
+
+using Common::LineTag;
+
+constexpr auto kSecretKind = AccessManagement::SecretKind::ArchivePassword;
+constexpr char16_t kSecretName[] = u"_any_archive_";
+
+AccessManagement::Facade::SystemProfile GetSystemProfile(const Runtime::ServiceHolder& services) {
+  return AccessManagement::Facade::SystemProfile(
+      AccessManagement::Facade::GetProfileServices(services));
+}
+
+void SetAnyArchivePasswordToSystemProfile(const Common::String& password,
+                                          const Runtime::ServiceHolder& services) {
+  GetSystemProfile(services).SetSecret(LineTag::Here(),
+                                       {kSecretName, kSecretKind, {.Password = password}}, {});
+}
 
 Common::Error ExtractPassword(const Http::Request& request, Common::String& password) {
   Json::Value body;
@@ -50,16 +67,57 @@ Json::Value WeaknessesToJson(const PasswordWeaknesses& weaknesses) {
   return names;
 }
 
+ResponsePtr RefuseWeakPassword(const char* failure, const PasswordWeaknesses& weaknesses) {
+  Json::Value document =
+      Http::ErrorToJson(WrapFailure(failure, {kPasswordInvalid, "Encryption password is invalid"}));
+  document["context"]["weaknesses"] = WeaknessesToJson(weaknesses);
+  return Http::MakeJsonResponse(Http::Status::kBadRequest, document);
+}
+
+// Answers 400 when the request holds no password, and otherwise what `use` makes of it.
+ResponsePtr AnswerForPassword(const Http::Request& request, const char* failure, const auto& use,
+                              LineTag where = LineTag::Here()) {
+  JudgedPassword password;
+  if (const Common::Error error = JudgePassword(request, password); error.IsFailure()) {
+    return Http::MakeErrorResponseWithStatus(Http::Status::kBadRequest,
+                                             WrapFailure(failure, error, where));
+  }
+  return AnswerOrWrapFailure(
+      failure, [&] { return use(password); }, where);
+}
+
 }  // namespace
+
+ResponsePtr GetIsEncryptionPasswordSet(RequestPtr, const Runtime::ServiceHolder& services) {
+  return AnswerOrWrapFailure("ZqmRestApi::GetIsEncryptionPasswordSet fail", [&] {
+    Common::Credentials unused;
+    Json::Value answer;
+    answer["is_password_set"] =
+        GetSystemProfile(services).GetSecret(LineTag::Here(), kSecretKind, kSecretName, unused);
+    return Http::MakeJsonResponse(Http::Status::kOk, answer);
+  });
+}
+
+ResponsePtr SetEncryptionPassword(RequestPtr request, const Runtime::ServiceHolder& services) {
+  static constexpr char kFailure[] = "ZqmRestApi::SetEncryptionPassword fail";
+  return AnswerForPassword(*request, kFailure, [&](const JudgedPassword& password) {
+    if (!IsPasswordValid(password.weaknesses))
+      return RefuseWeakPassword(kFailure, password.weaknesses);
+    SetAnyArchivePasswordToSystemProfile(password.text, services);
+    return MakeSuccessResponse();
+  });
+}
+
+ResponsePtr DeleteEncryptionPassword(RequestPtr, const Runtime::ServiceHolder& services) {
+  return AnswerOrWrapFailure("ZqmRestApi::DeleteEncryptionPassword fail", [&] {
+    GetSystemProfile(services).DeleteSecret(LineTag::Here(), kSecretKind, kSecretName, {});
+    return MakeSuccessResponse();
+  });
+}
 
 ResponsePtr ValidateEncryptionPassword(RequestPtr request, const Runtime::ServiceHolder&) {
   constexpr char kFailure[] = "ZqmRestApi::ValidateEncryptionPassword fail";
-  JudgedPassword password;
-  if (const Common::Error error = JudgePassword(*request, password); error.IsFailure()) {
-    return Http::MakeErrorResponseWithStatus(Http::Status::kBadRequest,
-                                             WrapFailure(kFailure, error));
-  }
-  return AnswerOrWrapFailure(kFailure, [&] {
+  return AnswerForPassword(*request, kFailure, [](const JudgedPassword& password) {
     Json::Value verdict;
     verdict["weaknesses"] = WeaknessesToJson(password.weaknesses);
     verdict["complexity"] = ToStdString(GetPasswordComplexity(password.weaknesses));

@@ -5,7 +5,6 @@
 
 #include "common/diagnostics/log.h"
 #include "dml/synchronous_data_store.h"
-#include "dml/view/options.h"
 #include "http/errors.h"
 #include "http/http_format.h"
 #include "items/keys/well_known.h"
@@ -49,11 +48,7 @@ Guid GetMachineId(const std::string& id, const ItemKey& key, const Guid& instanc
 }
 
 Dml::ViewSpec MakeSliceQuery() {
-  Por::Unit mask;
-  mask.Get("Attributes").SetNil();
-  mask.Get("DisplayedName").SetNil();
-  return Dml::WithMask(Dml::ViewSpec(MakeTypePattern("DMS::Cache::Slice").GetUnitPtr()),
-                       mask.Copy(), mask.GetFactory());
+  return MakeMaskedQuery(MakeTypePattern("DMS::Cache::Slice"), {"Attributes", "DisplayedName"});
 }
 
 // A slice that names no instances may hold any.

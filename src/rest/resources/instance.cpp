@@ -1,7 +1,6 @@
 #include "rest/resources/instance.h"
 
 #include "dml/synchronous_data_store.h"
-#include "dml/view/options.h"
 #include "http/http_format.h"
 #include "por/handle/value_getter.h"
 #include "rest/convert/por_converter.h"
@@ -20,7 +19,6 @@ using Por::DWord;
 using Por::Util::GetValue;
 using Por::Util::GetValueIfPresent;
 
-constexpr DWord kMachineType = 1;
 constexpr DWord kNotProtected = 1;
 
 constexpr EnumName kStateBits[] = {
@@ -34,9 +32,15 @@ constexpr EnumName kStateBits[] = {
 constexpr EnumName kStatusNames[] = {
     {kNotProtected, "none"}, {2, "ok"}, {3, "warning"}, {4, "error"}};
 constexpr EnumName kTypeNames[] = {
-    {kMachineType, "machine"},   {4, "virtual_machine"},           {6, "msexchange_server"},
-    {14, "mssql_server"},        {19, "mssql_instance"},           {20, "mssql_database"},
-    {22, "msexchange_database"}, {23, "msexchange_storage_group"}, {25, "mssql_aag_group"},
+    {kMachineInstanceType, "machine"},
+    {4, "virtual_machine"},
+    {6, "msexchange_server"},
+    {14, "mssql_server"},
+    {19, "mssql_instance"},
+    {20, "mssql_database"},
+    {22, "msexchange_database"},
+    {23, "msexchange_storage_group"},
+    {25, "mssql_aag_group"},
     {26, "mssql_aag_database"},
 };
 constexpr FieldPath kTimes[] = {
@@ -46,13 +50,9 @@ constexpr FieldPath kTimes[] = {
 };
 
 Dml::ViewSpec MakeInstanceQuery() {
-  const Por::Unit pattern = MakeTypePattern("InstanceManagement::Instance");
-  pattern.Get("Type").SetDWord(kMachineType);
-  Por::Unit mask;
-  for (const char* name : {"State", "Status", "Type", "FullPath", "HostID"})
-    mask.Get(name).SetNil();
-  for (const FieldPath& time : kTimes) mask.Get(time.por).SetNil();
-  return Dml::WithMask(Dml::ViewSpec(pattern.GetUnitPtr()), mask.Copy(), mask.GetFactory());
+  std::vector<std::string_view> paths = {"State", "Status", "Type", "FullPath", "HostID"};
+  for (const FieldPath& time : kTimes) paths.push_back(time.por);
+  return MakeMaskedQuery(MakeMachineInstancePattern(), paths);
 }
 
 bool IsProtected(const Guid& instance, const Dml::SynchronousDataStore& store) {
@@ -87,8 +87,7 @@ Json::Value ConvertInstance(const ConstUnit& instance, const Dml::SynchronousDat
       IsProtected(id, store) ? GetValue<DWord>(instance.Get("Status")) : kNotProtected,
       kStatusNames);
   json["type"] = LookupEnumName(GetValueIfPresent<DWord>(instance.Get("Type")), kTypeNames);
-  json["title"] =
-      Common::ConvertToUtf8(GetValueIfPresent<Common::String>(instance.Get("FullPath")));
+  json["title"] = ReadTextIfPresent(instance.Get("FullPath"));
   for (const FieldPath& time : kTimes) {
     json[std::string(time.json)] =
         Http::UnixTimeToJson(GetValueIfPresent<Por::SQWord>(instance.Get(time.por)));

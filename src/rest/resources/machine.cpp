@@ -4,6 +4,12 @@
 
 namespace ZqmRestApi {
 
+Por::Unit MakeMachineInstancePattern() {
+  Por::Unit pattern = MakeTypePattern("InstanceManagement::Instance");
+  pattern.Get("Type").SetDWord(kMachineInstanceType);
+  return pattern;
+}
+
 Dml::ViewSpec MakeMachineQuery(const Common::Guid& id) {
   const Por::Unit pattern = MakeTypePattern("MachineManagement::Machine");
   pattern.Get("ID").SetGuid(id);

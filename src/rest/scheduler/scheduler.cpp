@@ -78,8 +78,7 @@ ResponsePtr GetSchedulerState(RequestPtr, const Runtime::ServiceHolder&) {
 }
 
 ResponsePtr SchedulerSuspend(RequestPtr request, const Runtime::ServiceHolder&) {
-  std::string text;
-  request->GetUri().GetQueryObject().Get("timeout", text);
+  const std::string text = GetQueryValue(*request, "timeout");
   const std::int64_t timeout = Common::ConvertValue(text.c_str());
   // The largest value is reached only as -1.
   if (timeout < -1 || timeout >= std::numeric_limits<std::uint32_t>::max()) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include <json/value.h>
+#include <json/writer.h>  // Lets a failed expectation print a document.
 
 #include "host/components/component_table.h"
 #include "host/server/router.h"
