@@ -1,6 +1,7 @@
 #include "agent/host_settings.h"
 
 #include "common/error/error.h"
+#include "common/system/process.h"
 #include "common/text/numbers.h"
 #include "platform/settings.h"
 
@@ -28,6 +29,11 @@ bool GetSetting(const char* key, std::uint32_t& out, bool flag) {
 
 bool GetSetting(const char* key, bool& out, bool flag) {
   return Read(key, out, flag, Common::ConvertValue<bool>);
+}
+
+bool IsServerless() {
+  const Common::String value = Common::GetEnvironmentString(u"OSL_SERVERLESS");
+  return !value.empty() && value != u"0";
 }
 
 }  // namespace AgentRestApi

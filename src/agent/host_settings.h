@@ -12,4 +12,8 @@ bool GetSetting(const char* key, std::string& out, bool flag = false);
 bool GetSetting(const char* key, std::uint32_t& out, bool flag = false);
 bool GetSetting(const char* key, bool& out, bool flag = false);
 
+// True when the agent runs without an agent core: OSL_SERVERLESS holds anything but "0", be it
+// "false".
+bool IsServerless();
+
 }  // namespace AgentRestApi

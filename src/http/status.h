@@ -10,6 +10,7 @@ inline constexpr std::uint16_t kBadRequest = 400;
 inline constexpr std::uint16_t kUnauthorized = 401;
 inline constexpr std::uint16_t kForbidden = 403;
 inline constexpr std::uint16_t kNotFound = 404;
+inline constexpr std::uint16_t kNotAcceptable = 406;
 inline constexpr std::uint16_t kConflict = 409;
 inline constexpr std::uint16_t kInternalServerError = 500;
 inline constexpr std::uint16_t kNotImplemented = 501;

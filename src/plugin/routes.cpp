@@ -2,8 +2,8 @@
 
 #include <map>
 
+#include "agent/host_settings.h"
 #include "agent/ostrel_client.h"
-#include "common/system/process.h"
 #include "http/access/link_constraints.h"
 #include "http/register_handler.h"
 #include "rest/dwip/dwip.h"
@@ -16,6 +16,7 @@
 #include "rest/plans/protection_plan.h"
 #include "rest/plans/protection_plan_state.h"
 #include "rest/recovery_points/recovery_points.h"
+#include "rest/registration/registration.h"
 #include "rest/resources/disks.h"
 #include "rest/resources/instance.h"
 #include "rest/scheduler/scheduler.h"
@@ -41,6 +42,7 @@ struct Route {
 
 using enum Access;
 using enum Http::Method;
+using enum Mode;
 
 // In the order of registration, which decides between expressions that overlap. Callers rely on
 // the expressions as they are, the odd ones included.
@@ -55,6 +57,13 @@ constexpr Route kRoutes[] = {
     {Get,    "/api/zqm/scheduler/state",                      Read,  GetSchedulerState},
     {Post,   "/api/zqm/scheduler_operations/suspend/?$",      Write, SchedulerSuspend},
     {Post,   "/api/zqm/apply_default_backup_plan$",           Write, ApplyDefaultBackupPlan},
+    {Get,    "/api/zqm/registration/?$", NoToken, GetRegistrationStatus, Serverless},
+    {Post,   "/api/zqm/registration/?$", NoToken, Register,              Serverless},
+    {Delete, "/api/zqm/registration/?$", NoToken, Unregister,            Serverless},
+    {Get,    "/registration/pre$",       Read,    PreRegisterHook,       WithAgentCore, Http::Callers::Any},
+    {Post,   "/registration/post$",      Write,   PostRegisterHook,      WithAgentCore, Http::Callers::Any},
+    {Get,    "/unregistration/pre$",     Read,    PreUnregisterHook,     WithAgentCore, Http::Callers::Any},
+    {Post,   "/unregistration/post$",    Write,   PostUnregisterHook,    WithAgentCore, Http::Callers::Any},
     {Get,    "/api/zqm/information$",                         Read,  GetAboutInformation},
     {Get,    "/api/zqm/information/product_id$",              Read,  GetProductId},
     {Get,    "/api/zqm/backup/plans/([^/]*)$",                Read,  GetBackupPlan},
@@ -73,12 +82,6 @@ constexpr Route kRoutes[] = {
     {Patch,  "/api/zqm/webcp$",                               PolicyAdministration, PatchWebCp},
 };
 // clang-format on
-
-// Any value but "0" switches it on, "false" included.
-Mode CurrentMode() {
-  const Common::String value = Common::GetEnvironmentString(u"OSL_SERVERLESS");
-  return value.empty() || value == u"0" ? Mode::WithAgentCore : Mode::Serverless;
-}
 
 std::map<Access, std::shared_ptr<Http::LinkConstraints>> MakeAccessSets(
     OstrelClient::Client* agentCore) {
@@ -99,6 +102,9 @@ void RegisterRoutes(Http::Server::HandlerRegistry& registry,
                     const Runtime::ServiceHolder& services) {
   const auto accessSets = MakeAccessSets(&OstrelClient::GetClient(services));
   const Mode mode = CurrentMode();
+  const auto accessSets = MakeAccessSets(
+      services.GetComponent<OstrelClient::Client>(Runtime::ComponentId::AgentCoreClient));
+  const Mode mode = AgentRestApi::IsServerless() ? Serverless : WithAgentCore;
   for (const Route& route : kRoutes) {
     if (route.mode != Mode::Any && route.mode != mode) continue;
     const Http::Server::RegexPath path{route.expression, route.method};

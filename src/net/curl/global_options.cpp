@@ -37,6 +37,10 @@ void GlobalOptions::Apply(Handle& handle) {
   ApplyProxy(handle);
   if (!defaultProtocol_.empty()) handle.Set(CURLOPT_DEFAULT_PROTOCOL, defaultProtocol_);
   if (defaultProtocol_ == "https") handle.Set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (!pinnedPublicKey_.empty()) {
+    handle.Set(CURLOPT_DEFAULT_PROTOCOL, "https");
+    handle.Set(CURLOPT_PROTOCOLS_STR, "https");
+  }
   if (cookieEngine_) handle.Set(CURLOPT_COOKIEFILE, "");
 }
 

@@ -37,7 +37,8 @@ class GlobalOptions : Common::NonCopyable {
   void SetVerifyHost(std::int64_t verify) { verifyHost_ = verify; }
   void SetVerifyPeer(std::int64_t verify) { verifyPeer_ = verify; }
 
-  // In libcurl's form, such as "sha256//" and the digest in base64.
+  // In libcurl's form, such as "sha256//" and the digest in base64. Plain HTTP would pass the
+  // pin by, so with one the transports speak HTTPS only, also to an address without a scheme.
   void SetPinnedPublicKey(std::string key) { pinnedPublicKey_ = std::move(key); }
 
   // Never used for the loopback host.
