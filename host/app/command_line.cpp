@@ -46,6 +46,9 @@ void AddHostOptions(CLI::App& app, Options& options) {
   app.add_option("--ca-file", options.caFile, "The CA certificates that outbound requests trust")
       ->type_name("FILE")
       ->check(CLI::ExistingFile.description(""));
+  app.add_option("--management-server", options.managementServer,
+                 "The server that the agent core counts as registered with")
+      ->type_name("URL");
   AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
       ->type_name("KEY=VALUE");
 }

@@ -14,8 +14,9 @@ struct Options {
   std::filesystem::path state = ".state";
   std::string listen = "127.0.0.1:8700";
   int logLevel = Common::kLogInfo;
-  std::filesystem::path seed;                                 // Empty for the sample machine.
-  std::filesystem::path caFile;                               // Empty for the machine's CAs.
+  std::filesystem::path seed;    // Empty for the sample machine.
+  std::filesystem::path caFile;  // Empty for the machine's CAs.
+  std::string managementServer;  // Empty for an agent core that has yet to register.
   std::vector<std::pair<std::string, std::string>> settings;  // Stored before anything starts.
 };
 

@@ -3,6 +3,7 @@
 #include "host/components/agent_core.h"
 #include "host/components/http_transport.h"
 #include "host/components/local_files.h"
+#include "host/components/registration_components.h"
 #include "host/components/root_key_provider.h"
 #include "host/components/setting_keys.h"
 #include "host/components/simulated_mounts.h"
@@ -14,7 +15,6 @@
 #include "host/store/seed.h"
 #include "host/store/store_front.h"
 #include "por/handle/data_accessor.h"
-#include "por/query/constraints.h"
 #include "registry/registry.h"
 #include "rest/resources/machine.h"
 
@@ -24,9 +24,7 @@ namespace {
 // Unless it is set, the machine's id is that of the store's own machine, or else a new one.
 void EnsureMachineId(Settings& settings, const ObjectStore& store) {
   if (settings.Get(kMachineIdSetting)) return;
-  Por::Unit pattern;
-  pattern.Apply(Por::Is(u"MachineManagement::ThisMachine"));
-  const Object machine = store.FindFirst(pattern.GetUnit());
+  const Object machine = FindThisMachine(store);
   settings.Set(
       kMachineIdSetting,
       Common::GuidToString(Por::ConstDataAccessor(machine)["ID"].GetOr(Common::GenerateGuid())));
@@ -54,6 +52,7 @@ void EnsureInstanceId(const ObjectStore& store) {
 struct Services::StandIns {
   const Options& options;
   StateFolder& state;
+  const Runtime::ServiceHolder services;
 
   ObjectStore store{state.GetDatabase(),
                     options.seed.empty() ? SampleMachine() : ReadSeed(options.seed)};
@@ -63,7 +62,12 @@ struct Services::StandIns {
   StoredProfiles profiles{secrets};
   StoredConfiguration configuration{secrets, store};
   HttpTransport http{options.caFile};
-  AgentCore agentCore{state};
+  AgentCore agentCore{state, secrets, services, options.managementServer};
+  StoredRegistration registration{agentCore, services};
+  StoredZmqKeys zmqKeys{secrets};
+  StoredTenantProfile tenantProfile{state.GetSettings()};
+  StoredMachineManager machineManager{store};
+  LoggingTokenProvider tokenProvider{};
   LocalFiles files{};
   SimulatedMounts mounts{store, state.GetSettings()};
   StoredDwipManager dwip{state.GetSettings()};
@@ -75,7 +79,8 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
                    AddonSet& addons)
     : table_(table) {
   for (const auto& [key, value] : options.settings) state.GetSettings().Set(key, value);
-  standIns_ = std::unique_ptr<StandIns>(new StandIns{options, state});
+  standIns_ =
+      std::unique_ptr<StandIns>(new StandIns{options, state, Runtime::ServiceHolder(&table)});
 
   EnsureMachineId(state.GetSettings(), standIns_->store);
   EnsureInstanceId(standIns_->store);
@@ -93,6 +98,18 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   table.Add<Http::TransportFactory, Http::TransportSettings>(ComponentId::HttpTransport,
                                                              standIns_->http);
   table.Add<OstrelClient::Client>(ComponentId::AgentCoreClient, standIns_->agentCore);
+  if (state.GetSettings().GetNumber(kAgentRegistrationSetting, 1) != 0) {
+    table.Add<ZQM::Registration::AgentRegistration>(ComponentId::AgentRegistration,
+                                                    standIns_->registration);
+  }
+  table.Add<Msp::Agent::ZmqInfraAccessor>(ComponentId::AgentConfiguration, standIns_->zmqKeys);
+  table.Add<AccessManagement::DelegatedProfileDispatcher>(ComponentId::Profiles,
+                                                          standIns_->tenantProfile);
+  table.Add<MachineManagement::MachineManager>(ComponentId::MachineManager,
+                                               standIns_->machineManager);
+  table.Add<Core::IdpTokenProviderComponent>(ComponentId::IdpTokenProvider,
+                                             standIns_->tokenProvider);
+  addons.Register(std::make_unique<LoggingMachineSync>());
   table.Add<FileManagement::FileManager>(ComponentId::FileManager, standIns_->files);
   table.Add<ArchiveManagement::ArchiveManagerInternal>(ComponentId::ArchiveManager,
                                                        standIns_->mounts);

@@ -1,54 +1,75 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "agent/ostrel_client.h"
 #include "host/components/token_authority.h"
-#include "host/state/state_folder.h"
+#include "host/state/secrets.h"
+#include "runtime/service_holder.h"
 
 namespace Host {
 
-// An agent core that has no management server. It checks tokens; it is not registered, and what
-// needs a server or a registration fails.
+// An agent core that checks tokens and keeps a registration of its own, across restarts.
+//
+// To register, it gets an access token from the management server and creates the agent record with
+// it. It has no client of its own, so it goes on using that token. It calls none of the hooks.
 class AgentCore final : public OstrelClient::Client {
  public:
-  explicit AgentCore(StateFolder& state) : settings_(state.GetSettings()), tokens_(state.Path()) {}
+  using Parameters = const OstrelClient::RegistrationParameters&;
+  using Text = const std::string&;
 
-  Common::Error ValidateToken(const std::string& token,
-                              const OstrelClient::ScopeCallback& onScope) override;
+  struct Registration {
+    std::string url;
+    Http::ServerAddress server;
+    bool cloud = false;
+    std::string token;
+    std::string tenantId;
+    std::string agentKey;
+    OstrelClient::ZmqCommunication gateway;
+  };
+
+  // While it has no registration, it counts as registered with `presetUrl`, unless that is empty:
+  // on premises and without a token. Its requests go through the services' transport.
+  AgentCore(StateFolder& state, Secrets& secrets, const Runtime::ServiceHolder& services,
+            const std::string& presetUrl);
+
+  // Throws while it is not registered.
+  Registration GetRegistration() const;
+
+  Common::Error ValidateToken(Text token, const OstrelClient::ScopeCallback& onScope) override;
 
   std::string GetId() override;
-  bool IsRegistered() override { return false; }
-  std::string GetRegistrationServer() override { return {}; }
-  OstrelClient::ZmqCommunication GetZmqCommunication() override { ThrowNoServer(); }
-  OstrelClient::ProxySettings GetProxySettings() override { return {}; }
-  bool GetConsoleFlag() override { return false; }
+  bool IsRegistered() override { return Find().has_value(); }
+  std::string GetRegistrationServer() override { return Find().value_or(Registration()).url; }
+  OstrelClient::ZmqCommunication GetZmqCommunication() override {
+    return GetRegistration().gateway;
+  }
+  OstrelClient::ProxySettings GetProxySettings() override;
+  bool GetConsoleFlag() override { return Find().value_or(Registration()).cloud; }
 
-  void RegisterWithCredentials(const OstrelClient::RegistrationParameters&, const std::string&,
-                               const std::string&, const std::string&,
-                               const std::string&) override {
-    ThrowNoServer();
-  }
-  void RegisterWithToken(const OstrelClient::RegistrationParameters&, const std::string&,
-                         const std::string&, const std::string&) override {
-    ThrowNoServer();
-  }
-  void RegisterWithRefreshToken(const OstrelClient::RegistrationParameters&, const std::string&,
-                                const std::string&, const std::string&, const std::string&,
-                                const std::string&) override {
-    ThrowNoServer();
-  }
-  void RefreshRegistration() override { ThrowNoServer(); }
-  std::string PrepareUnregistration(const std::string&) override { ThrowNoServer(); }
-  void Unregister(const std::string&) override { ThrowNoServer(); }
-  Http::TransportResult SendRequest(const std::string&, const Http::TransportRequest&,
-                                    const RemoteCallOptions&, void*) override {
-    ThrowNoServer();
-  }
+  void RegisterWithCredentials(Parameters parameters, Text login, Text password, Text zmqPublicKey,
+                               Text deploymentTag) override;
+  void RegisterWithToken(Parameters parameters, Text token, Text zmqPublicKey,
+                         Text deploymentTag) override;
+  void RegisterWithRefreshToken(Parameters parameters, Text refreshToken, Text clientId, Text uid,
+                                Text zmqPublicKey, Text deploymentTag) override;
+  void RefreshRegistration() override;
+  std::string PrepareUnregistration(Text) override { return GetRegistration().url; }
+  void Unregister(Text prepared) override;
+
+  Http::TransportResult SendRequest(Text method, const Http::TransportRequest& request,
+                                    const RemoteCallOptions& options, void* reserved) override;
 
  private:
-  [[noreturn]] static void ThrowNoServer();
+  std::optional<Registration> Find() const;
+  void CreateAgentRecord(Registration registration);
 
   const Settings& settings_;
+  Secrets& secrets_;
+  const Runtime::ServiceHolder services_;
   const TokenAuthority tokens_;
+  const std::optional<Registration> preset_;
 };
 
 }  // namespace Host

@@ -13,6 +13,12 @@ inline constexpr char kPostponedUntilSetting[] = "scheduler/postponed_until";
 inline constexpr char kMountedLettersSetting[] = "mounts/letters";
 // What speaks against standby: texts separated by semicolons.
 inline constexpr char kStandbyIssuesSetting[] = "standby/issues";
+// 1, the default, or 0 for a service that lacks the agent-registration component. Read at the
+// start.
+inline constexpr char kAgentRegistrationSetting[] = "components/agent_registration";
+// Written by a direct registration.
+inline constexpr char kTenantNameSetting[] = "tenant/name";
+inline constexpr char kTenantPathSetting[] = "tenant/path";
 // A GUID.
 inline constexpr char kMachineIdSetting[] = "machine_id";
 
