@@ -15,6 +15,7 @@
 #include "host/store/seed.h"
 #include "host/store/store_front.h"
 #include "por/handle/data_accessor.h"
+#include "por/query/constraints.h"
 #include "registry/registry.h"
 #include "rest/resources/machine.h"
 

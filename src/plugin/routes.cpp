@@ -101,9 +101,6 @@ std::map<Access, std::shared_ptr<Http::LinkConstraints>> MakeAccessSets(
 void RegisterRoutes(Http::Server::HandlerRegistry& registry,
                     const Runtime::ServiceHolder& services) {
   const auto accessSets = MakeAccessSets(&OstrelClient::GetClient(services));
-  const Mode mode = CurrentMode();
-  const auto accessSets = MakeAccessSets(
-      services.GetComponent<OstrelClient::Client>(Runtime::ComponentId::AgentCoreClient));
   const Mode mode = AgentRestApi::IsServerless() ? Serverless : WithAgentCore;
   for (const Route& route : kRoutes) {
     if (route.mode != Mode::Any && route.mode != mode) continue;
