@@ -11,7 +11,7 @@
 #include "host/store/service_job.h"
 #include "host/store/view_options.h"
 #include "por/handle/const_unit.h"
-#include "por/handle/value_getter.h"
+#include "por/handle/data_accessor.h"
 #include "por/ops/copy.h"
 #include "por/ops/traits.h"
 #include "por/query/unit_match.h"
@@ -185,9 +185,11 @@ std::shared_ptr<Async::Job> StoreFront::Subscribe(const Core::EntryPoint&,
 std::shared_ptr<Async::Job> StoreFront::Report(const Core::EntryPoint&, const Dml::ViewSpec& view,
                                                const std::shared_ptr<Dml::ReportReader>& reader,
                                                Async::ActionHandler& handler) {
+  const bool isLookUp = completion_ == Completion::Mixed &&
+                        Por::ConstDataAccessor(view.pattern.get())[kIdProperty].IsValid();
   return Begin(
       [this, view, reader](const ServiceJob& job) { Deliver(store_.Report(view), *reader, job); },
-      handler, completion_);
+      handler, isLookUp ? Completion::InsideTheCall : completion_);
 }
 
 std::shared_ptr<Async::Job> StoreFront::Register(const Por::View::Unit& object,

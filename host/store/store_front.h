@@ -10,9 +10,10 @@ namespace Host {
 class StoreFront final : public Dml::PostOffice, public Dml::ObjectRegistry {
  public:
   // A real service may do either. A job that has to wait for news always ends on another thread.
-  enum class Completion { OnServiceThread, InsideTheCall };
+  // With Mixed only reports by "ID" end inside the call: they cost less than a change of threads.
+  enum class Completion { OnServiceThread, InsideTheCall, Mixed };
 
-  explicit StoreFront(ObjectStore& store, Completion completion = Completion::OnServiceThread)
+  explicit StoreFront(ObjectStore& store, Completion completion = Completion::Mixed)
       : store_(store), completion_(completion) {}
 
   std::shared_ptr<Async::Job> Subscribe(const Core::EntryPoint& site, const Dml::ViewSpec& view,

@@ -1,5 +1,6 @@
 #include "common/text/utf8.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "common/error/error.h"
@@ -60,17 +61,22 @@ Sequence DecodeSequence(std::string_view text) {
   return {length, valid ? point : kReplacement, valid};
 }
 
+// Most texts are ASCII throughout. Replaces `out` by the ASCII that the text begins with, and
+// returns its length.
+template <typename To, typename From>
+std::size_t CopyAscii(std::basic_string<To>& out, std::basic_string_view<From> text) {
+  const auto end =
+      std::ranges::find_if(text, [](From unit) { return unit == 0 || (unit & ~0x7F) != 0; });
+  out.resize(end - text.begin());
+  std::copy(text.begin(), end, out.begin());
+  return out.size();
+}
+
 }  // namespace
 
 void ConvertUtf16ToUtf8(std::string& out, StringView text) {
-  out.clear();
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+  for (std::size_t i = CopyAscii(out, text); i < text.size() && text[i] != 0; ++i) {
     char32_t point = text[i];
-    if (point < kLeastOfLength[2]) {
-      out += static_cast<char>(point);
-      continue;
-    }
     if (IsSurrogate(point, kHighSurrogates) && i + 1 < text.size() &&
         IsSurrogate(text[i + 1], kLowSurrogates)) {
       point = kFirstSupplementary + ((point & 0x3FF) << 10 | (text[++i] & 0x3FF));
@@ -80,8 +86,7 @@ void ConvertUtf16ToUtf8(std::string& out, StringView text) {
 }
 
 bool ConvertUtf8ToUtf16(String& out, std::string_view text) {
-  out.clear();
-  out.reserve(text.size());
+  text.remove_prefix(CopyAscii(out, text));
   bool valid = true;
   while (!text.empty() && text.front() != '\0') {
     const Sequence sequence = DecodeSequence(text);

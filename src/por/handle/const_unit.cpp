@@ -81,8 +81,10 @@ Construction::UnitPtr ConstUnit::CopyWith(const Construction::UnitFactory& facto
 
 ConstUnit ConstUnit::Get(std::string_view nameOrPath) const {
   Common::String text = Common::ToUtf16String(nameOrPath);
-  if (!text.empty() && Util::IsPathSeparator(text.front())) return GetByPath(text);
-  return At(path_ + u'.' + Util::EscapePathComponent(std::move(text)));
+  if (text.empty() || !Util::IsPathSeparator(text.front())) {
+    text = u'.' + Util::EscapePathComponent(std::move(text));
+  }
+  return At(path_.empty() ? std::move(text) : path_ + text);
 }
 
 ConstUnit ConstUnit::GetProperty(const Title& name) const {

@@ -1,5 +1,6 @@
 #include "por/handle/path_utils.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,9 +30,10 @@ constexpr struct {
 
 // The length of the component with which the text begins. Its first unit is never a separator.
 std::size_t ComponentLength(StringView text) {
-  for (std::size_t at = text.find_first_of(kSeparators, 1); at != kNone;
-       at = text.find_first_of(kSeparators, at + 2)) {
+  for (std::size_t at = 1; at < text.size(); ++at) {
+    if (!IsPathSeparator(text[at])) continue;
     if (at + 1 == text.size() || text[at + 1] != text[at]) return at;
+    ++at;
   }
   return text.size();
 }
@@ -154,6 +156,7 @@ void ReplaceAll(String& text, StringView from, StringView to) {
 }
 
 String EscapePathComponent(String name) {
+  if (std::ranges::none_of(name, IsPathSeparator)) return name;
   for (const auto& escape : kEscapes) ReplaceAll(name, escape.plain, escape.escaped);
   return name;
 }
@@ -163,6 +166,7 @@ void UnescapePathComponent(String& component) {
 }
 
 Title MakeNameFromPathComponent(StringView component) {
+  if (component.find(u'&') == kNone) return Title(component);
   String name(component);
   UnescapePathComponent(name);
   return Title(name);
