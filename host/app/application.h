@@ -21,15 +21,21 @@ class Application : Common::NonCopyable {
  private:
   void BuildRoutes(const std::filesystem::path& plugin);
 
+  struct AddonRelease {
+    ~AddonRelease() { addons.Clear(); }
+    AddonSet& addons;
+  };
+
   // The order is that of the shutdown, read from the bottom: requests end, the handlers go, then
-  // the stand-ins, and only then the plug-in's code. What is above the plug-in, it may use until it
-  // is unloaded.
+  // the plug-in's add-ons and with them its timers, then the stand-ins, and only then the plug-in's
+  // code. What is above the plug-in, it may use until it is unloaded.
   const Options options_;
   StateFolder state_;
   ComponentTable components_;
   AddonProvider provider_;
   AddonSet plugin_;
   std::optional<Services> services_;
+  AddonRelease addonRelease_{plugin_};
   Router router_;
   std::string endpoint_;
   std::optional<Server> server_;

@@ -1,5 +1,8 @@
 #include "host/app/command_line.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include <CLI/CLI.hpp>
 
 #include "common/text/strings.h"
@@ -49,6 +52,12 @@ void AddHostOptions(CLI::App& app, Options& options) {
   app.add_option("--management-server", options.managementServer,
                  "The server that the agent core counts as registered with")
       ->type_name("URL");
+  app.add_option("--run-seconds", options.runSeconds, "How long a simulated backup takes")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(0.0, 1e6))
+      ->check([](const std::string& text) {
+        return std::isnan(std::strtod(text.c_str(), nullptr)) ? "not a number" : "";
+      });
   AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
       ->type_name("KEY=VALUE");
 }

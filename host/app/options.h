@@ -14,6 +14,7 @@ struct Options {
   std::filesystem::path state = ".state";
   std::string listen = "127.0.0.1:8700";
   int logLevel = Common::kLogInfo;
+  double runSeconds = 10;        // How long a simulated backup takes.
   std::filesystem::path seed;    // Empty for the sample machine.
   std::filesystem::path caFile;  // Empty for the machine's CAs.
   std::string managementServer;  // Empty for an agent core that has yet to register.

@@ -11,6 +11,7 @@
 #include "host/components/stored_configuration.h"
 #include "host/components/stored_profiles.h"
 #include "host/components/stored_switches.h"
+#include "host/engine/task_engine.h"
 #include "host/platform/async_service.h"
 #include "host/store/seed.h"
 #include "host/store/store_front.h"
@@ -58,6 +59,7 @@ struct Services::StandIns {
   ObjectStore store{state.GetDatabase(),
                     options.seed.empty() ? SampleMachine() : ReadSeed(options.seed)};
   StoreFront storeFront{store};
+  TaskEngine engine{store, TaskEngine::Seconds(options.runSeconds)};
   RootKeyProvider rootKey{};
   Secrets secrets{state};
   StoredProfiles profiles{secrets};
@@ -92,6 +94,11 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   table.Add<Dml::PostOffice>(ComponentId::PostOffice, standIns_->storeFront);
   table.Add<Dml::ObjectRegistry>(ComponentId::ObjectRegistry, standIns_->storeFront);
   table.Add<Dori::Gct::RootKeyProviderComponent>(ComponentId::RootKeyProvider, standIns_->rootKey);
+  table.Add<Duv::MessageTranslator>(ComponentId::MessageTranslator, standIns_->engine);
+  table.Add<Duv::Brain>(ComponentId::Brain, standIns_->engine);
+  table.Add<Duv::MessageProcessor>(ComponentId::MessageProcessor, standIns_->engine);
+  table.Add<Dori::Protection::ProtectionScheduler>(ComponentId::ProtectionScheduler,
+                                                   standIns_->engine);
   table.Add<AccessManagement::ProfileView, AccessManagement::ProfileVault>(ComponentId::Profiles,
                                                                            standIns_->profiles);
   table.Add<Msp::Agent::ConfigurationAccessor>(ComponentId::AgentConfiguration,

@@ -10,6 +10,12 @@ AddonSet::~AddonSet() {
   if (!modules_.empty()) WaitForAbandonedPoolThreads();
 }
 
+void AddonSet::Clear() {
+  std::vector<std::unique_ptr<Core::Addon>> addons;  // Destroyed outside the lock.
+  const std::scoped_lock lock(mutex_);
+  addons.swap(addons_);
+}
+
 void AddonSet::Register(std::unique_ptr<Core::Addon>&& addon) {
   const std::scoped_lock lock(mutex_);
   addons_.push_back(std::move(addon));

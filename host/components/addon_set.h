@@ -19,8 +19,11 @@ class AddonSet final : public Core::AddonsLoader, public Core::AddonRegistrar {
   Common::Error LoadModule(const Common::String& path) override;
   void ForEachAddon(Core::AddonHandler<Core::Addon>& handler) override;
 
-  // In the order of their registration. They live as long as the set.
+  // In the order of their registration. They live until the set is cleared or destroyed.
   std::vector<Core::Addon*> List() const;
+
+  // Destroys the add-ons, which nobody may be using. The modules stay loaded.
+  void Clear();
 
  private:
   mutable std::mutex mutex_;

@@ -6,6 +6,8 @@
 #include "agent/ostrel_client.h"
 #include "http/access/link_constraints.h"
 #include "http/register_handler.h"
+#include "rest/activities/activities.h"
+#include "rest/activities/cancel.h"
 #include "rest/dwip/dwip.h"
 #include "rest/file_system/file_system.h"
 #include "rest/information/about.h"
@@ -13,6 +15,8 @@
 #include "rest/management/default_plan.h"
 #include "rest/management/links.h"
 #include "rest/mounts/mounted_archives.h"
+#include "rest/plans/deployment.h"
+#include "rest/plans/plan_operations.h"
 #include "rest/plans/protection_plan.h"
 #include "rest/plans/protection_plan_state.h"
 #include "rest/recovery_points/recovery_points.h"
@@ -49,6 +53,11 @@ using enum Mode;
 // clang-format off
 constexpr Route kRoutes[] = {
     {Get,    "/api/zqm/account",                              Read,  GetAccount},
+    {Get,    "/api/zqm/activities/current",                   Read,  GetCurrentActivities},
+    {Get,    "/api/zqm/activities/last_finished",             Read,  GetLastFinishedActivity},
+    {Post,   "/api/zqm/activity_operations/cancel$",          Write, CancelActivity},
+    {Post,   "/api/zqm/activity_operations/cancel_backups",   Write, CancelBackups},
+    {Get,    "/api/zqm/activities/([^/]*)$",                  Read,  GetActivityById},
     {Get,    "/api/zqm/resources$",                           Read,  GetResources},
     {Get,    "/api/zqm/resources/disks$",                     Read,  GetDisks},
     {Get,    "/api/zqm/resources/([^/]*)/recoverypoints$",    Read,  GetRecoveryPoints},
@@ -67,7 +76,10 @@ constexpr Route kRoutes[] = {
     {Get,    "/api/zqm/information$",                         Read,  GetAboutInformation},
     {Get,    "/api/zqm/information/product_id$",              Read,  GetProductId},
     {Get,    "/api/zqm/backup/plans/([^/]*)$",                Read,  GetBackupPlan},
+    {Delete, "/api/zqm/backup/plans/([^/]*)$",                Write, DeleteBackupPlan},
     {Get,    "/api/zqm/backup/plans$",                        Read,  GetBackupPlanList},
+    {Post,   "/api/zqm/backup/plan_operations/run$",          Write, RunBackupPlan},
+    {Post,   "/api/zqm/backup/plan_operations/stop$",         Write, StopBackupPlan},
     {Get,    "/api/zqm/backup/statuses$",                     Read,  GetProtectionPlanStatuses},
     {Post,   "/api/zqm/mounted_archives/$",                   Write, MountArchive},
     {Delete, "/api/zqm/mounted_archives/([^/]*)$",            Write, UnmountArchive},
@@ -80,6 +92,7 @@ constexpr Route kRoutes[] = {
     {Get,    "/api/zqm/tenant_settings/enhanced_security$",   Read,  IsEnhancedSecurityEnabled},
     {Delete, "/api/zqm/dwip$",                                Write, DeactivateDwip},
     {Patch,  "/api/zqm/webcp$",                               PolicyAdministration, PatchWebCp},
+    {Put,    "/api/zqm/policy/v1/deployment$",                Write, PutDeployment},
 };
 // clang-format on
 

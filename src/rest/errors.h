@@ -16,6 +16,10 @@ inline constexpr Common::ErrorCode kMountFailed{Common::Facility::RestHandlers, 
 inline constexpr Common::ErrorCode kUnmountFailed{Common::Facility::RestHandlers, 0x0008};
 inline constexpr Common::ErrorCode kMountsNotListed{Common::Facility::RestHandlers, 0x0012};
 
+// Plans. These two are HTTP statuses.
+inline constexpr Common::ErrorCode kInvalidDeploymentState{400};
+inline constexpr Common::ErrorCode kPlanNotFound{404};
+
 // Local encryption.
 inline constexpr Common::ErrorCode kPasswordNotUtf8{Common::Facility::RestHandlers, 0x000B};
 inline constexpr Common::ErrorCode kNormalizationFailed{Common::Facility::RestHandlers, 0x000D};

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "por/model/view.h"
-#include "runtime/activity_origin.h"
+#include "por/serialize/records/activity_records.h"
 
 namespace Duv {
 

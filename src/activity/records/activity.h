@@ -19,6 +19,16 @@ inline constexpr std::uint32_t kUnknown = 6;
 
 }  // namespace Duv::ActivityState
 
+// The values of an activity's "Status", a dword.
+namespace Duv::ActivityStatus {
+
+inline constexpr std::uint32_t kOk = 0;
+inline constexpr std::uint32_t kError = 1;
+inline constexpr std::uint32_t kWarning = 2;
+inline constexpr std::uint32_t kUnknown = 3;
+
+}  // namespace Duv::ActivityStatus
+
 namespace Duv::History::Plain {
 
 struct Issue : Por::DataClass<Issue> {

@@ -7,6 +7,9 @@ namespace Duv::History::Plain {
 
 // The "Specific" of an activity that does the work a user asked for.
 inline constexpr char16_t kBusinessActivity[] = u"Business";
+// Those of the service's own work, which the REST API neither lists nor cancels.
+inline constexpr char16_t kInfrastructuralActivity[] = u"Infrastructural";
+inline constexpr char16_t kSystemActivity[] = u"System";
 
 struct ActivityDetails : Por::DataClass<ActivityDetails> {
   using DataClass::DataClass;

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "host/store/object_store.h"
+#include "protection/commands.h"
+#include "runtime/task_engine.h"
+
+namespace Host {
+
+class Ledger;
+
+// Stands in for the service's task engine. It copies no data and acts only by writing to the store:
+// a run makes progress for a fixed time and then leaves a recovery point.
+//
+// A command and its activity are one transaction, kept before the job completes, so no request ever
+// has to wait for the engine's own thread. Thread-safe.
+class TaskEngine final : public Duv::MessageTranslator,
+                         public Duv::Brain,
+                         public Duv::MessageProcessor,
+                         public Dori::Protection::ProtectionScheduler {
+ public:
+  using Seconds = std::chrono::duration<double>;
+
+  // Fails the activities that a killed host has left unfinished. The store must outlive the engine,
+  // and the engine its jobs. Throws Common::Error.
+  TaskEngine(ObjectStore& store, Seconds runLength);
+  // Fails the runs that are under way, without waiting for their time.
+  ~TaskEngine() override;
+
+  Common::Error Translate(Duv::Message message, Duv::CommandRoute& route) override;
+  // Starting an unknown plan fails with Http::kNotFound, and a running one with Http::kConflict.
+  // Stopping or deleting a plan cancels its run, and succeeds for an unknown plan too.
+  std::shared_ptr<Async::Job> ExecuteCommand(Duv::CommandRoute route, Common::Guid& activityId,
+                                             Async::ActionHandler& handler) override;
+  // The mode is only recorded.
+  void SetStandbyMode(bool standby) override;
+  // Cancels the whole run that the activity is part of. One that has ended is no failure.
+  Common::Error SendSignal(const Duv::ActivitySignal& signal) override;
+  // Every kind of backup is a task of its own.
+  std::uint32_t GetTaskNumber(const Common::Guid&, std::uint32_t backupKind) override {
+    return backupKind;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  using Command = Common::Guid (TaskEngine::*)(const Duv::Message&);
+
+  struct Run {
+    Clock::time_point start;
+    Clock::time_point nextStep;
+  };
+
+  static Command FindCommand(const Duv::Message& message);
+
+  // From here on, all but the last are called under the lock.
+  Common::Guid DeployPlan(const Duv::Message& message);
+  Common::Guid DeletePlan(const Duv::Message& message);
+  Common::Guid StartPlan(const Duv::Message& message);
+  Common::Guid StopPlan(const Duv::Message& message);
+
+  void Write(const std::function<void(Ledger&)>& changes);
+  void Cancel(const Duv::ActivitySignal& signal);
+  void Advance(Common::Guid planId, Run& run);
+  void AdvanceRuns();
+
+  ObjectStore& store_;
+  const Clock::duration runLength_;
+
+  std::mutex mutex_;  // Held across each transaction, so that the runs agree with the store.
+  std::condition_variable wake_;
+  std::map<Common::Guid, Run> runs_;  // By plan.
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace Host

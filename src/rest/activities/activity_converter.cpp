@@ -1,0 +1,130 @@
+#include "rest/activities/activity_converter.h"
+
+#include <algorithm>
+
+#include "activity/errors.h"
+#include "activity/records/activity.h"
+#include "dml/view/options.h"
+#include "por/handle/value_getter.h"
+#include "protection/plan.h"
+#include "rest/convert/common_converter.h"
+#include "rest/handler.h"
+#include "rest/query.h"
+
+namespace ZqmRestApi {
+namespace {
+
+using Por::ConstUnit;
+using Por::Util::GetValueIfPresent;
+namespace State = Duv::ActivityState;
+namespace Status = Duv::ActivityStatus;
+
+constexpr char kPlanIdPath[] = ".Environment.ProtectionPlanID";
+constexpr char kBackupTypePath[] = ".Options.SpecificParameters.BackupType";
+constexpr char kInclusionsPath[] = ".Target.Inclusions";
+
+constexpr EnumName kActivityStateNames[] = {
+    {State::kPending, "pending"},
+    {State::kRunning, "running"},
+    {State::kPaused, "paused"},
+    {State::kWaiting, "waiting"},
+    {State::kWaitingForChildren, "waiting_for_children"},
+    {State::kCompleted, "completed"},
+    {State::kUnknown, "unknown"},
+};
+
+constexpr EnumName kActivityStatusNames[] = {
+    {Status::kOk, "ok"},
+    {Status::kError, "error"},
+    {Status::kWarning, "warning"},
+    {Status::kUnknown, "unknown"},
+};
+
+struct SourceKind {
+  std::string_view backupType;
+  const char* name;
+};
+
+// Close to the table behind a plan's "backupType", but callers rely on the differences.
+constexpr SourceKind kSourceKinds[] = {
+    {"gct::disks", "disks"},
+    {"gct::files", "files"},
+    {"gct::centralized_files", "files"},
+    {"qyr::db::items", "mssql"},
+    {"qel::db::infostore_items", "exchange"},
+    {"gct::system_state", "systemState"},
+};
+
+std::string TextIfPresent(const ConstUnit& unit) {
+  return unit ? ReadUtf8String(unit) : std::string();
+}
+
+const char* GetSourceKind(const ConstUnit& plan) {
+  const ConstUnit inclusions = plan.Get(kInclusionsPath);
+  for (std::uint64_t i = 0; inclusions && i < inclusions.GetArraySize(); ++i) {
+    const std::string type =
+        TextIfPresent(inclusions.GetElement(i).ToConstUnit().Get(".Key.ItemType"));
+    if (type == "zqm::root" || type.starts_with("zqm::vm")) return "machines";
+  }
+  const auto* const row = std::ranges::find(kSourceKinds, TextIfPresent(plan.Get(kBackupTypePath)),
+                                            &SourceKind::backupType);
+  return row != std::end(kSourceKinds) ? row->name : "unknown";
+}
+
+// Empty when there is no such plan.
+const char* ReadSourceKind(const Common::Guid& planId, const Runtime::ServiceHolder& services) {
+  const Por::Unit pattern = MakeTypePattern(Dori::Protection::kPlanType);
+  pattern.Get("ID").SetGuid(planId);
+  const Por::Unit mask;
+  for (const char* path : {kBackupTypePath, kInclusionsPath}) mask.Get(path).SetNil();
+  const auto plans = ReadRows(
+      services, Dml::WithMask(Dml::ViewSpec(pattern.GetUnitPtr()), mask.Copy(), mask.GetFactory()));
+  return plans.empty() ? "" : GetSourceKind(plans.back());
+}
+
+Json::Value ConvertIsCanceled(const ConstUnit& completionResult) {
+  const auto result = Por::Util::GetValue<Common::Error>(completionResult);
+  return result.Contains(Duv::kActivityCancelled) || result.Contains(Duv::kOperationCancelled);
+}
+
+}  // namespace
+
+Json::Value GetActivity(const ConstUnit& activity, const Runtime::ServiceHolder& services) {
+  PorJsonMapper mapper(activity);
+  mapper.Map({"ID", "id"});
+  mapper.Map({"Name", "title"}, "");
+  mapper.MapConverted({".Progress.Timestamp", "updateTime"}, ConvertUnixTime, 0);
+  mapper.Map({".Environment.ProtectionPlanName", "backupPlanName"});
+  mapper.Map({".Environment.CentralizedProtectionPlan", "centralizedPlanId"});
+  mapper.MapEnum("State", kActivityStateNames);
+  mapper.MapEnum("Status", kActivityStatusNames);
+  mapper.MapConverted({".Period.StartTime", "startTime"}, ConvertUnixTime, 0);
+  mapper.MapConverted({".Period.FinishTime", "finishTime"}, ConvertUnixTime, 0);
+  mapper.Map({".Environment.RecoveryPlanID", "recoveryPlanId"});
+  mapper.Map({kPlanIdPath, "backupPlanId"});
+  mapper.Map({".Environment.InstanceName", "resourceName"});
+  mapper.Map({".Environment.InstanceID", "instanceId"});
+  mapper.Map({".Environment.ProcessRoot", "parentActivityId"});
+  mapper.Map({".Details.HasChildren", "hasChildren"}, false);
+  mapper.Map({".Details.IsProcessRoot", "isRootActivity"}, false);
+  mapper.MapConverted({"CompletionResult", "isCanceled"}, ConvertIsCanceled);
+  mapper.Map(".Result.PlanID");
+
+  Json::Value document = std::move(mapper).GetResult();
+  document["progress"] = GetValueIfPresent<Por::DWord>(activity.Get(".Progress.Current"));
+  document["progressTotal"] = GetValueIfPresent<Por::DWord>(activity.Get(".Progress.Total"));
+  document["escalatedIssue"] = Json::nullValue;
+  document["bytesProcessed"] = Json::nullValue;
+  document["source"] =
+      ReadSourceKind(GetValueIfPresent<Common::Guid>(activity.Get(kPlanIdPath)), services);
+  return document;
+}
+
+Json::Value ActivityListToJson(std::span<const ConstUnit> activities,
+                               const Runtime::ServiceHolder& services) {
+  Json::Value data(Json::arrayValue);
+  for (const ConstUnit& activity : activities) data.append(GetActivity(activity, services));
+  return MakeListDocument(std::move(data));
+}
+
+}  // namespace ZqmRestApi

@@ -1,0 +1,58 @@
+#include "rest/activities/cancel_retry.h"
+
+#include "common/diagnostics/log.h"
+#include "common/error/error_text.h"
+#include "common/text/utf8.h"
+#include "common/thread/thread_accessor.h"
+
+namespace ZqmRestApi {
+namespace {
+
+void LogFailure(const char* reason) {
+  ZQM_LOG_ERROR("Function: RetryCancelActivities, the retry has failed: %s", reason);
+}
+
+}  // namespace
+
+void CancelRetry::Schedule(const Runtime::ServiceHolder& services, const Common::Guid& filter) {
+  std::unique_ptr<Common::Timeout> replaced;  // Outlives the lock.
+  const std::scoped_lock lock(mutex_);
+  if (stopping_) return;
+
+  replaced = std::exchange(
+      timer_, std::make_unique<Common::Timeout>(
+                  [this, generation = generation_ + 1] { RetryCancelActivities(generation); },
+                  delay_.count(), /*ownThread=*/true));
+  ++generation_;
+  pending_ = Pending{services, pending_ && pending_->filter != filter ? Common::Guid() : filter};
+  if (std::exchange(timerThread_, 0) == Common::GetCurrentThreadId()) replaced.swap(spent_);
+}
+
+void CancelRetry::Stop() {
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
+  pending_.reset();
+  std::unique_ptr<Common::Timeout> timers[] = {std::move(timer_), std::move(spent_)};
+  lock.unlock();
+  for (auto& timer : timers) timer.reset();
+  lock.lock();
+  timerThread_ = 0;
+  stopping_ = false;
+}
+
+void CancelRetry::RetryCancelActivities(std::uint64_t generation) try {
+  std::unique_lock lock(mutex_);
+  if (generation != generation_ || !pending_) return;  // Replaced or stopped as it fired.
+  const Pending due = *std::exchange(pending_, std::nullopt);
+  timerThread_ = Common::GetCurrentThreadId();
+  lock.unlock();
+  cancellation_(due.services, due.filter, *this);
+} catch (const Common::Error& error) {
+  LogFailure(Common::ConvertToUtf8(Common::FormatErrorChain(error)).c_str());
+} catch (const std::exception& error) {
+  LogFailure(error.what());
+} catch (...) {
+  LogFailure("unknown exception");
+}
+
+}  // namespace ZqmRestApi
