@@ -5,6 +5,7 @@
 #include "host/components/local_files.h"
 #include "host/components/registration_components.h"
 #include "host/components/root_key_provider.h"
+#include "host/components/selection_facade.h"
 #include "host/components/setting_keys.h"
 #include "host/components/simulated_mounts.h"
 #include "host/components/standby_check.h"
@@ -61,6 +62,7 @@ struct Services::StandIns {
   StoreFront storeFront{store};
   TaskEngine engine{store, TaskEngine::Seconds(options.runSeconds)};
   RootKeyProvider rootKey{};
+  SelectionFacade facade{store};
   Secrets secrets{state};
   StoredProfiles profiles{secrets};
   StoredConfiguration configuration{secrets, store};
@@ -105,6 +107,7 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
                                                standIns_->configuration);
   table.Add<Http::TransportFactory, Http::TransportSettings>(ComponentId::HttpTransport,
                                                              standIns_->http);
+  table.Add<Runtime::Facade>(ComponentId::Facade, standIns_->facade);
   table.Add<OstrelClient::Client>(ComponentId::AgentCoreClient, standIns_->agentCore);
   if (state.GetSettings().GetNumber(kAgentRegistrationSetting, 1) != 0) {
     table.Add<ZQM::Registration::AgentRegistration>(ComponentId::AgentRegistration,

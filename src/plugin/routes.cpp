@@ -17,6 +17,7 @@
 #include "rest/mounts/mounted_archives.h"
 #include "rest/plans/deployment.h"
 #include "rest/plans/plan_operations.h"
+#include "rest/plans/plan_sources.h"
 #include "rest/plans/protection_plan.h"
 #include "rest/plans/protection_plan_state.h"
 #include "rest/recovery_points/recovery_points.h"
@@ -75,6 +76,7 @@ constexpr Route kRoutes[] = {
     {Post,   "/unregistration/post$",    Write,   PostUnregisterHook,    WithAgentCore, Http::Callers::Any},
     {Get,    "/api/zqm/information$",                         Read,  GetAboutInformation},
     {Get,    "/api/zqm/information/product_id$",              Read,  GetProductId},
+    {Get,    "/api/zqm/backup/plans/([^/]*)/resolved_sources$", Read, GetBackupPlanSources},
     {Get,    "/api/zqm/backup/plans/([^/]*)$",                Read,  GetBackupPlan},
     {Delete, "/api/zqm/backup/plans/([^/]*)$",                Write, DeleteBackupPlan},
     {Get,    "/api/zqm/backup/plans$",                        Read,  GetBackupPlanList},

@@ -4,13 +4,12 @@
 #include <mutex>
 
 #include "async/steps/job_composition.h"
-#include "async/steps/one_step_job.h"
 #include "async/sync/lazy_barrier.h"
 #include "common/text/format_message.h"
 #include "items/errors.h"
 #include "items/keys/key_text.h"
 #include "items/messages.h"
-#include "items/model/error_item.h"
+#include "items/tree/lookup_item.h"
 
 namespace Dori::Gxt {
 namespace {
@@ -19,11 +18,6 @@ using Async::ActionHandler;
 using Common::Error;
 using Common::FormatMessage;
 using JobPtr = std::shared_ptr<Async::Job>;
-
-struct LookupRequest {
-  ItemKey key;
-  Common::String reason;  // Quoted by the lookup's errors.
-};
 
 struct ResolvedItem {
   std::shared_ptr<Item> item;
@@ -98,52 +92,7 @@ class RouteIterator final : private ItemRoute {
   std::vector<Level> levels_;  // The start item first.
 };
 
-class RequestHoldingItemConsumer {
- public:
-  virtual ~RequestHoldingItemConsumer() = default;
-  virtual void Consume(const ItemKey& requested, std::unique_ptr<Item> item) = 0;
-};
-
-class LookupItemJob final : public Async::OneStepJob {
- public:
-  LookupItemJob(LookupRequest request, RequestHoldingItemConsumer& consumer)
-      : request_(std::move(request)), consumer_(consumer) {}
-
-  void Run(const ItemCollection& collection, const Context& context, ActionHandler& outer) {
-    Start(
-        [&](ActionHandler& h) { return collection.ResolveItem(request_.key, context, found_, h); },
-        outer);
-  }
-
- private:
-  Error StepCompleted(const Error& result) override {
-    if (result.IsFailure()) return MakeLookupError(result);
-    std::unique_ptr<Item> item = found_.TakeItem();
-    if (item == nullptr) {
-      const Common::String type = Common::ToUtf16String(request_.key.GetItemType());
-      return MakeLookupError(Error(kItemNotFound,
-                                   FormatMessage(ItemNotFoundKey, FormatItemKey(request_.key)),
-                                   {{"itemType", type}}));
-    }
-    if (const auto info = GetErrorItemInfo(*item)) {
-      return MakeLookupError(Error(kErrorItem, ErrorItemKey).WithReason(*info));
-    }
-    consumer_.Consume(request_.key, std::move(item));
-    return Common::SuccessError;
-  }
-
-  Error MakeLookupError(const Error& cause, Common::LineTag where = Common::LineTag::Here()) const {
-    const auto text = FormatMessage(LookupFailedKey, FormatItemKey(request_.key), request_.reason);
-    return Error(kRouteFailed, text, where).WithReason(cause);
-  }
-
-  const LookupRequest request_;
-  RequestHoldingItemConsumer& consumer_;
-  SingleItemConsumer found_;
-};
-
-class EnumerateRoutesJob final : public Async::JobComposition<EnumerateRoutesJob>,
-                                 private RequestHoldingItemConsumer {
+class EnumerateRoutesJob final : public Async::JobComposition<EnumerateRoutesJob> {
  public:
   EnumerateRoutesJob(const ItemCollection& collection, ItemKey key, Context context,
                      ItemRouteProcessor& processor)
@@ -173,13 +122,13 @@ class EnumerateRoutesJob final : public Async::JobComposition<EnumerateRoutesJob
   }
 
   JobPtr Lookup(LookupRequest request, ActionHandler& handler) {
-    RequestHoldingItemConsumer& consumer = *this;
-    const auto job = std::make_shared<LookupItemJob>(std::move(request), consumer);
-    job->Run(collection_, context_, handler);
-    return job;
+    auto onFound = [this, key = request.key](std::unique_ptr<Item> item) {
+      Record(key, std::move(item));
+    };
+    return LookupItem(collection_, std::move(request), context_, std::move(onFound), handler);
   }
 
-  void Consume(const ItemKey& requested, std::unique_ptr<Item> item) override {
+  void Record(const ItemKey& requested, std::unique_ptr<Item> item) {
     const std::lock_guard lock(mutex_);
     const auto [entry, isNew] = items_.try_emplace(requested);
     if (!isNew) return;
