@@ -39,7 +39,7 @@ Http::ServerAddress SplitPort(const std::string& url) {
 std::optional<Registration> MakePreset(const std::string& url) {
   if (url.empty()) return std::nullopt;
   const Http::ParsedAddress parsed = Http::ParseServerAddress(url);
-  if (parsed.host.empty() || parsed.path.size() > 1) {
+  if (parsed.kind == Http::ParsedAddress::Kind::NoScheme || parsed.path.size() > 1) {
     throw Failure("'" + Http::WithoutPassword(url) + "' is not http[s]://HOST[:PORT]");
   }
   const std::uint32_t defaultPort = parsed.kind == Http::ParsedAddress::Kind::Https ? 443 : 80;

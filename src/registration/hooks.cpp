@@ -54,7 +54,8 @@ ResponsePtr PreRegisterHook(RequestPtr, const std::string&, const ServiceHolder&
 
 ResponsePtr PostRegisterHook(RequestPtr, const std::string&, const ServiceHolder& services) try {
   ZQM_LOG_INFO("%s is about to complete...", kRegisterLog);
-  const OstrelClient::ZmqCommunication gateway = GetAgentCore(services).GetZmqCommunication();
+  const OstrelClient::ZmqCommunication gateway =
+      OstrelClient::GetClient(services).GetZmqCommunication();
   ZQM::Registration::AgentRegistration& registration = GetAgentRegistration(services);
   registration.StoreZmqCommunication(gateway, {}, kRegisterLog);
   registration.CompleteRegistration(kRegisterLog);

@@ -54,7 +54,7 @@ void LogEarlierClient(const std::string& id) {
 class OstrelRegistration {
  public:
   OstrelRegistration(RegistrationRequest& request, const Runtime::ServiceHolder& services)
-      : request_(request), services_(services), core_(GetAgentCore(services)) {}
+      : request_(request), services_(services), core_(OstrelClient::GetClient(services)) {}
 
   ResponsePtr Run() {
     if (!IsSameMachine()) {

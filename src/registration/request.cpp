@@ -1,5 +1,7 @@
 #include "registration/request.h"
 
+#include <stdexcept>
+
 #include "common/text/format_message.h"
 #include "http/http_format.h"
 #include "json/strict.h"
@@ -38,6 +40,13 @@ bool HasType(const Json::Value& value, Json::ValueType type) {
          (type != Json::intValue || StrictJson::AsInt64(value) <= Json::Value::maxInt);
 }
 
+std::uint32_t ReadPort(const Json::Value& port) {
+  if (StrictJson::AsInt(port) < 0) {
+    throw std::runtime_error("Negative integer can not be converted to unsigned integer");
+  }
+  return StrictJson::AsUInt(port);
+}
+
 HttpsMode ChooseHttpsMode(const Json::Value& body) {
   if (HasMember(body, "apigw_pinnedpubkey")) return HttpsMode::PinnedKey;
   if (StrictJson::AsBool(Member(body, "apigw_verify_ca_sys"))) return HttpsMode::SystemStore;
@@ -74,7 +83,7 @@ void ConvertRegistrationRequest(std::unique_ptr<Http::Request> request,
   record.environment = text("environment");
   record.address = text("address");
   if (record.address.ends_with('/')) record.address.pop_back();
-  record.port = StrictJson::AsUInt(Member(body, "port"));
+  record.port = ReadPort(Member(body, "port"));
   record.tenant_id = Common::ToUtf16String(text("tenant_id"));
   record.login = Common::ToUtf16String(text("login"));
   record.password = Common::ToUtf16String(text("password"));

@@ -65,7 +65,7 @@ ResponsePtr DeleteAtServer(Http::Transport& transport, const ServerPaths& paths,
 }
 
 ResponsePtr UnregisterOstrel(const ServiceHolder& services) {
-  OstrelClient::Client& core = GetAgentCore(services);
+  OstrelClient::Client& core = OstrelClient::GetClient(services);
   if (!core.IsRegistered()) {
     ZQM_LOG_WARNING("%s status: agent isn't registered.", kLog);
     return AnswerSuccess();

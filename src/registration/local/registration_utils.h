@@ -32,10 +32,6 @@ void RemoveStoredRegistration(const Runtime::ServiceHolder& services, const char
 
 namespace AgentRestApi {
 
-inline OstrelClient::Client& GetAgentCore(const Runtime::ServiceHolder& services) {
-  return *services.GetComponent<OstrelClient::Client>(Runtime::ComponentId::AgentCoreClient);
-}
-
 inline ZQM::Registration::AgentRegistration& GetAgentRegistration(
     const Runtime::ServiceHolder& services) {
   return *services.GetComponent<ZQM::Registration::AgentRegistration>(

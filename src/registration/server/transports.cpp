@@ -1,5 +1,6 @@
 #include "registration/server/transports.h"
 
+#include "agent/ostrel_client.h"
 #include "common/diagnostics/log.h"
 #include "common/text/utf8.h"
 #include "file/path_utils.h"
@@ -7,7 +8,6 @@
 #include "net/curl/machine_settings.h"
 #include "net/curl/transport_factory.h"
 #include "net/server_address.h"
-#include "registration/local/registration_utils.h"
 #include "registration/outcome.h"
 
 namespace AgentRestApi {
@@ -18,7 +18,7 @@ using Runtime::ComponentId;
 
 OstrelClient::ProxySettings FindProxy(const Runtime::ServiceHolder& services) {
   if (HasComponent(services, ComponentId::AgentCoreClient)) {
-    return GetAgentCore(services).GetProxySettings();
+    return OstrelClient::GetClient(services).GetProxySettings();
   }
   OstrelClient::ProxySettings proxy;
   Http::Curl::ReadHttpProxySettings(proxy);
