@@ -65,6 +65,7 @@ class AsyncService final : public Async::Service,
   std::vector<Metronome*> ListMetronomes() {
     const std::scoped_lock lock(mutex_);
     std::vector<Metronome*> list;
+    list.reserve(metronomes_.size());
     for (auto& [period, metronome] : metronomes_) list.push_back(&metronome);
     return list;
   }

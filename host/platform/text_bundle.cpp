@@ -12,7 +12,7 @@
 namespace {
 
 #undef ZQM_MESSAGE
-#define ZQM_MESSAGE(space, name, englishText) u"" englishText,
+#define ZQM_MESSAGE(space, name, englishText) std::u16string_view(u"" englishText),
 constexpr std::u16string_view kEnglishTexts[] = {
 #include "all_messages.inc"
 };

@@ -41,7 +41,9 @@ std::string Serialize(const Reply& reply, bool keepAlive, bool withBody) {
       status != http::status::no_content && status != http::status::not_modified;
   std::string text = "HTTP/1.1 " + std::to_string(reply.status) + ' ';
   text.append(http::obsolete_reason(status)).append("\r\n");
-  for (const auto& [name, value] : reply.headers) text += name + ": " + value + "\r\n";
+  for (const auto& [name, value] : reply.headers) {
+    text.append(name).append(": ").append(value).append("\r\n");
+  }
   if (hasContent) text += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
   text += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   if (hasContent && withBody) text += reply.body;
@@ -85,19 +87,27 @@ class Connection {
         boost::beast::iequals(parser.get()[http::field::expect], "100-continue")) {
       socket_.Write("HTTP/1.1 100 Continue\r\n\r\n", deadline);
     }
+    // The parser adds the fields after the last chunk to the header, where they do not belong.
+    auto header = parser.chunked() ? std::optional(parser.get().base()) : std::nullopt;
     if (!Parse(parser, &Parser::is_done, deadline)) return std::nullopt;
+    if (header) parser.get().base() = std::move(*header);
     return parser.release();
   }
 
   bool Parse(Parser& parser, bool (Parser::*reached)() const, Deadline deadline) {
+    std::size_t headerSize = 0;
     while (!(parser.*reached)()) {
+      const bool inHeader = !parser.is_header_done();
       boost::system::error_code error = http::error::need_more;
-      if (input_.size() != 0) input_.consume(parser.put(input_.data(), error));
+      const std::size_t used = input_.size() != 0 ? parser.put(input_.data(), error) : 0;
+      input_.consume(used);
+      if (inHeader) headerSize += used;
+
+      // The parser's own limit forgets the fields of earlier reads, and does not cover the lines
+      // around a chunk.
+      const std::size_t pending = error == http::error::need_more ? input_.size() : 0;
+      if (headerSize + pending > limits_.headerBytes) error = http::error::header_limit;
       if (!error) continue;
-      // The parser has no limit of its own for the lines around a chunk.
-      if (error == http::error::need_more && input_.size() > limits_.headerBytes) {
-        error = http::error::header_limit;
-      }
       if (error != http::error::need_more) {
         return Send({static_cast<std::uint16_t>(StatusOfParseError(error))}, /*keepAlive=*/false);
       }

@@ -13,6 +13,7 @@ std::pair<std::string_view, std::string_view> Cut(std::string_view text, char se
   return {text.substr(0, at), at == std::string_view::npos ? "" : text.substr(at + 1)};
 }
 
+// Unlike Common::DecodeSymbols it refuses nothing: what a stray "%" means is the handler's to say.
 std::string PercentDecode(std::string_view text) {
   std::string decoded;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -27,21 +27,25 @@ bool Transform(Direction direction, const SecretKey& key, const std::string& nam
   EVP_CIPHER_CTX* cipher = owner.get();
   if (cipher == nullptr || box.size() < kHeaderSize) return false;
 
+  const std::uint8_t* nonce = box.data();
   std::uint8_t* tag = box.data() + kNonceSize;
   std::uint8_t* text = box.data() + kHeaderSize;
+  const auto* associated = reinterpret_cast<const std::uint8_t*>(name.data());
   int length = 0;
-  return EVP_CipherInit_ex(cipher, EVP_aes_256_gcm(), nullptr, key.data(), box.data(), direction) ==
-             1 &&
-         EVP_CipherUpdate(cipher, nullptr, &length,
-                          reinterpret_cast<const std::uint8_t*>(name.data()),
-                          static_cast<int>(name.size())) == 1 &&
-         EVP_CipherUpdate(cipher, text, &length, text,
-                          static_cast<int>(box.size() - kHeaderSize)) == 1 &&
-         (direction == kSeal ||
-          EVP_CIPHER_CTX_ctrl(cipher, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1) &&
-         EVP_CipherFinal_ex(cipher, text + length, &length) == 1 &&
-         (direction == kOpen ||
-          EVP_CIPHER_CTX_ctrl(cipher, EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1);
+  const auto update = [&](std::uint8_t* out, const std::uint8_t* in, std::size_t size) {
+    return EVP_CipherUpdate(cipher, out, &length, in, static_cast<int>(size)) == 1;
+  };
+  const auto passTag = [&](int request) {
+    return EVP_CIPHER_CTX_ctrl(cipher, request, kTagSize, tag) == 1;
+  };
+  const auto finish = [&] { return EVP_CipherFinal_ex(cipher, text + length, &length) == 1; };
+
+  if (EVP_CipherInit_ex(cipher, EVP_aes_256_gcm(), nullptr, key.data(), nonce, direction) != 1 ||
+      !update(nullptr, associated, name.size()) || !update(text, text, box.size() - kHeaderSize)) {
+    return false;
+  }
+  return direction == kSeal ? finish() && passTag(EVP_CTRL_GCM_GET_TAG)
+                            : passTag(EVP_CTRL_GCM_SET_TAG) && finish();
 }
 
 }  // namespace
@@ -54,13 +58,12 @@ Secrets::Secrets(StateFolder& state)
 
 std::optional<std::string> Secrets::Get(const std::string& name) const {
   std::optional<std::string> secret;
-  database_.Execute("SELECT box FROM secrets WHERE name = ?", {name},
-                    [&](const Database::Row& row) {
-                      Bytes box(row.Blob(0).begin(), row.Blob(0).end());
-                      if (!Transform(kOpen, key_, name, box))
-                        throw Failure("cannot decrypt the secret " + name);
-                      secret.emplace(box.begin() + kHeaderSize, box.end());
-                    });
+  const auto open = [&](const Database::Row& row) {
+    Bytes box(row.Blob(0).begin(), row.Blob(0).end());
+    if (!Transform(kOpen, key_, name, box)) throw Failure("cannot decrypt the secret " + name);
+    secret.emplace(box.begin() + kHeaderSize, box.end());
+  };
+  database_.Execute("SELECT box FROM secrets WHERE name = ?", {name}, open);
   return secret;
 }
 

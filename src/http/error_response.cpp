@@ -48,9 +48,12 @@ constexpr std::pair<ErrorCode, const char*> kReasons[] = {
     {File::kPathMissing, "SpecifiedFilePathDoesNotExist"},
 };
 
-constexpr std::pair<std::uint16_t, const char*> kDomains[] = {
-    {static_cast<std::uint16_t>(Facility::File), "FileIO"},
-    {563, "EnterpriseDoriRestore"},
+// The service's restore component. Nothing here makes its codes.
+constexpr Facility kRestoreFacility{0x0233};
+
+constexpr std::pair<Facility, const char*> kDomains[] = {
+    {Facility::File, "FileIO"},
+    {kRestoreFacility, "EnterpriseDoriRestore"},
 };
 
 bool NeedsPassword(const Common::Error& error) {
@@ -69,7 +72,7 @@ const char* ReasonOf(const Common::Error& error) {
 
 const char* DomainOf(const Common::Error& error) {
   for (const auto& [facility, domain] : kDomains) {
-    if (facility == Common::GetErrorFacility(error.GetCode())) return domain;
+    if (facility == Facility{Common::GetErrorFacility(error.GetCode())}) return domain;
   }
   return "UnknownDomain";
 }
@@ -100,8 +103,9 @@ std::uint16_t ErrorToHttpStatus(const Common::Error& error) {
   if (holds(kNotImplemented)) return Status::kNotImplemented;
   if (holds(kNotFound, File::kNotFound, File::kEntryMissing)) return Status::kNotFound;
   if (holds(File::kAccessDenied) || NeedsPassword(error)) return Status::kBadRequest;
-  if (error.GetCode() == File::kCreateFailed && error.GetCause().IsSuccess())
+  if (error.GetCode() == File::kCreateFailed && error.GetCause().IsSuccess()) {
     return Status::kBadRequest;
+  }
   if (holds(Common::kForeignSystemError, Common::kPosixError)) return Status::kBadRequest;
   if (holds(kConflict)) return Status::kConflict;
   if (holds(kForbidden)) return Status::kForbidden;

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "common/diagnostics/trace.h"
-#include "common/guid.h"
-#include "common/text/format_message.h"
+#include "common/text/wide_forms.h"
 #include "location/errors.h"
 #include "location/messages.h"
 #include "location/name_parser.h"
@@ -29,8 +28,7 @@ Common::Error NoArchiveName(StringView location, Common::LineTag where = Common:
 }
 
 String GuidText(StringView text) {
-  return Common::WidenToString(
-      Common::GuidToString(Common::ParseGuidOrNull(Common::ConvertToUtf8(text))));
+  return Common::GuidToWideString(Common::ParseGuidOrNull(Common::ConvertToUtf8(text)));
 }
 
 String StoragePart(StringView location) {
@@ -79,8 +77,9 @@ String DeriveArchiveName(StringView location) {
 
 bool SplitLocator(StringView text, String& storage, String& locator) {
   const std::size_t mark = text.rfind(u'#');
-  if (mark == StringView::npos || mark == 0 || !text.substr(mark + 1).starts_with(kLocatorPrefix))
+  if (mark == StringView::npos || mark == 0 || !text.substr(mark + 1).starts_with(kLocatorPrefix)) {
     return false;
+  }
   locator = text.substr(mark + 1);
   storage = text.substr(0, mark);
   return true;

@@ -56,8 +56,9 @@ class FolderNameParser : public NameParser {
       if (EndsWithShape(front, kTimeStampShape)) {
         return String(front.substr(0, front.size() - kTimeStampShape.size()));
       }
-      if (!EndsWithShape(front, kMillisecondsShape) && RemovesLoneKindLetter(base.back()))
+      if (!EndsWithShape(front, kMillisecondsShape) && RemovesLoneKindLetter(base.back())) {
         return String(front);
+      }
     }
     return String(IsDateSuffixed(StemOf(fileName)) ? StemOf(fileName) : base);
   }

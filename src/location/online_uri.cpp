@@ -6,8 +6,8 @@
 
 #include "common/diagnostics/assert.h"
 #include "common/diagnostics/trace.h"
-#include "common/text/format_message.h"
 #include "common/text/numbers.h"
+#include "common/text/wide_forms.h"
 #include "location/errors.h"
 #include "location/messages.h"
 #include "location/schemes.h"
@@ -80,7 +80,8 @@ constexpr Entry<S3CompatibleInfo> kS3CompatibleEntries[] = {
 
 [[noreturn]] void TraceAndThrow(Common::ErrorCode code, const Common::MessageKey& key,
                                 const Uri& uri, LineTag where) {
-  const Common::Error error(code, Common::FormatMessage(key, uri.ToText()), where);
+  const Common::Error error(
+      code, Common::FormatMessageWithArgument(GetLocalizedText(key), uri.ToText().c_str()), where);
   Common::Trace(Common::kLogVerbose, error);
   error.ThrowErrorCopy();
 }
@@ -92,8 +93,9 @@ void RequireOwnCloud(const Uri& uri, LineTag where = LineTag::Here()) {
 }
 
 QueryMap QueryOfProvider(const Uri& uri, OnlineProviderKind kind, LineTag where = LineTag::Here()) {
-  if (GetOnlineProviderKind(uri) != kind)
+  if (GetOnlineProviderKind(uri) != kind) {
     TraceAndThrow(kOtherProvider, OtherProviderKey, uri, where);
+  }
   return Common::ParseQueryString(uri.GetQuery());
 }
 
@@ -102,8 +104,9 @@ Info ReadEntries(const QueryMap& query, const auto&... tables) {
   Info info;
   const auto read = [&](std::span<const Entry<Info>> entries) {
     for (const auto& entry : entries) {
-      if (String value = GetQueryValue(query, entry.key); !value.empty())
+      if (String value = GetQueryValue(query, entry.key); !value.empty()) {
         info.*entry.member = std::move(value);
+      }
     }
   };
   (read(tables), ...);
@@ -278,8 +281,9 @@ MicrosoftAzureInfo GetMicrosoftAzureInfo(const Uri& uri) {
   const QueryMap query = QueryOfProvider(uri, OnlineProviderKind::MicrosoftAzure);
   auto info = ReadEntries<MicrosoftAzureInfo>(query, kAzureEntries);
   info.UseHttp = GetQueryValue(query, kProtocolKey) == kPlainHttp;
-  if (info.EndpointSuffix.empty() && info.BlobEndpoint.empty())
+  if (info.EndpointSuffix.empty() && info.BlobEndpoint.empty()) {
     info.EndpointSuffix = DefaultEndpointSuffix;
+  }
   return info;
 }
 

@@ -70,8 +70,9 @@ String LowerCaseAuthority(StringView text) {
 }
 
 void StripArchiveFileName(String& text) {
-  if (Backup::Impl::IsArchiveFileName(text))
+  if (Backup::Impl::IsArchiveFileName(text)) {
     text.erase(text.find_last_of(Common::kPathSeparators) + 1);
+  }
 }
 
 void EnsureTrailingSlash(String& text) {
@@ -115,8 +116,9 @@ LocationKind AnalyzeScheme(StringView location) {
   if (IsTapeLocation(location)) return LocationKind::Tape;
   const Uri uri(location);
   if (IsFileOnHost(uri)) return LocationKind::NetworkShare;
-  if (kLocalPlace.Matches(uri) && Uri(uri.GetQuery()).GetPath() == kTavrelPlace.path)
+  if (kLocalPlace.Matches(uri) && Uri(uri.GetQuery()).GetPath() == kTavrelPlace.path) {
     return LocationKind::Tavrel;
+  }
 
   for (const auto& [place, kind] : kKinds) {
     if (place.path.empty() ? uri.GetScheme() != place.scheme : !place.Matches(uri)) continue;
@@ -138,8 +140,9 @@ String InnerLocationText(StringView location) {
 
 String StorageUriNormalizer::NormalizeOnlineUri(const Uri& uri) const {
   const OnlineProviderKind kind = GetOnlineProviderKind(uri);
-  if (kind != OnlineProviderKind::None && kind != OnlineProviderKind::Brenvik)
+  if (kind != OnlineProviderKind::None && kind != OnlineProviderKind::Brenvik) {
     return NormalizeOnlineUriText(uri.ToText());
+  }
   if (HasOnlineQueryParameter(uri, kComputerKey)) return ExtractBoxUri(uri).ToText();
   if (HasOnlineQueryParameter(uri, kAccountKey)) return ExtractAccountUri(uri).ToText();
   return uri.ToText();

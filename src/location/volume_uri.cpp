@@ -65,8 +65,9 @@ Split SplitFolder(StringView text) {
 
 Split SplitByPlace(StringView text) {
   const Uri uri(text);
-  if (uri.GetScheme() == kBspScheme || kTavrelPlace.Matches(uri) || kTapePlace.Matches(uri))
+  if (uri.GetScheme() == kBspScheme || kTavrelPlace.Matches(uri) || kTapePlace.Matches(uri)) {
     return SplitDevice(uri);
+  }
   if (kRemovablePlace.Matches(uri)) return SplitRemovable(uri);
   return SplitFolder(kOpticalDiscPlace.Matches(uri) ? uri.GetQuery() : text);
 }

@@ -12,7 +12,8 @@ void AddonBrowser::Initialize(const Common::String& folder, const std::string& n
     loader_ = AddonLoaderProviderClient::GetInstance().GetLoader(folder, name);
   } catch (const Common::Error& error) {
     Common::Trace(
-        4, Common::Error(Runtime::kNoAddonLoader, Runtime::NoAddonLoaderKey).WithReason(error));
+        Common::kLogError,
+        Common::Error(Runtime::kNoAddonLoader, Runtime::NoAddonLoaderKey).WithReason(error));
   }
 }
 

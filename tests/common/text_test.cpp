@@ -11,6 +11,7 @@
 #include "common/text/strings.h"
 #include "common/text/token_parser.h"
 #include "common/text/unicode.h"
+#include "common/text/wide_forms.h"
 #include "tests/support/errors.h"
 
 namespace Common {
@@ -97,6 +98,8 @@ TEST(FormatMessage, ReplacesOnlyWholePlaceholders) {
     EXPECT_EQ(FormatMessage(pattern, "{1}", 7), expected);
   }
   EXPECT_EQ(FormatMessage(u"{0}{1}", "é", u"ü"), u"éü");
+  EXPECT_EQ(FormatMessageWithArgument(u"<{0}>", nullptr), u"<>");
+  EXPECT_EQ(FormatMessageWithArgument(nullptr, u"a"), u"");
 }
 
 TEST(Strings, WildcardsMatchTheWholeText) {

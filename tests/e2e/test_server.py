@@ -7,6 +7,7 @@ from harness import HostTestCase
 
 VALIDATE = "/api/zqm/local_encryption/validate_password"
 BODY_LIMIT = 16 * 1024 * 1024
+READ_SIZE = 16384
 
 
 class Server(HostTestCase):
@@ -31,6 +32,9 @@ class Server(HostTestCase):
 
     def test_what_cannot_be_read_is_refused(self):
         chunked = self.head + "Transfer-Encoding: chunked\r\n\r\n"
+        # Each of the server's reads ends one byte into the next field.
+        aligned = "".join(start.ljust(READ_SIZE - 3, "x") + "\r\nA"
+                          for start in [self.head + "A: "] + [": "] * 5)
         cases = {
             "not HTTP": ("\x16\x03\x01 hello\r\n\r\n", 400),
             "two lengths": (self.head + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400),
@@ -38,12 +42,18 @@ class Server(HostTestCase):
             "a long target": ("GET /" + "x" * 100_000 + " HTTP/1.1\r\n\r\n", 431),
             "a long header": (self.head + "A: " + "x" * 100_000 + "\r\n\r\n", 431),
             "many headers": (self.head + "A: b\r\n" * 20_000 + "\r\n", 431),
+            "a field for each read": (aligned + ": b\r\nConnection: close\r\n\r\n", 431),
             "an endless chunk line": (chunked + "1;" + "x" * 100_000, 431),
             "a large chunk": (chunked + f"{BODY_LIMIT + 1:x}\r\n", 413),
         }
         for name, (text, status) in cases.items():
             with self.subTest(name):
                 self.assertEqual(self.statuses(text), [status])
+
+    def test_a_field_after_the_last_chunk_is_no_header(self):
+        self.assertEqual(self.statuses(
+            f"POST {VALIDATE} HTTP/1.1\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
+            f"0\r\nAuthorization: Bearer {self.host.token(':agent')}\r\n\r\n"), [401])
 
     def test_a_body_may_have_16_mib(self):
         body = '{"password":"x"}'.ljust(BODY_LIMIT)

@@ -67,6 +67,32 @@ TEST_F(Plugin, RegistersNoRouteWithoutTheAgentCore) {
   EXPECT_TRUE(routes_.empty());
 }
 
+TEST_F(Plugin, ServerlessModeHasLocalRegistrationRoutesWithoutTokenInPlaceOfTheHooks) {
+  testing::StrictMock<Testing::MockAgentCore> agentCore;
+  components_.Add<OstrelClient::Client>(Runtime::ComponentId::AgentCoreClient, agentCore);
+  const std::vector<std::string> hooks = {"GET /registration/pre$", "POST /registration/post$",
+                                          "GET /unregistration/pre$", "POST /unregistration/post$"};
+  const std::vector<std::string> own = {"GET /api/zqm/registration/?$",
+                                        "POST /api/zqm/registration/?$",
+                                        "DELETE /api/zqm/registration/?$"};
+  const std::pair<const char*, bool> cases[] = {{nullptr, false}, {"", false},  {"0", false},
+                                                {"1", true},      {"00", true}, {"false", true}};
+  for (const auto& [value, serverless] : cases) {
+    SCOPED_TRACE(value != nullptr ? value : "unset");
+    const Testing::ScopedEnvironment mode("OSL_SERVERLESS", value);
+    routes_.clear();
+    Build();
+    std::vector<std::string> found;
+    for (const auto& [name, handler] : routes_) {
+      if (name.find("registration/") == std::string::npos) continue;
+      found.push_back(name);
+      const auto answer = Testing::Call(*handler, {.headers = {{"X-Remote-IP", "10.0.0.1"}}});
+      EXPECT_EQ(answer.status, serverless ? 403 : 401) << name;
+    }
+    EXPECT_EQ(found, serverless ? own : hooks);
+  }
+}
+
 // The caller is remote, so one whose scope passes meets the loopback rule and no handler runs.
 TEST_F(Plugin, EveryApiRouteIsLocalAndTakesTheScopesOfItsKind) {
   const Testing::ScopedEnvironment withAgentCore("OSL_SERVERLESS", nullptr);

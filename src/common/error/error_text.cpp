@@ -52,8 +52,9 @@ String FormatErrorRecord(const Error& record, bool isHead) {
   text += Line(LineTagLabelKey, FormatHexU64(where.tag));
   if (where.file != nullptr) text += Line(FileLabelKey, FileAndLine(where));
   if (where.function != nullptr) text += Line(FunctionLabelKey, where.function);
-  for (const std::string_view name : record.ListFieldNames())
+  for (const std::string_view name : record.ListFieldNames()) {
     text += FormatErrorField(name, record);
+  }
   return text;
 }
 

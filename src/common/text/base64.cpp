@@ -20,8 +20,9 @@ std::optional<std::vector<std::uint8_t>> DecodeBase64WithTable(std::string_view 
     if (value == Base64Table::kInvalid || pads != 0) return std::nullopt;
     bits = bits << 6 | value;
     // Each digit but the first of a group completes a byte.
-    if (const std::size_t place = digits++ % 4; place != 0)
+    if (const std::size_t place = digits++ % 4; place != 0) {
       bytes.push_back(bits >> (6 - 2 * place));
+    }
   }
 
   const std::size_t pending = digits % 4;
@@ -39,8 +40,9 @@ std::string EncodeBase64WithTable(std::span<const std::uint8_t> bytes, const Bas
   int pending = 0;
   for (const std::uint8_t byte : bytes) {
     bits = bits << 8 | byte;
-    for (pending += 8; pending >= 6; pending -= 6)
+    for (pending += 8; pending >= 6; pending -= 6) {
       text += table.Digit(bits >> (pending - 6) & 0x3F);
+    }
   }
   if (pending != 0) text += table.Digit(bits << (6 - pending) & 0x3F);
   while (pad && text.size() % 4 != 0) text += '=';

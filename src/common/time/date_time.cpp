@@ -1,6 +1,7 @@
 #include "common/time/date_time.h"
 
 #include <chrono>
+#include <compare>
 #include <tuple>
 #include <utility>
 
@@ -76,7 +77,7 @@ int DateTime::GetMilliseconds() const {
 
 int DateTime::Compare(const DateTime& a, const DateTime& b) {
   const auto order = std::tie(a.seconds_, a.nanoseconds_) <=> std::tie(b.seconds_, b.nanoseconds_);
-  return order < 0 ? -1 : static_cast<int>(order > 0);
+  return std::is_lt(order) ? -1 : static_cast<int>(std::is_gt(order));
 }
 
 std::int64_t DateTime::DifferenceMs(const DateTime& a, const DateTime& b) {

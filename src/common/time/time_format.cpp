@@ -89,8 +89,9 @@ bool ParseTime(StringView text, Fields& out) {
   } else if (const bool east = in.Take(u'+'); east || in.Take(u'-')) {
     int hours = 0;
     int minutes = 0;
-    if (!in.TakeNumber(2, 14, hours) || !separator() || !in.TakeNumber(2, 59, minutes))
+    if (!in.TakeNumber(2, 14, hours) || !separator() || !in.TakeNumber(2, 59, minutes)) {
       return false;
+    }
     out.offsetMinutes = (hours * 60 + minutes) * (east ? 1 : -1);
   }
   return in.AtEnd();

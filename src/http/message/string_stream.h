@@ -34,7 +34,7 @@ class BufferedStringStream final : public StringStream {
     Detail::AppendFormatted(text_, format, arguments);
     va_end(arguments);
   }
-  std::string GetText() const override { return text_.c_str(); }
+  std::string GetText() const override { return text_.substr(0, text_.find('\0')); }
 
  private:
   std::string text_;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/text/wide_forms.h"
 #include "por/model/cast.h"
 
 namespace Por::Util {
@@ -24,9 +25,7 @@ Common::String ToText(const Blob& bytes) {
   return Common::ToUtf16String(std::string(bytes.begin(), bytes.end()));
 }
 
-Common::String ToText(const Common::Guid& guid) {
-  return Common::WidenToString(Common::GuidToString(guid));
-}
+Common::String ToText(const Common::Guid& guid) { return Common::GuidToWideString(guid); }
 
 Common::String ToText(const Common::String& text) { return text; }
 

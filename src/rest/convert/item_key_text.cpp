@@ -4,6 +4,7 @@
 #include <map>
 
 #include "common/text/strings.h"
+#include "common/text/wide_forms.h"
 #include "http/errors.h"
 #include "items/keys/well_known.h"
 #include "json/strict.h"
@@ -48,9 +49,7 @@ std::string_view FullName(std::span<const ShortName> table, std::string_view bri
   return row != table.end() ? row->full : "";
 }
 
-Common::String PropertyNameOf(const Common::Guid& tag) {
-  return Common::WidenToString(Common::GuidToString(tag));
-}
+Common::String PropertyNameOf(const Common::Guid& tag) { return Common::GuidToWideString(tag); }
 
 // Not through a handle: a tag may have a name that no path can address.
 std::string ReadString(const Por::ConstUnit& key, const Common::String& name) {

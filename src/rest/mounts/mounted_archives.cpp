@@ -4,6 +4,7 @@
 #include "common/diagnostics/trace.h"
 #include "common/guid.h"
 #include "common/text/utf8.h"
+#include "common/text/wide_forms.h"
 #include "json/strict.h"
 #include "location/archive_uri.h"
 #include "rest/errors.h"
@@ -89,7 +90,7 @@ ResponsePtr MountArchive(RequestPtr request, const Runtime::ServiceHolder& servi
   const bool readOnly = body["readOnly"].isNull() || StrictJson::AsBool(body["readOnly"]);
 
   const String archiveName = LocationManagement::GetArchiveName(archivePath);
-  const String anyArchiveId = Common::WidenToString(Common::GuidToString({}));
+  const String anyArchiveId = Common::GuidToWideString({});
   const String archiveUri =
       LocationManagement::MakeArchiveUri(archivePath, anyArchiveId, backupId, archiveName);
 

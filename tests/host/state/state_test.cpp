@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "common/errors.h"
+#include "host/state/secrets.h"
 #include "host/state/state_folder.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
@@ -55,6 +56,28 @@ TEST(StateFolder, RacingMakersGetTheSameKey) {
     key = std::async(std::launch::async, LoadOrCreateKey, folder / "new", "key");
   for (auto& key : keys) EXPECT_EQ(key.get(), LoadOrCreateKey(folder / "new", "key"));
   EXPECT_NE(LoadOrCreateKey(folder / "new", "other"), LoadOrCreateKey(folder / "new", "key"));
+}
+
+TEST(Secrets, AreUnreadableOnDiskAndBoundToTheirNames) {
+  const Testing::TempDir folder;
+  {
+    StateFolder state(folder.Path());
+    Secrets secrets(state);
+    secrets.Set("empty", "");
+    for (const char* name : {"kept", "moved", "cut", "erased"}) secrets.Set(name, "open sesame");
+    secrets.Erase("erased");
+    state.GetDatabase().Execute("UPDATE secrets SET name = 'elsewhere' WHERE name = 'moved'");
+    state.GetDatabase().Execute("UPDATE secrets SET box = substr(box, 1, 5) WHERE name = 'cut'");
+  }
+  EXPECT_THAT(Testing::ReadFile(folder / "state.db"), testing::Not(testing::HasSubstr("sesame")));
+
+  StateFolder state(folder.Path());
+  const Secrets secrets(state);
+  EXPECT_EQ(secrets.Get("kept"), "open sesame");
+  EXPECT_EQ(secrets.Get("empty"), "");
+  EXPECT_EQ(secrets.Get("erased"), std::nullopt);
+  EXPECT_ERROR(secrets.Get("elsewhere"), Common::kOperationFailed);
+  EXPECT_ERROR(secrets.Get("cut"), Common::kOperationFailed);
 }
 
 }  // namespace

@@ -24,6 +24,12 @@ TEST(UnitAccumulator, HandsOverTheRootThatEndedLast) {
   EXPECT_TRUE(Finish(builder.Nil().Composite().DWord(4)).IsComposite());
 }
 
+TEST(UnitAccumulator, StepsOnACopyOfTheHandleReachTheSameBuilder) {
+  const UnitBuilderRef builder = Build();
+  InvokeWithCopy(builder, [](UnitBuilderRef copy) { return copy.DWord(7); });
+  EXPECT_EQ(GetValue<DWord>(Finish(builder)), 7u);
+}
+
 TEST(UnitAccumulator, BuildsWhatItIsTold) {
   using namespace Testing;
   const UnitBuilderRef builder = Build().Composite();
