@@ -25,13 +25,14 @@
 #include "rest/resources/disks.h"
 #include "rest/resources/instance.h"
 #include "rest/scheduler/scheduler.h"
+#include "rest/standby/standby.h"
 #include "rest/tenant_settings/enhanced_security.h"
 #include "rest/webcp/webcp.h"
 
 namespace ZqmRestApi {
 namespace {
 
-enum class Access { NoToken, Read, Write, PolicyAdministration };
+enum class Access { NoToken, Read, Write, Admin };
 
 // The agent runs either on its own or beside an agent core, which calls the hooks.
 enum class Mode { Any, Serverless, WithAgentCore };
@@ -49,52 +50,57 @@ using enum Access;
 using enum Http::Method;
 using enum Mode;
 
+constexpr auto kAnyPeer = Http::Callers::Any;
+
 // In the order of registration, which decides between expressions that overlap. Callers rely on
 // the expressions as they are, the odd ones included.
 // clang-format off
 constexpr Route kRoutes[] = {
-    {Get,    "/api/zqm/account",                              Read,  GetAccount},
-    {Get,    "/api/zqm/activities/current",                   Read,  GetCurrentActivities},
-    {Get,    "/api/zqm/activities/last_finished",             Read,  GetLastFinishedActivity},
-    {Post,   "/api/zqm/activity_operations/cancel$",          Write, CancelActivity},
-    {Post,   "/api/zqm/activity_operations/cancel_backups",   Write, CancelBackups},
-    {Get,    "/api/zqm/activities/([^/]*)$",                  Read,  GetActivityById},
-    {Get,    "/api/zqm/resources$",                           Read,  GetResources},
-    {Get,    "/api/zqm/resources/disks$",                     Read,  GetDisks},
-    {Get,    "/api/zqm/resources/([^/]*)/recoverypoints$",    Read,  GetRecoveryPoints},
-    {Get,    "/api/zqm/links/login_page",                     Read,  GetLoginPageLink},
-    {Get,    "/api/zqm/links/registration_server",            Read,  GetRegistrationServerLink},
-    {Get,    "/api/zqm/scheduler/state",                      Read,  GetSchedulerState},
-    {Post,   "/api/zqm/scheduler_operations/suspend/?$",      Write, SchedulerSuspend},
-    {Post,   "/api/zqm/apply_default_backup_plan$",           Write, ApplyDefaultBackupPlan},
+    {Get,    "/api/zqm/account",                                Read,  GetAccount},
+    {Get,    "/api/zqm/activities/current",                     Read,  GetCurrentActivities},
+    {Get,    "/api/zqm/activities/last_finished",               Read,  GetLastFinishedActivity},
+    {Post,   "/api/zqm/activity_operations/cancel$",            Write, CancelActivity},
+    {Post,   "/api/zqm/activity_operations/cancel_backups",     Write, CancelBackups},
+    {Get,    "/api/zqm/activities/([^/]*)$",                    Read,  GetActivityById},
+    {Get,    "/api/zqm/resources$",                             Read,  GetResources},
+    {Get,    "/api/zqm/resources/disks$",                       Read,  GetDisks},
+    {Get,    "/api/zqm/resources/([^/]*)/recoverypoints$",      Read,  GetRecoveryPoints},
+    {Get,    "/api/zqm/links/login_page",                       Read,  GetLoginPageLink},
+    {Get,    "/api/zqm/links/registration_server",              Read,  GetRegistrationServerLink},
+    {Get,    "/api/zqm/scheduler/state",                        Read,  GetSchedulerState},
+    {Post,   "/api/zqm/scheduler_operations/suspend/?$",        Write, SchedulerSuspend},
+    {Post,   "/api/zqm/apply_default_backup_plan$",             Write, ApplyDefaultBackupPlan},
+
     {Get,    "/api/zqm/registration/?$", NoToken, GetRegistrationStatus, Serverless},
     {Post,   "/api/zqm/registration/?$", NoToken, Register,              Serverless},
     {Delete, "/api/zqm/registration/?$", NoToken, Unregister,            Serverless},
-    {Get,    "/registration/pre$",       Read,    PreRegisterHook,       WithAgentCore, Http::Callers::Any},
-    {Post,   "/registration/post$",      Write,   PostRegisterHook,      WithAgentCore, Http::Callers::Any},
-    {Get,    "/unregistration/pre$",     Read,    PreUnregisterHook,     WithAgentCore, Http::Callers::Any},
-    {Post,   "/unregistration/post$",    Write,   PostUnregisterHook,    WithAgentCore, Http::Callers::Any},
-    {Get,    "/api/zqm/information$",                         Read,  GetAboutInformation},
-    {Get,    "/api/zqm/information/product_id$",              Read,  GetProductId},
-    {Get,    "/api/zqm/backup/plans/([^/]*)/resolved_sources$", Read, GetBackupPlanSources},
-    {Get,    "/api/zqm/backup/plans/([^/]*)$",                Read,  GetBackupPlan},
-    {Delete, "/api/zqm/backup/plans/([^/]*)$",                Write, DeleteBackupPlan},
-    {Get,    "/api/zqm/backup/plans$",                        Read,  GetBackupPlanList},
-    {Post,   "/api/zqm/backup/plan_operations/run$",          Write, RunBackupPlan},
-    {Post,   "/api/zqm/backup/plan_operations/stop$",         Write, StopBackupPlan},
-    {Get,    "/api/zqm/backup/statuses$",                     Read,  GetProtectionPlanStatuses},
-    {Post,   "/api/zqm/mounted_archives/$",                   Write, MountArchive},
-    {Delete, "/api/zqm/mounted_archives/([^/]*)$",            Write, UnmountArchive},
-    {Get,    "/api/zqm/mounted_archives$",                    Read,  GetMountedArchivesInfo},
-    {Get,    "/api/zqm/file_system?$",                        Read,  GetFileSystemItems},
-    {Get,    "/api/zqm/local_encryption$",                    Read,  GetIsEncryptionPasswordSet},
-    {Post,   "/api/zqm/local_encryption$",                    Write, SetEncryptionPassword},
-    {Delete, "/api/zqm/local_encryption$",                    Write, DeleteEncryptionPassword},
-    {Post,   "/api/zqm/local_encryption/validate_password$",  Write, ValidateEncryptionPassword},
-    {Get,    "/api/zqm/tenant_settings/enhanced_security$",   Read,  IsEnhancedSecurityEnabled},
-    {Delete, "/api/zqm/dwip$",                                Write, DeactivateDwip},
-    {Patch,  "/api/zqm/webcp$",                               PolicyAdministration, PatchWebCp},
-    {Put,    "/api/zqm/policy/v1/deployment$",                Write, PutDeployment},
+    {Get,    "/registration/pre$",       Read,    PreRegisterHook,       WithAgentCore, kAnyPeer},
+    {Post,   "/registration/post$",      Write,   PostRegisterHook,      WithAgentCore, kAnyPeer},
+    {Get,    "/unregistration/pre$",     Read,    PreUnregisterHook,     WithAgentCore, kAnyPeer},
+    {Post,   "/unregistration/post$",    Write,   PostUnregisterHook,    WithAgentCore, kAnyPeer},
+
+    {Get,    "/api/zqm/information$",                           Read,  GetAboutInformation},
+    {Get,    "/api/zqm/information/product_id$",                Read,  GetProductId},
+    {Get,    "/api/zqm/backup/plans/([^/]*)/resolved_sources$", Read,  GetBackupPlanSources},
+    {Get,    "/api/zqm/backup/plans/([^/]*)$",                  Read,  GetBackupPlan},
+    {Delete, "/api/zqm/backup/plans/([^/]*)$",                  Write, DeleteBackupPlan},
+    {Get,    "/api/zqm/backup/plans$",                          Read,  GetBackupPlanList},
+    {Post,   "/api/zqm/backup/plan_operations/run$",            Write, RunBackupPlan},
+    {Post,   "/api/zqm/backup/plan_operations/stop$",           Write, StopBackupPlan},
+    {Get,    "/api/zqm/backup/statuses$",                       Read,  GetProtectionPlanStatuses},
+    {Post,   "/api/zqm/mounted_archives/$",                     Write, MountArchive},
+    {Delete, "/api/zqm/mounted_archives/([^/]*)$",              Write, UnmountArchive},
+    {Get,    "/api/zqm/mounted_archives$",                      Read,  GetMountedArchivesInfo},
+    {Get,    "/api/zqm/file_system?$",                          Read,  GetFileSystemItems},
+    {Get,    "/api/zqm/local_encryption$",                      Read,  GetIsEncryptionPasswordSet},
+    {Post,   "/api/zqm/local_encryption$",                      Write, SetEncryptionPassword},
+    {Delete, "/api/zqm/local_encryption$",                      Write, DeleteEncryptionPassword},
+    {Post,   "/api/zqm/local_encryption/validate_password$",    Write, ValidateEncryptionPassword},
+    {Get,    "/api/zqm/tenant_settings/enhanced_security$",     Read,  IsEnhancedSecurityEnabled},
+    {Delete, "/api/zqm/dwip$",                                  Write, DeactivateDwip},
+    {Put,    "/api/zqm/policy/v1/deployment$",                  Write, PutDeployment},
+    {Put,    "/api/zqm/state/standby",                          Write, ChangeStandbyState},
+    {Patch,  "/api/zqm/webcp$",                                 Admin, PatchWebCp},
 };
 // clang-format on
 
@@ -107,7 +113,7 @@ std::map<Access, std::shared_ptr<Http::LinkConstraints>> MakeAccessSets(
       {Read, anyOf({Http::kProtectionReadWrite, Http::kProtectionReadOnly, Http::kAgent,
                     Http::kAgentResourcesRead})},
       {Write, anyOf({Http::kProtectionReadWrite, Http::kAgent})},
-      {PolicyAdministration, anyOf({Http::kPolicyAdministration})},
+      {Admin, anyOf({Http::kPolicyAdministration})},
   };
 }
 

@@ -2,14 +2,13 @@
 
 import urllib.parse
 
-from harness import HostTestCase
+from story import INSTANCE, MACHINE, StoryTestCase
 
-MACHINE = "AAAAAAAA-0000-4000-8000-000000000001"
-INSTANCE = "BBBBBBBB-0000-4000-8000-000000000002"
+MOUNTS = "/api/zqm/mounted_archives"
 ENCRYPTION = "/api/zqm/local_encryption"
 
 
-class Machine(HostTestCase):
+class Machine(StoryTestCase):
     def test_a_new_state_folder_shows_the_sample_machine(self):
         host = self.start_host()
         self.assertEqual(self.ok(host.get("/api/zqm/information")), {
@@ -24,6 +23,11 @@ class Machine(HostTestCase):
         self.assertEqual(resource["details"]["os"]["family"], "Linux")
         self.assertEqual(resource["details"]["hardware"]["memorySize"], 8 << 30)
 
+        for path in ("activities/current", "activities/last_finished", "resources/disks",
+                     "scheduler/state", "backup/plans", "backup/statuses", "mounted_archives",
+                     "file_system", "local_encryption", "tenant_settings/enhanced_security"):
+            self.read(host, path)
+        self.assertEqual(host.get("/api/zqm/links/login_page").status, 200)
         for path, text in [("information/product_id", "QD"), ("links/registration_server", "")]:
             response = host.get("/api/zqm/" + path)
             self.assertEqual((response.status, response.headers["Content-Type"], response.text),
@@ -90,3 +94,38 @@ class Machine(HostTestCase):
         self.assertFalse(is_written())
         self.assertEqual(patch(own, MountFolder="/mnt/panel"), 204)
         self.assertTrue(is_written())
+
+    def test_a_recovery_point_is_mounted_listed_and_unmounted(self):
+        host = self.start_with_backup("--log-level", "1")
+        [point] = self.recovery_points(host)
+        backup = {"archivePath": point["sliceKey"].removeprefix("local:"), "strid": "1",
+                  "backupId": "DDDDDDDD-0000-4000-8000-000000000004",
+                  "archivePassword": "archive-secret", "password": "location-secret"}
+
+        def mounted():
+            return self.ok(host.get(MOUNTS))["mount_points"]
+
+        for letter in "FG":
+            self.assertEqual(self.ok(host.post(MOUNTS + "/", backup)), {"mountedLetter": letter})
+        for path in ("/backups/Other.kzrx", "/other/Daily.kzrx"):
+            unknown = host.post(MOUNTS + "/", backup | {"archivePath": path})
+            self.assertEqual(unknown.json["serCode"], "0x029a0007+0x029a0004")
+            self.assertNotIn("secret", unknown.text)
+
+        host.kill()
+        self.assert_nowhere_on_disk(host, "archive-secret", "location-secret")
+        host.start()
+        self.assertEqual(mounted(), ["F", "G"])
+        self.assertIsNone(self.ok(host.delete(MOUNTS + "/F")))
+        self.assertEqual(mounted(), ["G"])
+        for unknown in ("F", "", "GG"):
+            self.assertEqual(host.delete(f"{MOUNTS}/{unknown}").status, 404)
+        self.assertEqual(self.ok(host.post(MOUNTS + "/", backup)), {"mountedLetter": "F"})
+
+    def test_standby_is_entered_unless_an_add_on_objects(self):
+        host = self.start_host()
+        request = ("/api/zqm/state/standby", {"standby": True})
+        self.assertEqual(self.ok(host.put(*request)), {"standby": True})
+        host.restart("--set", "standby/issues=A restore is pending.")
+        self.assertEqual(self.ok(host.put(*request)), {"standby": False})
+        self.assertIn("A restore is pending.", host.log)
