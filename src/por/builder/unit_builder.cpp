@@ -6,7 +6,7 @@
 namespace Por::Util {
 
 UnitBuilderRef UnitBuilderRef::Unit(const View::Unit& unit) const {
-  UnitBuildingWalker walker(*builder_);
+  UnitConstructingWalker walker(*builder_);
   WalkValueFirstGuide guide;
   WalkHierarchy(unit, guide, walker);
   return *this;

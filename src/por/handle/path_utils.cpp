@@ -28,7 +28,7 @@ constexpr struct {
   StringView escaped;
 } kEscapes[] = {{u".", u"&d;"}, {u"^", u"&r;"}};
 
-// The length of the component with which the text begins. Its first unit is never a separator.
+// The length of the component with which the text begins. Its first character never ends it.
 std::size_t ComponentLength(StringView text) {
   for (std::size_t at = 1; at < text.size(); ++at) {
     if (!IsPathSeparator(text[at])) continue;
@@ -150,9 +150,14 @@ void RefuseArrayElement(Construction::Unit& root, StringView path) {
 
 void ReplaceAll(String& text, StringView from, StringView to) {
   if (from.empty()) return;
-  for (std::size_t at = text.find(from); at != kNone; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+  // Replacing in place would move the rest of the text once for each occurrence.
+  String result;
+  StringView rest = text;
+  for (std::size_t at = rest.find(from); at != kNone; at = rest.find(from)) {
+    result.append(rest.substr(0, at)).append(to);
+    rest.remove_prefix(at + from.size());
   }
+  text = std::move(result.append(rest));
 }
 
 String EscapePathComponent(String name) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <compare>
+#include <map>
+#include <utility>
 
 #include <boost/container/small_vector.hpp>
 
@@ -52,66 +54,103 @@ int CompareInStep(const List& left, const List& right, Compare compare) {
 constexpr auto kByName = [](const auto* left, const auto* right) {
   return Sign(left->GetName() <=> right->GetName());
 };
-constexpr auto kByValue = [](const auto* left, const auto* right) {
-  return CompareUnits(left->GetValue(), right->GetValue());
-};
-constexpr auto kByNameAndValue = [](const View::Trait* left, const View::Trait* right) {
-  const int order = kByName(left, right);
-  return order != 0 ? order : kByValue(left, right);
-};
 
-int CompareArrays(const View::ArrayValue& left, const View::ArrayValue& right) {
-  const std::uint64_t size = left.GetSize();
-  int order = Sign(size <=> right.GetSize());
-  for (std::uint64_t i = 0; order == 0 && i < size; ++i) {
-    order = CompareUnits(ElementAt(left, i), ElementAt(right, i));
+// One comparison of two trees.
+class Comparison {
+ public:
+  int Units(const View::Unit& left, const View::Unit& right) {
+    if (&left == &right) return 0;
+    const int order = Values(left, right);
+    return order != 0 ? order : Traits(left, right);
   }
-  return order;
-}
 
-int CompareComposites(const View::CompositeValue& left, const View::CompositeValue& right) {
-  const auto lefts = SortedItems(left, kByName);
-  const auto rights = SortedItems(right, kByName);
-  const int order = CompareInStep(lefts, rights, kByName);
-  return order != 0 ? order : CompareInStep(lefts, rights, kByValue);
-}
+  int Values(const View::Unit& left, const View::Unit& right) {
+    PerformValueCompare operation{*this};
+    BinaryValueOperation::Dispatch(operation, left, right);
+    return operation.result;
+  }
 
-struct PerformValueCompare {
-  template <typename Left, typename Right>
-  void Apply(const Left& left, const Right& right) {
-    if constexpr (Left::kKind != Right::kKind) {
-      result = Left::kKind < Right::kKind ? -1 : 1;
-    } else if constexpr (Left::kKind == Kind::Error) {
-      result = CompareErrorValues(left, right);
-    } else if constexpr (Left::kKind == Kind::Array) {
-      result = CompareArrays(left, right);
-    } else if constexpr (Left::kKind == Kind::Composite) {
-      result = CompareComposites(left, right);
-    } else if constexpr (Left::kKind != Kind::Nil) {
-      result = Sign(left.Get() <=> right.Get());
+  int Traits(const View::Unit& left, const View::Unit& right) {
+    return CompareInStep(SortedTraits(left), SortedTraits(right), ByNameAndValue{*this});
+  }
+
+ private:
+  using TraitList = ItemList<const View::Trait>;
+
+  struct ByNameAndValue {
+    int operator()(const auto* left, const auto* right) const {
+      const int order = kByName(left, right);
+      return order != 0 ? order : comparison.Units(left->GetValue(), right->GetValue());
     }
+
+    Comparison& comparison;
+  };
+
+  struct PerformValueCompare {
+    template <typename Left, typename Right>
+    void Apply(const Left& left, const Right& right) {
+      if constexpr (Left::kKind != Right::kKind) {
+        result = Left::kKind < Right::kKind ? -1 : 1;
+      } else if constexpr (Left::kKind == Kind::Error) {
+        result = CompareErrorValues(left, right);
+      } else if constexpr (Left::kKind == Kind::Array) {
+        result = comparison.CompareArrays(left, right);
+      } else if constexpr (Left::kKind == Kind::Composite) {
+        result = comparison.CompareComposites(left, right);
+      } else if constexpr (Left::kKind != Kind::Nil) {
+        result = Sign(left.Get() <=> right.Get());
+      }
+    }
+
+    Comparison& comparison;
+    int result = 0;
+  };
+
+  int CompareArrays(const View::ArrayValue& left, const View::ArrayValue& right) {
+    const std::uint64_t size = left.GetSize();
+    int order = Sign(size <=> right.GetSize());
+    for (std::uint64_t i = 0; order == 0 && i < size; ++i) {
+      order = Units(ElementAt(left, i), ElementAt(right, i));
+    }
+    return order;
   }
 
-  int result = 0;
+  int CompareComposites(const View::CompositeValue& left, const View::CompositeValue& right) {
+    const auto lefts = SortedItems(left, kByName);
+    const auto rights = SortedItems(right, kByName);
+    const int order = CompareInStep(lefts, rights, kByName);
+    const auto byValue = [this](auto* a, auto* b) { return Units(a->GetValue(), b->GetValue()); };
+    return order != 0 ? order : CompareInStep(lefts, rights, byValue);
+  }
+
+  // Sorting compares a trait with both of its neighbours, and so meets the traits of its value
+  // twice. Unless their order is remembered, the work doubles with each level of traits on traits.
+  TraitList SortedTraits(const View::Unit& unit) {
+    const View::Traits& traits = unit.GetTraits();
+    if (const auto known = sorted_.find(&traits); known != sorted_.end()) return known->second;
+    const bool nested = std::exchange(sorting_, true);
+    TraitList list = SortedItems(traits, ByNameAndValue{*this});
+    sorting_ = nested;
+    if (nested && !list.empty()) sorted_.emplace(&traits, list);
+    return list;
+  }
+
+  bool sorting_ = false;
+  std::map<const View::Traits*, TraitList> sorted_;
 };
 
 }  // namespace
 
 int CompareUnits(const View::Unit& left, const View::Unit& right) {
-  if (&left == &right) return 0;
-  const int order = CompareValues(left, right);
-  return order != 0 ? order : CompareTraits(left, right);
+  return Comparison().Units(left, right);
 }
 
 int CompareValues(const View::Unit& left, const View::Unit& right) {
-  PerformValueCompare operation;
-  BinaryValueOperation::Dispatch(operation, left, right);
-  return operation.result;
+  return Comparison().Values(left, right);
 }
 
 int CompareTraits(const View::Unit& left, const View::Unit& right) {
-  return CompareInStep(SortedItems(left.GetTraits(), kByNameAndValue),
-                       SortedItems(right.GetTraits(), kByNameAndValue), kByNameAndValue);
+  return Comparison().Traits(left, right);
 }
 
 bool AreUnitsEqual(const View::Unit& a, const View::Unit& b) {

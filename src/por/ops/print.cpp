@@ -16,24 +16,13 @@ namespace {
 constexpr Title kSecretProperties[] = {"Password", "AgentSecret", "ZmqPrivateKey"};
 
 // By kind.
-constexpr std::string_view kKindTexts[] = {" (NIL)",
-                                           " (b) = ",
-                                           " (h) = ",
-                                           " (a) = ",
-                                           " (t) = ",
-                                           " (s) = ",
-                                           " (j) = ",
-                                           " (i) = ",
-                                           " (y) = ",
-                                           " (x) = ",
-                                           " (d) = ",
-                                           " (Blob) Size = ",
-                                           " (Common::Guid) = ",
-                                           " (Common::String) = ",
-                                           " (Common::Error)",
-                                           " (Array)",
-                                           " (Composite)",
-                                           ""};
+// clang-format off
+constexpr std::string_view kKindTexts[] = {
+    " (NIL)", " (b) = ",
+    " (h) = ", " (a) = ", " (t) = ", " (s) = ", " (j) = ", " (i) = ", " (y) = ", " (x) = ",
+    " (d) = ", " (Blob) Size = ", " (Common::Guid) = ", " (Common::String) = ", " (Common::Error)",
+    " (Array)", " (Composite)", ""};
+// clang-format on
 static_assert(std::size(kKindTexts) == static_cast<std::size_t>(Kind::None) + 1);
 
 // The round trip replaces what is not valid UTF-8.

@@ -17,6 +17,10 @@ TEST(UnitPath, NamesWithSeparatorsAreEscaped) {
   EXPECT_EQ(JoinPropertyPath(u".A", "b.c^d&"), u".A.b&d;c&r;d&");
   EXPECT_EQ(MakeNameFromPathComponent(u"b&d;c&r;d&"), Title("b.c^d&"));
   EXPECT_EQ(MakeNameFromPathComponent(EscapePathComponent(u"a&d;")), Title("a."));
+
+  Common::String text = u"aaabaa";
+  ReplaceAll(text, u"aa", u"xaa");
+  EXPECT_EQ(text, u"xaaabxaa");
 }
 
 TEST(UnitPath, SplitsOffTheLastComponent) {

@@ -7,6 +7,8 @@
 #include "por/errors.h"
 #include "por/ops/pair_walks.h"
 #include "por/ops/properties.h"
+#include "por/ops/traits.h"
+#include "tests/support/por/foreign_unit.h"
 #include "tests/support/por/trees.h"
 
 namespace Por::Util {
@@ -49,13 +51,18 @@ TEST(Compare, TraitsDecideBetweenEqualValues) {
 }
 
 TEST(Compare, TraitsOnTraitsDoNotDoubleTheWork) {
+  // The deep trait lies between two of its name, from which only its own traits tell it apart.
   const auto nest = [](int levels) {
     auto unit = Nil().Copy();
-    for (; levels > 0; --levels) unit = Nil().With("t", std::move(unit)).Copy();
+    for (; levels > 0; --levels) {
+      auto outer = Nil().With("t").With("t", Nil().With("z")).Copy();
+      AddTrait(*outer, "t", std::move(unit), GetInMemoryUnitFactory());
+      unit = std::move(outer);
+    }
     return unit;
   };
-  EXPECT_TRUE(AreUnitsEqual(*nest(64), *nest(64)));
-  EXPECT_EQ(CompareUnits(*nest(64), *nest(65)), -1);
+  EXPECT_TRUE(AreUnitsEqual(*nest(64), *MakeForeignCopy(*nest(64))));
+  EXPECT_EQ(CompareUnits(*nest(65), *nest(64)), -1);
 }
 
 TEST(Compare, NaNEqualsOnlyItsOwnUnitAndZerosAreEqual) {
