@@ -86,11 +86,11 @@ class Host:
         self._log = folder / "host.log"
         self._own_token = None
 
-    def start(self, *options, env=None, listen="127.0.0.1:0"):
+    def start(self, *options, env=None, listen="127.0.0.1:0", discard_log=False):
         """`env` adds to the environment, which holds none of the plug-in's own variables."""
         inherited = {name: value for name, value in os.environ.items()
                      if not name.startswith(("OSL_", "BRENVIK_"))}
-        with self._log.open("ab") as log:
+        with open(os.devnull if discard_log else self._log, "ab") as log:
             self.process = subprocess.Popen(
                 [HOST_PROGRAM, "--state", self.state, "--listen", listen, *options],
                 stdout=subprocess.PIPE, stderr=log, text=True, env=inherited | (env or {}))
