@@ -5,6 +5,7 @@
 
 #include "common/text/unicode.h"
 #include "file/errors.h"
+#include "file/file_name.h"
 #include "file/messages.h"
 #include "file/posix/posix_dir.h"
 
@@ -36,15 +37,29 @@ FileInfo Describe(i_dir& dir, StringView name) {
   return {directoryPath + String(name), directoryPath, String(name)};
 }
 
+// OpenParentDir as the system does it: behind a link, ".." leads elsewhere than the text suggests.
+std::unique_ptr<i_dir> OpenRealParentDir(i_dir& dir, StringView& name) {
+  namespace fs = std::filesystem;
+  const fs::path real =
+      (fs::path(ConvertStringToFileName(dir.GetFullPath())) / ConvertStringToFileName(name))
+          .parent_path();
+  auto parent = dir.OpenParentDir(name);
+  std::error_code error;
+  if (!parent || fs::equivalent(real, ConvertStringToFileName(parent->GetFullPath()), error)) {
+    return parent;
+  }
+  const fs::path resolved = fs::canonical(real, error);
+  return error ? nullptr : std::make_unique<posix_dir>(resolved);
+}
+
 // The regular file that a link in `dir` points at. Leaves no error in the listing.
 std::optional<FileInfo> FollowLink(i_dir& dir, i_dir::iterator& link) {
   StringView target = Common::ViewOf(link.GetSymLinkTarget());
   link.TakeError();
   if (target.empty()) return std::nullopt;
-  const auto entry = dir.GetIterator(target);
+  const auto parent = OpenRealParentDir(dir, target);
+  const auto entry = parent ? parent->GetIterator(target) : nullptr;
   if (!entry || entry->GetType() != EntryType::Regular) return std::nullopt;
-  const auto parent = dir.OpenParentDir(target);
-  if (!parent || !parent->GetSelfIterator()) return std::nullopt;
   return Describe(*parent, target);
 }
 

@@ -161,7 +161,7 @@ class RegKeyImpl final : public RegKey {
   Error HoldValue(StringView name, NodePtr& child) {
     const auto lock = node_->Lock();
     bool existed = false;
-    const Error error = node_->TryHoldChild(Sort::Value, name, child, existed);
+    Error error = node_->TryHoldChild(Sort::Value, name, child, existed);
     if (error.IsFailure()) return error;
     if (!existed) return Store(*child, GetTypeTag(String()), u"");
     return child->CreateProps() ? Error() : Error(kBadValue, DeletedKey);

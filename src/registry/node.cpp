@@ -24,6 +24,12 @@ bool MoveTo(ItemIterator& position, Sort sort, StringView name) {
 
 }  // namespace
 
+// Takes no node's lock: a thread that holds the parent's may be waiting for it.
+Node::~Node() {
+  item_.reset();
+  closed_.set_value();
+}
+
 std::unique_ptr<NodeIterator> Node::CreateIterator() {
   const auto lock = Lock();
   if (!item_) return nullptr;
@@ -71,7 +77,7 @@ void Node::Unload() {
   const auto lock = Lock();
   if (!item_) return;
   for (const auto& entry : children_) {
-    if (const NodePtr child = entry.second.lock()) child->Unload();
+    if (const NodePtr child = entry.second.node.lock()) child->Unload();
   }
   item_->MarkDeleted();
   item_.reset();
@@ -79,12 +85,16 @@ void Node::Unload() {
 
 NodePtr Node::GetChild(const ChildId& id) const {
   const auto found = children_.find(id);
-  return found != children_.end() ? found->second.lock() : nullptr;
+  if (found == children_.end()) return nullptr;
+  NodePtr child = found->second.node.lock();
+  // Another thread may have just released it, and still be writing its file back.
+  if (!child) found->second.closed.wait();
+  return child;
 }
 
 NodePtr Node::AddChild(const ChildId& id, std::unique_ptr<Item> item) {
   auto child = std::make_shared<Node>(id.second, shared_from_this(), std::move(item));
-  children_[id] = child;
+  children_[id] = {child, child->closed_.get_future()};
   return child;
 }
 

@@ -1,6 +1,7 @@
 // Nodes make the items of one tree shareable between handles and threads.
 #pragma once
 
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@ class Node : public std::enable_shared_from_this<Node> {
  public:
   Node(StringView name, NodePtr parent, std::unique_ptr<Item> item)
       : name_(name), parent_(std::move(parent)), item_(std::move(item)) {}
+  ~Node();
 
   const String& GetName() const { return name_; }
   std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(mutex_); }
@@ -45,6 +47,10 @@ class Node : public std::enable_shared_from_this<Node> {
  private:
   friend class NodeIterator;
   using ChildId = std::pair<Sort, String>;
+  struct Child {
+    std::weak_ptr<Node> node;
+    std::future<void> closed;  // Ready once the node's item is destroyed.
+  };
 
   bool IsLoaded();
   void Unload();
@@ -57,8 +63,9 @@ class Node : public std::enable_shared_from_this<Node> {
   const String name_;
   const NodePtr parent_;
   std::recursive_mutex mutex_;
-  std::map<ChildId, std::weak_ptr<Node>> children_;
-  std::unique_ptr<Item> item_;  // Destroyed first: it may use the parent's.
+  std::map<ChildId, Child> children_;
+  std::unique_ptr<Item> item_;
+  std::promise<void> closed_;
 };
 
 // Walks a node's children. Each operation locks that node for its own duration.

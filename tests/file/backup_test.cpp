@@ -198,6 +198,7 @@ TEST_F(Backup, ExtendedAttributesComeBack) {
   if (!SetXattr("\xFF", "user.x", "h\0i"s)) GTEST_SKIP() << "No extended attributes here.";
   ASSERT_TRUE(SetXattr("\xFF", "user.empty", ""));
   const Fault listGrew(Call::Llistxattr, ERANGE, 1);
+  const Testing::ScopedQuirk thenShrank(Testing::Quirk::ShrinkingXattrs);
   ASSERT_SUCCESS(Save(u"\uF8FF"));
   EXPECT_THAT(tape.chunks[4].second, testing::HasSubstr(Pack(u16{7}, i64{3}) + "user.x\0h\0i"s));
   ASSERT_SUCCESS(Restore(u"copy", tape.chunks));
@@ -262,6 +263,20 @@ TEST_F(Backup, FailureOfTheInodeFlagsStreamIsNotDropped) {
   EXPECT_EQ(tape.chunks.back().second, Pack(request.flags));
 }
 
+TEST_F(Backup, FailureOfTheAttributeValueStreamIsNotDropped) {
+  struct DirWithValue : posix_dir {
+    using posix_dir::posix_dir;
+    void IOCTL(control_request& request) override {
+      if (request.code != GetEntryValueRequest::kCode) return posix_dir::IOCTL(request);
+      request.As<GetEntryValueRequest>().value = 7;
+      SetError({});
+    }
+  } withValue(temp.Path());
+  tape.failingKind = 10;
+  EXPECT_CODE(Save(withValue, nullptr), kNoSpace);
+  EXPECT_EQ(tape.chunks.back().second, Pack(7));
+}
+
 TEST_F(Backup, WindowsStreamKeepsItsHoles) {
   const std::string stream = WindowsHeader(4, 50000, 2) + std::string(50002, 'n') +
                              SparseBlock(0, "head") + SparseBlock(65536, "tail") +
@@ -324,6 +339,15 @@ TEST_F(Backup, OnlyADirectoryIsAcceptedAsTheDirectory) {
   WriteFile(temp / "f", "kept");
   EXPECT_CODE(Restore(u"f", chunks).GetCause(), kMalformedStream);
   EXPECT_EQ(Stat("f").st_mode, S_IFREG | 0644u);
+}
+
+TEST_F(Backup, FileIsNotRestoredThroughALink) {
+  WriteFile(temp / "other", "kept");
+  fs::create_symlink("other", temp / "f");
+  EXPECT_SUCCESS(Restore(u"f", {{4, "secret"}, {6, UnixInfo(0, 0600)}}));
+  EXPECT_EQ(ReadFile(temp / "other"), "kept");
+  EXPECT_EQ(ReadFile(temp / "f"), "secret");
+  EXPECT_EQ(Stat("f").st_mode, S_IFREG | 0600u);
 }
 
 TEST_F(Backup, OwnerThatCannotBeSetIsPutToTheRequester) {

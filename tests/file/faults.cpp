@@ -1,6 +1,8 @@
 #include "tests/file/faults.h"
 
 #include <dirent.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using Testing::Call;
+using Testing::Quirk;
 
 namespace {
 
@@ -19,6 +22,7 @@ struct Planned {
   int skip;
 };
 std::optional<Planned> planned;
+Quirk activeQuirk = Quirk::None;
 
 bool Strikes(Call call) {
   if (!planned || planned->call != call || planned->skip-- > 0) return false;
@@ -36,24 +40,44 @@ Testing::Fault::~Fault() {
   planned.reset();
 }
 
+Testing::ScopedQuirk::ScopedQuirk(Quirk quirk) { activeQuirk = quirk; }
+
+Testing::ScopedQuirk::~ScopedQuirk() { activeQuirk = Quirk::None; }
+
 extern "C" {
 
 decltype(fsync) __real_fsync;
+decltype(ioctl) __real_ioctl;
 decltype(lchown) __real_lchown;
 decltype(llistxattr) __real_llistxattr;
 decltype(readdir) __real_readdir;
 
 int __wrap_fsync(int descriptor) { return Strikes(Call::Fsync) ? -1 : __real_fsync(descriptor); }
 
+int __wrap_ioctl(int descriptor, unsigned long request, unsigned* argument) {
+  if (request == FIGETBSZ && activeQuirk == Quirk::TinyBlocks) {
+    *argument = 256;
+  } else if ((request == FIGETBSZ || request == FIBMAP) && activeQuirk == Quirk::HugeDevice) {
+    *argument = request == FIGETBSZ ? 4096 : 1u << 31;
+  } else {
+    return __real_ioctl(descriptor, request, argument);
+  }
+  return 0;
+}
+
 int __wrap_lchown(const char* path, uid_t user, gid_t group) {
   return Strikes(Call::Lchown) ? -1 : __real_lchown(path, user, group);
 }
 
 ssize_t __wrap_llistxattr(const char* path, char* list, size_t size) {
-  return Strikes(Call::Llistxattr) ? -1 : __real_llistxattr(path, list, size);
+  if (Strikes(Call::Llistxattr)) return -1;
+  const ssize_t result = __real_llistxattr(path, list, size);
+  return size == 0 && result >= 0 && activeQuirk == Quirk::ShrinkingXattrs ? result + 9 : result;
 }
 
 dirent* __wrap_readdir(DIR* listing) {
-  return Strikes(Call::Readdir) ? nullptr : __real_readdir(listing);
+  dirent* const entry = Strikes(Call::Readdir) ? nullptr : __real_readdir(listing);
+  if (entry != nullptr && activeQuirk == Quirk::UntypedEntries) entry->d_type = DT_UNKNOWN;
+  return entry;
 }
 }

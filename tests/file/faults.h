@@ -14,4 +14,19 @@ class Fault : Common::NonCopyable {
   ~Fault();
 };
 
+enum class Quirk {
+  None,
+  UntypedEntries,   // A listing does not tell the types of its entries.
+  ShrinkingXattrs,  // The list of attribute names is shorter than its announced size.
+  TinyBlocks,       // Blocks have 256 bytes.
+  HugeDevice,       // Blocks have 4096 bytes, and each lies at block 2^31 of the device.
+};
+
+// Makes the file system behave as some others do, for as long as it lives. One at a time.
+class ScopedQuirk : Common::NonCopyable {
+ public:
+  explicit ScopedQuirk(Quirk quirk);
+  ~ScopedQuirk();
+};
+
 }  // namespace Testing

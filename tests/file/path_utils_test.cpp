@@ -67,6 +67,28 @@ TEST_F(PathUtils, FollowsOnlyDirectLinksOfTheTopDirectory) {
   EXPECT_TRUE(EnumerateFilesInDirectory(top, stopAtG, true, false));
 }
 
+TEST_F(PathUtils, LinkTargetStartsWhereTheDirectoryReallyIs) {
+  for (const char* name : {"target", "real/target"}) WriteFile(temp / name, "");
+  fs::create_directory(temp / "real/dir");
+  fs::create_symlink("../target", temp / "real/dir/link");
+  fs::create_symlink("real/dir", temp / "alias");
+  EXPECT_THAT(Enumerate(Path("alias"), false, true),
+              UnorderedElementsAre(fs::canonical(temp / "real/target").u16string()));
+}
+
+TEST_F(PathUtils, EntryThatVanishesDuringTheWalkIsSkipped) {
+  for (const char* name : {"a", "b"}) WriteFile(temp / name, "");
+  const Testing::ScopedQuirk quirk(Testing::Quirk::UntypedEntries);
+  int calls = 0;
+  const auto removeTheOther = [&](const String& name, const String&) {
+    fs::remove(temp / (name == u"a" ? "b" : "a"));
+    ++calls;
+    return false;
+  };
+  EXPECT_FALSE(EnumerateFilesInDirectory(Path("."), removeTheOther, false, false));
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(PathUtils, BrokenWalkIsNotReportedAsComplete) {
   EXPECT_ERROR(Enumerate(Path("missing"), false, false), 0x25E0005);
   const Fault fault(Call::Readdir, EIO, 1);

@@ -10,6 +10,7 @@
 #include "file/control.h"
 #include "file/messages.h"
 #include "file/posix/posix_error.h"
+#include "tests/file/faults.h"
 #include "tests/file/fixture.h"
 
 namespace File {
@@ -126,6 +127,19 @@ TEST_F(PosixFile, ServesAppendModeAndPlainIoctls) {
   EXPECT_EQ(unknown.result, -1);
   EXPECT_NE(unknown.errorNumber, 0);
   EXPECT_CODE(SetFileAttributeValue(*file, 1), kNotSupported);
+}
+
+TEST_F(PosixFile, SectorsAreFoundOnHugeDevicesButNotInTinyBlocks) {
+  const auto file = dir.Create(u"f", false, nullptr);
+  file->SetPosition(512);
+  SectorRequest sector;
+  {
+    const Testing::ScopedQuirk quirk(Testing::Quirk::HugeDevice);
+    EXPECT_SUCCESS(SendRequest(*file, sector));
+    EXPECT_EQ(sector.firstSector, (std::int64_t{1} << 34) + 1);
+  }
+  const Testing::ScopedQuirk quirk(Testing::Quirk::TinyBlocks);
+  EXPECT_CODE(SendRequest(*file, sector), kNotSupported);
 }
 
 TEST_F(PosixFile, PunchedHoleHasNoSector) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "tests/registry/fixture.h"
+#include "tests/support/environment.h"
 
 namespace Common::Registry {
 namespace {
@@ -70,7 +71,10 @@ TEST(Registry, ReadsHandWrittenValues) {
 }
 
 TEST(Registry, MapsRootsToDirectories) {
-  const std::string home = getpwuid(getuid())->pw_dir;
+  // The variable counts only for a user without an account.
+  const Testing::ScopedEnvironment variable("HOME", "/elsewhere");
+  const passwd* const account = getpwuid(getuid());
+  const std::string home = account != nullptr ? account->pw_dir : "/elsewhere";
   const std::tuple<RootKey, const char16_t*, std::string> cases[] = {
       {HKEY_LOCAL_MACHINE, u"software\\policies\\brenvik\\K", "/etc/Brenvik/Policies/K.config"},
       {HKEY_CLASSES_ROOT, u"K\\a/b", "/etc/Brenvik/ClassesRoot/K.config"},

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +99,61 @@ TEST(WriteBack, ThreadsShareOneTree) {
   EXPECT_EQ(Get("K\\3", "v"), Data(99u));
 }
 
+TEST(WriteBack, AKeyReopenedInASharedTreeShowsWhatWasWritten) {
+  Hold("K");
+  const auto product = Hold("");
+  InThreads(3, [&](const std::string& thread) {
+    for (unsigned i = 0; i < 100; ++i) {
+      std::unique_ptr<RegKey> key;
+      ASSERT_SUCCESS(product->OpenSubkey(u"K", key));
+      if (i > 0) {
+        std::unique_ptr<RegValue> value;
+        Data data;
+        ASSERT_SUCCESS(key->OpenValue(ToUtf16String(thread).c_str(), value));
+        ASSERT_SUCCESS(value->GetValue(data));
+        ASSERT_EQ(data, Data(i - 1));
+      }
+      Set(*key, thread, i);
+      key.reset();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));  // Lets another be the last.
+    }
+  });
+}
+
+TEST(WriteBack, AWriterAtWorkDoesNotBringADeletedKeyBack) {
+  ASSERT_SUCCESS(Put("K", "v", 1u));
+  const int writer = open(Stored("K.config").c_str(), O_RDWR);
+  ASSERT_EQ(lockf(writer, F_LOCK, 1), 0);
+  const pid_t deleter = Spawn([] { EXPECT_SUCCESS(Hold("")->DeleteSubkey(u"K")); });
+  usleep(200'000);  // Time for a deleter that does not wait to get ahead.
+  WriteFile(Stored("K.config.tmp"), "<registry name='K'/>");
+  fs::rename(Stored("K.config.tmp"), Stored("K.config"));
+  close(writer);
+  EXPECT_EQ(Wait(deleter), 0);
+  EXPECT_TRUE(is_empty(Stored("")));
+}
+
+TEST(WriteBack, OfTwoNamesakesTheChangedOneStaysAndElseTheLast) {
+  const std::string twins =
+      "<value name='v' type='Tdword'>1</value><value name='v' type='Tdword'>2</value>";
+  const std::string file =
+      "<registry name='K'>" + twins + "<key name='S'/><key name='S'/></registry>";
+  for (const char* key : {"K", "K\\S"}) {
+    WriteFile(Stored("K.config"), file);
+    ASSERT_SUCCESS(Put(key, "v", 3u));
+    EXPECT_EQ(Get(key, "v"), Data(3u));
+  }
+  EXPECT_EQ(Get("K", "v"), Data(2u));
+}
+
+TEST(WriteBack, AFileThatCannotBeReadAgainIsNotReplaced) {
+  const auto key = Hold("K");
+  Set(*key, "v", 1u);
+  ASSERT_EQ(mkfifo(Stored("K.config").c_str(), 0600), 0);
+  EXPECT_TRUE(HasCode(key->Flush(), File::kSeekFailed));
+  EXPECT_TRUE(is_fifo(Stored("K.config")));
+}
+
 TEST(WriteBack, AKilledWriterLeavesTheOldFileOrTheNew) {
   const auto write = [](char16_t letter) { EXPECT_SUCCESS(Put("K", "v", String(2000, letter))); };
   write(u'a');
@@ -157,6 +214,15 @@ TEST(WriteBack, KeepsPermissions) {
   fs::permissions(Stored("K.config"), fs::perms(0640));
   ASSERT_SUCCESS(Put("K", "v", 2u));
   EXPECT_EQ(status(Stored("K.config")).permissions(), fs::perms(0640));
+}
+
+TEST(WriteBack, KeepsOwnerAndGroup) {
+  ASSERT_SUCCESS(Put("K", "v", 1u));
+  if (chown(Stored("K.config").c_str(), 12, 34) != 0) GTEST_SKIP() << "Needs root.";
+  ASSERT_SUCCESS(Put("K", "v", 2u));
+  struct stat status {};
+  ASSERT_EQ(stat(Stored("K.config").c_str(), &status), 0);
+  EXPECT_EQ(std::pair(status.st_uid, status.st_gid), std::pair(12u, 34u));
 }
 
 TEST(WriteBack, OnlyARealChangeReplacesADamagedKeyFile) {

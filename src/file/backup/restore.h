@@ -19,9 +19,10 @@ class RestoreChunkSource {
 
 // Sent to the IOCTL of the directory that is to hold the entry.
 //
-// An existing directory is accepted and an existing file is overwritten in place. A failure is
-// wrapped in kRestoreFailed and removes the entry, unless that is a directory. The access time
-// becomes the modification time. Only regular files get their extended attributes back.
+// An existing directory is accepted and an existing file is overwritten in place; a symbolic link
+// in a file's place is replaced, not followed. A failure is wrapped in kRestoreFailed and removes
+// the entry, unless that is a directory. The access time becomes the modification time. Only
+// regular files get their extended attributes back.
 struct RestoreRequest : coded_request<ControlCode("RSTR")> {
   static constexpr std::uint32_t kNoTimes = 2;
 

@@ -30,18 +30,26 @@ void RestoreTarget::MayCreateDirectory() {
 }
 
 void RestoreTarget::AcceptExistingDirectory() {
-  SetError({});
-  auto* const readable = dynamic_cast<i_dir*>(&dir_);
-  if (readable == nullptr) return;
-  const auto entry = readable->GetIterator(name_);
-  if (!entry) return KeepDirectoryError();
-  if (entry->GetType() != EntryType::Directory && entry->GetType() != EntryType::SymLink) {
+  const auto existing = GetExistingType();
+  KeepDirectoryError();
+  if (existing && existing != EntryType::Directory && existing != EntryType::SymLink) {
     SetError({kMalformedStream, EntryTypeConflictKey});
   }
 }
 
+std::optional<EntryType> RestoreTarget::GetExistingType() {
+  auto* const readable = dynamic_cast<i_dir*>(&dir_);
+  const auto entry = readable != nullptr ? readable->GetIterator(name_) : nullptr;
+  return entry ? std::optional(entry->GetType()) : std::nullopt;
+}
+
 void RestoreTarget::MayCreateFile() {
   MayCreate(EntryType::Regular, [this] {
+    // Writing through a link would destroy a file that is not the one being restored.
+    if (GetExistingType() == EntryType::SymLink) {
+      dir_.Remove(name_);
+      if (dir_.Bad()) return KeepDirectoryError();
+    }
     file_ = dir_.Create(name_, false, nullptr);
     KeepDirectoryError();
   });

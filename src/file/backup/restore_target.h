@@ -42,6 +42,8 @@ class RestoreTarget final : public file_object {
   void MayCreate(EntryType type, const Create& create);
   void KeepDirectoryError(Common::ErrorCode tolerated = {});
   void AcceptExistingDirectory();
+  // Nothing when there is no entry of the name, or the directory does not tell.
+  std::optional<EntryType> GetExistingType();
 
   o_dir& dir_;
   const Common::StringView name_;

@@ -77,8 +77,9 @@ void posix_dir::CreateSymLink(StringView name, StringView target) {
   if (!path) return;
   const std::string text = ConvertStringToFileName(target);
   if (text.empty() && !target.empty()) return SetError({kCreateFailed, BadNameKey});
-  if (symlink(text.c_str(), path->c_str()) != 0)
+  if (symlink(text.c_str(), path->c_str()) != 0) {
     SetError(MakeLinkError(NoSymLinksKey, *path, text));
+  }
 }
 
 void posix_dir::CreateDeviceNode(StringView name, EntryType type, std::uint32_t permissions,

@@ -70,7 +70,7 @@ Error FileAccessor::Rewrite(const Rewriter& rewriter) {
   const std::scoped_lock lock(pathMutex_);
   std::unique_ptr<File::rio_file> file;
   bool created = false;
-  if (Error error = OpenExclusive(file, created); error.IsFailure()) return error;
+  if (Error error = OpenExclusive(file, &created); error.IsFailure()) return error;
   Content onDisk;
   if (Error error = ParseKeyFile(*file, onDisk); error.IsFailure()) return error;
 
@@ -83,18 +83,24 @@ Error FileAccessor::Rewrite(const Rewriter& rewriter) {
 
 Error FileAccessor::Remove() {
   const std::scoped_lock lock(pathMutex_);
+  // A writer at work would bring the file back. An entry that cannot be locked may still be
+  // removed.
+  std::unique_ptr<File::rio_file> file;
+  OpenExclusive(file, nullptr);
   dir_->Remove(name_);
   const Error error = dir_->TakeError();
   return error.GetCode() == File::kNotFound ? Error() : error;
 }
 
-Error FileAccessor::OpenExclusive(std::unique_ptr<File::rio_file>& file, bool& created) {
+Error FileAccessor::OpenExclusive(std::unique_ptr<File::rio_file>& file, bool* created) {
   // The writer that this one waited for may have replaced the file.
   do {
     file.reset();
     file = dir_->OpenReadWrite(name_, true);
-    created = dir_->GetError().GetCode() == File::kNotFound;
-    if (created) file = dir_->OpenOrCreate(name_, true, nullptr);
+    if (created != nullptr) {
+      *created = dir_->GetError().GetCode() == File::kNotFound;
+      if (*created) file = dir_->OpenOrCreate(name_, true, nullptr);
+    }
     if (!file) return dir_->TakeError();
     Error error = LockFirstByte(*file, &File::ro_file::LockExclusive);
     if (error.IsFailure()) return error;

@@ -30,11 +30,12 @@ class FileAccessor {
   // present content; a missing file counts as empty. Any failure leaves everything as it was.
   Error Rewrite(const Rewriter& rewriter);
 
-  // A missing file counts as removed.
+  // Waits for a writer that is at work. A missing file counts as removed.
   Error Remove();
 
  private:
-  Error OpenExclusive(std::unique_ptr<File::rio_file>& file, bool& created);
+  // With `created`, a missing file is created and that is told; without, it is kNotFound.
+  Error OpenExclusive(std::unique_ptr<File::rio_file>& file, bool* created);
   Error WriteTemporary(const Xml::XmlDocument& document, const File::rio_file& replaced);
   Error ReplaceWith(const Xml::XmlDocument& document, const File::rio_file& replaced);
 

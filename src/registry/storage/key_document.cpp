@@ -1,5 +1,6 @@
 #include "registry/storage/key_document.h"
 
+#include <algorithm>
 #include <map>
 
 namespace Common::Registry {
@@ -7,24 +8,44 @@ namespace {
 
 using Xml::XmlElement;
 
-std::map<StringView, MergeEntry> CollectChildren(const MergeEntry& key, std::string_view tag) {
-  std::map<StringView, MergeEntry> children;
+bool HoldSameValue(const XmlElement& a, const XmlElement& b) {
+  return GetAttribute(a, kTypeAttribute) == GetAttribute(b, kTypeAttribute) &&
+         a.Text.front() == b.Text.front();
+}
+
+bool AreSameTree(const XmlElement& a, const XmlElement& b) {
+  return a.Name == b.Name && a.Attributes == b.Attributes && a.Text == b.Text &&
+         std::ranges::equal(a.Children, b.Children,
+                            [](const auto& x, const auto& y) { return AreSameTree(*x, *y); });
+}
+
+// The children of one name. Only a file edited by hand has more than one.
+struct Namesakes {
+  // The last one counts. But a lookup finds the first, and a change to that must not be lost.
+  const MergeEntry& Choose() const {
+    const bool firstChanged = first.OriginalData != last.OriginalData && first.NewData != nullptr &&
+                              !AreSameTree(*first.OriginalData, *first.NewData);
+    return firstChanged ? first : last;
+  }
+
+  MergeEntry first;
+  MergeEntry last;
+};
+
+std::map<StringView, Namesakes> CollectChildren(const MergeEntry& key, std::string_view tag) {
+  std::map<StringView, Namesakes> children;
   for (const auto version :
        {&MergeEntry::OriginalData, &MergeEntry::NewData, &MergeEntry::OnDiskData}) {
     if (key.*version == nullptr) continue;
     for (const auto& child : (key.*version)->Children) {
       const auto name = child->Attributes.find(kNameAttribute);
-      if (child->Name == tag && name != child->Attributes.end()) {
-        children[name->second].*version = child.get();
-      }
+      if (child->Name != tag || name == child->Attributes.end()) continue;
+      Namesakes& namesakes = children[name->second];
+      if (namesakes.first.*version == nullptr) namesakes.first.*version = child.get();
+      namesakes.last.*version = child.get();
     }
   }
   return children;
-}
-
-bool HoldSameValue(const XmlElement& a, const XmlElement& b) {
-  return GetAttribute(a, kTypeAttribute) == GetAttribute(b, kTypeAttribute) &&
-         a.Text.front() == b.Text.front();
 }
 
 // Null when the entry is dropped.
@@ -50,14 +71,15 @@ XmlElement& AddNamedElement(XmlElement& parent, std::string_view tag, StringView
 }
 
 void SerializeRegistryTree(const MergeEntry& key, XmlElement& out) {
-  for (const auto& [name, entry] : CollectChildren(key, kValueTag)) {
-    if (const XmlElement* const chosen = ChooseMergedElement(entry)) {
+  for (const auto& [name, namesakes] : CollectChildren(key, kValueTag)) {
+    if (const XmlElement* const chosen = ChooseMergedElement(namesakes.Choose())) {
       XmlElement& value = AddNamedElement(out, kValueTag, name);
       SetAttribute(value, kTypeAttribute, GetAttribute(*chosen, kTypeAttribute));
       value.Text.front() = chosen->Text.front();
     }
   }
-  for (const auto& [name, entry] : CollectChildren(key, kKeyTag)) {
+  for (const auto& [name, namesakes] : CollectChildren(key, kKeyTag)) {
+    const MergeEntry& entry = namesakes.Choose();
     if (ChooseMergedElement(entry) != nullptr) {
       SerializeRegistryTree(entry, AddNamedElement(out, kKeyTag, name));
     }
