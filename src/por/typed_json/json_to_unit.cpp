@@ -29,6 +29,9 @@ constexpr std::size_t kMaxLevel = 1000;
 
 UnitPtr JsonToUnit(const Json::Value& value, std::size_t level);
 
+// A name must be valid UTF-8 to come back from a path or a route as it is.
+Title MakeName(const std::string& member) { return Common::ToUtf16String(member); }
+
 // A value that is no container has no elements.
 UnitPtr JsonArrayToUnit(const Json::Value& elements, std::size_t level) {
   if (elements.isObject()) throw std::runtime_error("The value of an array must not be an object");
@@ -51,7 +54,7 @@ UnitPtr JsonMembersToUnit(const Json::Value& object, std::size_t level) {
       const std::size_t components = std::ranges::count_if(name, IsPathSeparator);
       StoreAtPath(*unit, name, JsonToUnit(member, level + components));
     } else {
-      AddProperty(*unit, name, JsonToUnit(member, level + 1), GetFactory());
+      AddProperty(*unit, MakeName(name), JsonToUnit(member, level + 1), GetFactory());
     }
   }
   return unit;
@@ -60,7 +63,7 @@ UnitPtr JsonMembersToUnit(const Json::Value& object, std::size_t level) {
 void JsonTraitsToUnit(Construction::Unit& unit, const Json::Value& traits, std::size_t level) {
   for (const std::string& name : MemberNames(traits)) {
     const auto add = [&](const Json::Value& value) {
-      AddTrait(unit, name, JsonToUnit(value, level + 1), GetFactory());
+      AddTrait(unit, MakeName(name), JsonToUnit(value, level + 1), GetFactory());
     };
     if (const Json::Value& member = Member(traits, name); member.isArray()) {
       for (const Json::Value& element : member) add(element);

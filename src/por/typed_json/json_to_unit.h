@@ -2,6 +2,7 @@
 //
 // Plain JSON gives the nearest kinds: nil, boolean, sqword or qword, double, string, array and
 // composite. A member name that begins with "." is a path into the composite being built.
+// In names and plain strings, U+FFFD stands for what is not UTF-8.
 //
 // An object with both "__tp" and "__vl" is the typed form of one unit:
 //

@@ -40,6 +40,8 @@ TEST(TypedJson, GivesTheUnitThatTheDocumentDescribes) {
   const std::pair<std::string, Tree> cases[] = {
       {"[null,true,-5,2147483648,1.5,\"a\xFF\",[],{}]",
        Array({Nil(), true, SQWord{-5}, QWord{2147483648}, 1.5, u"a\uFFFD", Array(), Composite()})},
+      {"{\"a\xFE\":1.5,\"a\xFF\":true}", Composite({{"a\uFFFD", true}})},
+      {Typed(0, "0", "{\"a\xFF\":null}"), Nil().With("a\uFFFD")},
       {R"({"__tp":13})", Composite({{"__tp", SQWord{13}}})},
       {R"({"a.b":true,"":true,"&d;":true})", Composite({{"a.b", true}, {"", true}, {"&d;", true}})},
       {R"({".a.b":true,".a.c":false})", Composite({{"a", Composite({{"b", true}, {"c", false}})}})},
