@@ -12,6 +12,9 @@ add_compile_options(-fno-semantic-interposition -Werror -Wall -Wextra -Wpedantic
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ 12 raises both inside std::string and std::optional for correct code.
   add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wsuggest-override)
+else()
+  # Common::Error has a virtual function only to fix where its type is defined.
+  add_compile_options(-Wno-delete-non-abstract-non-virtual-dtor)
 endif()
 
 # Source locations name files relative to src/. ccache hands the compiler relative paths, so both
