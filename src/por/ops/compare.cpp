@@ -128,6 +128,10 @@ class Comparison {
   TraitList SortedTraits(const View::Unit& unit) {
     const View::Traits& traits = unit.GetTraits();
     if (const auto known = sorted_.find(&traits); known != sorted_.end()) return known->second;
+    return SortTraits(traits);
+  }
+
+  TraitList SortTraits(const View::Traits& traits) {
     const bool nested = std::exchange(sorting_, true);
     TraitList list = SortedItems(traits, ByNameAndValue{*this});
     sorting_ = nested;
