@@ -7,4 +7,4 @@ ZQM_MESSAGE(Dml, InvalidViewSpecKey,
             "The query has no pattern, or it matches several objects where one was expected.")
 ZQM_MESSAGE(Dml, ServiceMissingKey, "The data layer has no '{0}' service.")
 ZQM_MESSAGE(Dml, ObjectCountKey, "No object matches the pattern:\n{0}")
-ZQM_MESSAGE(Dml, ProcessingObjectsKey, "Processing the objects of a query")
+ZQM_MESSAGE(Dml, ProcessingObjectsKey, "Processing the objects of a query.")

@@ -1,4 +1,5 @@
 #include <deque>
+#include <stdexcept>
 #include <thread>
 
 #include "async/sync/gateway.h"
@@ -80,6 +81,19 @@ TEST(Gateway, HandlerMayDestroyTheFlagThatIsBeingReleased) {
   EXPECT_TRUE(second.flag);
   EXPECT_FALSE(third.flag);
   second.flag.reset();
+}
+
+TEST(Gateway, ThrowingHandlerHoldsUpNobody) {
+  std::unique_ptr<Gateway::Flag> held, granted;
+  Gateway gateway(held);
+  FunctionHandler throwing([](const Error&) { throw Error(kFakeFailure); });
+  const auto job = gateway.CaptureExclusive(granted, throwing);
+  const Capture next(gateway, kExclusive);
+
+  held.reset();
+  ASSERT_NE(granted, nullptr);
+  granted.reset();
+  EXPECT_TRUE(next.done.Result().IsSuccess());
 }
 
 TEST(Gateway, HandlerMayWaitForTheNextGrant) {
@@ -221,6 +235,26 @@ TEST(Semaphore, SkipsCancelledJobsAndOutlastsAThrowingHandler) {
   cancelled.job->Cancel();
   EXPECT_THAT(CodesOf(cancelled.done.Result()), ElementsAre(kCancelled));
   std::jthread([&] { running->Cancel(); });
+  EXPECT_EQ(log, "a");
+}
+
+TEST(Semaphore, ForeignExceptionCostsNoSlotAndNoCompletion) {
+  SequentialSemaphore semaphore;
+  const auto throwing = [] {
+    return MakeAction([](ActionHandler&) -> std::shared_ptr<Job> { throw std::range_error(""); });
+  };
+  ResultRecorder never;
+  EXPECT_THROW(semaphore.Bind(throwing())->Execute(never), std::range_error);
+  EXPECT_FALSE(never.IsCompleted());
+
+  ManualAction first;
+  std::string log;
+  const Execution running(semaphore, first.Ref());
+  ASSERT_EQ(first.CountExecutions(), 1);
+  const Execution queued(semaphore, throwing());
+  const Execution last(semaphore, Mark(log, 'a'));
+  first.Complete();
+  EXPECT_THAT(CodesOf(queued.done.Result()), ElementsAre(kJobContext, kUnknownExceptionThrown));
   EXPECT_EQ(log, "a");
 }
 

@@ -24,9 +24,6 @@ class SynchronizationFork : public ScopedSynchronizationCallback, public Metrono
   // the caller, when there is no service.
   static bool Execute(std::unique_ptr<Work>& work);
 
-  std::uint32_t CountRuns() const { return runs_; }
-  std::uint32_t CountForks() const { return forks_; }
-
  private:
   // Both are called on this thread and on the metronome's.
   virtual bool IsRequired() = 0;
@@ -34,6 +31,7 @@ class SynchronizationFork : public ScopedSynchronizationCallback, public Metrono
 
   void OnTick() final { Invoke(nullptr); }
 
+  // For a debugger: how often the fork was asked, and how often it had work to move.
   std::atomic<std::uint32_t> runs_ = 0;
   std::atomic<std::uint32_t> forks_ = 0;
 };

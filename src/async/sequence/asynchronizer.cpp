@@ -69,7 +69,7 @@ class SequenceAsynchronizerJob final : public JobComposition<SequenceAsynchroniz
                      {{kTraceLevelField, int{Common::kLogVerbose}}});
       }
     }
-    const Error admission =
+    Error admission =
         Admit(MakeAction([this, shared = std::shared_ptr(std::move(action))](
                              ActionHandler& handler) { return RunAction(shared, handler); }));
     if (admission.IsFailure()) StopAccepting(admission);

@@ -11,6 +11,7 @@
 #include "async/errors.h"
 #include "async/messages.h"
 #include "common/diagnostics/assert.h"
+#include "common/diagnostics/trace.h"
 
 namespace Async {
 namespace {
@@ -123,7 +124,12 @@ class Detail::GatewayLogic final : public std::enable_shared_from_this<GatewayLo
     if (const std::shared_ptr<CaptureRequest> request = AcquireFront()) {
       const DetachSatisfyProcess fork(*this);
       const auto marker = std::make_shared<GrantMarker>(std::this_thread::get_id());
-      Grant(*request, marker);
+      try {
+        Grant(*request, marker);
+      } catch (const Common::Error& thrown) {
+        // It is no business of whoever released a flag, often in a destructor.
+        Common::Trace(Common::kLogError, thrown);
+      }
       *marker = std::thread::id();
     }
     SatisfyWaiting();

@@ -27,6 +27,7 @@ class Gateway : Common::NonCopyable {
   // Puts a flag into the holder, which must be empty and live until then, and completes the handler
   // in the calling thread's environment: inside this call if the capture is free. A cancelled job
   // completes with kCancelled at once, yet holds up those behind it until its turn has come.
+  // A Common::Error that the handler throws at a later grant is traced.
   std::shared_ptr<Job> CaptureExclusive(std::unique_ptr<Flag>& holder, ActionHandler& handler);
   std::shared_ptr<Job> CaptureShared(std::unique_ptr<Flag>& holder, ActionHandler& handler);
 

@@ -2,13 +2,14 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "async/actions/adaptors.h"
 #include "async/control/job_control.h"
 #include "async/core/environment.h"
+#include "async/core/operation_description.h"
 #include "async/errors.h"
 #include "async/messages.h"
 #include "common/diagnostics/assert.h"
@@ -28,7 +29,7 @@ class Detail::SemaphoreLogic final : public std::enable_shared_from_this<Semapho
     const auto job = std::make_shared<SemaphoreJob>(shared_from_this(), std::move(action), handler);
     if (Admit(job)) {
       ZQM_ASSERT_AS(job->StopWaiting(), "prepareResult && \"State logic broken.\"");
-      job->Start();
+      job->StartAtOnce();
       RunWaiting();
     }
     return job;
@@ -52,21 +53,40 @@ class Detail::SemaphoreLogic final : public std::enable_shared_from_this<Semapho
     // True for whichever of the admission and the cancellation comes first.
     bool StopWaiting() { return waiting_.exchange(false); }
 
-    // The caller keeps the job alive.
-    void Start() {
-      const std::unique_ptr<Action> action = std::move(action_);
-      startingThread_ = std::this_thread::get_id();
-      control_.Perform([&](ActionHandler& h) { return ExecuteRequired(action.get(), h); }, *this,
-                       this);
-      startingThread_ = std::thread::id();
+    // A foreign exception from the action goes to the caller, but the slot must be given back.
+    void StartAtOnce() {
+      Start([this](ActionHandler&) -> std::shared_ptr<Job> {
+        logic_->Finished(false);
+        throw;
+      });
     }
 
-    void StartInOwnEnvironment() {
+    // The bound action's Execute has long returned, so a foreign exception can only be the result.
+    void StartFromQueue() {
       const ThreadEnvironmentScope scope = environment_.Enter();
-      Start();
+      Start([](ActionHandler& handler) {
+        return CompleteImmediately(NamedOperation(u"Action").ThrewUnknown(), handler);
+      });
     }
 
    private:
+    // The caller keeps the job alive. `onForeignException` runs inside the catch handler.
+    void Start(const std::function<std::shared_ptr<Job>(ActionHandler&)>& onForeignException) {
+      const std::unique_ptr<Action> action = std::move(action_);
+      const auto execute = [&](ActionHandler& handler) {
+        try {
+          return ExecuteRequired(action.get(), handler);
+        } catch (const Common::Error&) {
+          throw;
+        } catch (...) {
+          return onForeignException(handler);
+        }
+      };
+      startingThread_ = std::this_thread::get_id();
+      control_.Perform(execute, *this, this);
+      startingThread_ = std::thread::id();
+    }
+
     // The job still counts while its handler runs.
     void Completed(const Common::Error& result) override {
       const std::shared_ptr<SemaphoreLogic> logic = logic_;
@@ -114,7 +134,7 @@ class Detail::SemaphoreLogic final : public std::enable_shared_from_this<Semapho
   }
 
   void RunWaiting() {
-    while (const std::shared_ptr<SemaphoreJob> job = TakeNext()) job->StartInOwnEnvironment();
+    while (const std::shared_ptr<SemaphoreJob> job = TakeNext()) job->StartFromQueue();
   }
 
   // After a completion inside Start, its caller serves the queue, so that starts never nest.

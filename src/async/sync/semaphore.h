@@ -19,7 +19,8 @@ class Semaphore : Common::NonCopyable {
   explicit Semaphore(std::uint32_t limit);
 
   // The result can be executed once. Cancelled while it waits, it completes with kCancelled and
-  // never starts. The action's failure arrives as the cause of kJobContext.
+  // never starts. The action's failure arrives as the cause of kJobContext. So does, as
+  // kUnknownExceptionThrown, a foreign exception from an action that had to wait.
   std::unique_ptr<Action> Bind(std::unique_ptr<Action> action);
 
  private:

@@ -1,6 +1,8 @@
 #include "dml/actions/async_report.h"
 
 #include "async/actions/adaptors.h"
+#include "async/errors.h"
+#include "common/diagnostics/log_level.h"
 #include "dml/errors.h"
 
 namespace Dml {
@@ -16,19 +18,18 @@ std::shared_ptr<Async::Job> AsyncReport::Read(Async::ActionConsumer& consumer,
 void AsyncReport::Read(const Por::View::Unit& row) {
   if (consumerResult_.IsFailure()) return;
   const std::shared_ptr<const Por::View::Unit> object = Por::Util::CopyUnit(row, *factory_);
-  auto action =
-      Async::MakeAction([&reader = reader_, object](
-                            Async::ActionHandler& handler) { return reader.Read(object, handler); },
-                        object);
+  const auto read = [&reader = reader_, object](Async::ActionHandler& handler) {
+    return reader.Read(object, handler);
+  };
+  auto action = Async::MakeAction(read, object);
   consumerResult_ = consumer_->Consume(action);
 }
 
 void AsyncReport::Completed(const Common::Error& result) {
   if (consumerResult_.IsSuccess()) return finalHandler_->Completed(result);
-  finalHandler_->Completed(Common::Error(kConsumerFailed,
-                                         "Async action consumer failed to handle action.",
-                                         {{"TraceLevel", 1}})
-                               .WithReason(consumerResult_));
+  Common::Error failure(kConsumerFailed, "Async action consumer failed to handle action.",
+                        {{Async::kTraceLevelField, int{Common::kLogVerbose}}});
+  finalHandler_->Completed(std::move(failure).WithReason(consumerResult_));
 }
 
 }  // namespace Dml

@@ -1,5 +1,7 @@
 #include "dml/store/object_key.h"
 
+#include "async/errors.h"
+#include "common/diagnostics/log_level.h"
 #include "dml/errors.h"
 #include "dml/messages.h"
 #include "por/model/cast.h"
@@ -42,7 +44,8 @@ const Unit* FindObjectKey(const Unit& object) {
 
 const Unit* GetObjectKey(const Unit& object) {
   if (const Unit* key = FindObjectKey(object)) return key;
-  throw Common::Error(kNoObjectKey, NoObjectKeyKey, {{"TraceLevel", 1}});
+  throw Common::Error(kNoObjectKey, NoObjectKeyKey,
+                      {{Async::kTraceLevelField, int{Common::kLogVerbose}}});
 }
 
 }  // namespace Dml

@@ -1,5 +1,7 @@
 #include "dml/view/view_spec.h"
 
+#include "async/errors.h"
+#include "common/diagnostics/log_level.h"
 #include "common/text/format_message.h"
 #include "dml/errors.h"
 #include "dml/messages.h"
@@ -23,7 +25,7 @@ Common::Error MakeViewSpecError(const Common::LineTag& where, const ViewSpec& vi
 Common::Error MakeObjectCountError(const Common::LineTag& where, const ViewSpec& view) {
   return {kObjectCount,
           Common::FormatMessage(ObjectCountKey, Dump(view.pattern)),
-          {{"TraceLevel", 4}},
+          {{Async::kTraceLevelField, int{Common::kLogError}}},
           where};
 }
 

@@ -1,6 +1,8 @@
 #include "runtime/profile/system_profile.h"
 
+#include <array>
 #include <bit>
+#include <variant>
 
 #include "common/system/process.h"
 #include "file/path_utils.h"
@@ -37,6 +39,24 @@ Result Ask(const Failure& failure, const LineTag& where, const auto& call) {
   }
 }
 
+template <auto kRead>
+bool ReadCredentials(ProfileServices services, const LineTag& where, SecretKind kind,
+                     const String& name, Credentials& out) {
+  return Ask<bool>(kReadingCredentials, where, [&](const CallerInfo& caller, bool& found) {
+    (services.view->*kRead)(caller, kind, name, found, out);
+  });
+}
+
+template <auto kWriteToView, auto kWriteToVault>
+StoredCredentials WriteCredentials(ProfileServices services, const LineTag& where,
+                                   const CredentialsEntry& entry, const Guid& scope) {
+  const auto write = [&](const CallerInfo& caller, StoredCredentials& out) {
+    if (scope.IsNull()) return (services.view->*kWriteToView)(caller, entry, out);
+    (services.vault->*kWriteToVault)(caller, {SystemProfileId, scope}, entry, out).ThrowIfFailure();
+  };
+  return Ask<StoredCredentials>(kChangingCredentials, where, write);
+}
+
 }  // namespace
 
 ProfileServices GetProfileServices(const Runtime::ServiceHolder& services) {
@@ -52,8 +72,8 @@ CallerInfo MakeCallerInfo(const LineTag& where) {
 SecretReference StoreSecret(ProfileServices services, const LineTag& where, const BlobEntry& entry,
                             const Guid& scope) {
   return Ask<SecretReference>(kChangingBlob, where, [&](const CallerInfo& caller, auto& out) {
-    scope.IsNull() ? services.view->WriteBlob(caller, entry, out)
-                   : services.vault->WriteBlob(caller, scope, entry, out).ThrowIfFailure();
+    if (scope.IsNull()) return services.view->WriteBlob(caller, entry, out);
+    services.vault->WriteBlob(caller, scope, entry, out).ThrowIfFailure();
   });
 }
 
@@ -68,8 +88,8 @@ std::string LoadSecret(ProfileServices services, const LineTag& where, SecretKin
 void RemoveSecret(ProfileServices services, const LineTag& where, SecretKind kind,
                   const String& name, const Guid& scope) {
   Ask<std::monostate>(kChangingBlob, where, [&](const CallerInfo& caller, auto) {
-    scope.IsNull() ? services.view->EraseBlob(caller, kind, name)
-                   : services.vault->EraseBlob(caller, scope, kind, name).ThrowIfFailure();
+    if (scope.IsNull()) return services.view->EraseBlob(caller, kind, name);
+    services.vault->EraseBlob(caller, scope, kind, name).ThrowIfFailure();
   });
 }
 
@@ -89,34 +109,24 @@ Credentials ProfileBase::GetSecretOrDefault(const LineTag& where, SecretKind kin
 
 bool SystemProfile::GetSecret(const LineTag& where, SecretKind kind, const String& name,
                               Credentials& out) const {
-  return Ask<bool>(kReadingCredentials, where, [&](const CallerInfo& caller, bool& found) {
-    services_.view->ReadSecret(caller, kind, name, found, out);
-  });
+  return ReadCredentials<&ProfileView::ReadSecret>(services_, where, kind, name, out);
 }
 
 bool SystemProfile::GetSecretEx(const LineTag& where, SecretKind kind, const String& name,
                                 Credentials& out) const {
-  return Ask<bool>(kReadingCredentials, where, [&](const CallerInfo& caller, bool& found) {
-    services_.view->ReadSecretEx(caller, kind, name, found, out);
-  });
+  return ReadCredentials<&ProfileView::ReadSecretEx>(services_, where, kind, name, out);
 }
 
 StoredCredentials SystemProfile::SetSecret(const LineTag& where, const CredentialsEntry& entry,
                                            const Guid& scope) const {
-  return Ask<StoredCredentials>(
-      kChangingCredentials, where, [&](const CallerInfo& caller, auto& out) {
-        if (scope.IsNull()) return services_.view->WriteSecret(caller, entry, out);
-        services_.vault->WriteSecret(caller, {SystemProfileId, scope}, entry, out).ThrowIfFailure();
-      });
+  return WriteCredentials<&ProfileView::WriteSecret, &ProfileVault::WriteSecret>(services_, where,
+                                                                                 entry, scope);
 }
 
 StoredCredentials SystemProfile::SetSecretEx(const LineTag& where, const CredentialsEntry& entry,
                                              const Guid& scope) const {
-  return Ask<
-      StoredCredentials>(kChangingCredentials, where, [&](const CallerInfo& caller, auto& out) {
-    if (scope.IsNull()) return services_.view->WriteSecretEx(caller, entry, out);
-    services_.vault->WriteSecretEx(caller, {SystemProfileId, scope}, entry, out).ThrowIfFailure();
-  });
+  return WriteCredentials<&ProfileView::WriteSecretEx, &ProfileVault::WriteSecretEx>(
+      services_, where, entry, scope);
 }
 
 void SystemProfile::DeleteSecret(const LineTag& where, SecretKind kind, const String& name,
