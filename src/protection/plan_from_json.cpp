@@ -10,6 +10,7 @@
 #include "location/location_from_json.h"
 #include "por/ops/arrays.h"
 #include "por/ops/properties.h"
+#include "por/serialize/layout.h"
 #include "por/typed_json/json_to_unit.h"
 #include "protection/errors.h"
 #include "protection/plan.h"
@@ -94,9 +95,10 @@ Por::Construction::UnitPtr MakeStringArray(const Json::Value& texts) {
 Por::Unit MakeProtectionSource(const Json::Value& source) {
   Por::Unit unit(Por::kCompositeTag);
   unit.GetTrait("Is").Set("Dori::Dto::ProtectionSource");
-  unit.GetTrait("Version").Set(unit.GetFactory().CreateQWord(kSourceVersion));
+  unit.GetTrait(Por::Serialization::kVersionTrait)
+      .Set(unit.GetFactory().CreateQWord(kSourceVersion));
   unit.Get("Options").SetNil();
-  unit.Get("Options").GetTrait("IsEmpty").SetNil();
+  unit.Get("Options").GetTrait(Por::Serialization::kEmptyTrait).SetNil();
   unit.Get("Key").Set(ParseItemKeyFromBM(source).GetUnit());
   if (HasMember(source, "excluded") && StrictJson::IsArray(source["excluded"])) {
     unit.Get("Excluded").Set(MakeStringArray(source["excluded"]));

@@ -36,8 +36,14 @@ TEST(BackupContext, GivesItsIncludesInOrder) {
 
 TEST(BackupContext, RefusesMissingOrUnreadableIncludes) {
   EXPECT_ERROR(Read(Composite()).GetIncludes(), Por::kPropertyNotFound);
-  const Tree includes = Array({Entry(u"a", Composite(), Array()), Composite()});
-  EXPECT_ERROR(Read(Composite({{"Includes", includes}})).GetIncludes(), Por::kInvalidAccess);
+  const Tree good = Entry(u"a", Composite(), Array());
+  for (const Tree& bad : {Composite(), Composite({{"Key", Nil().With("IsEmpty")}})}) {
+    const Common::Error error = ThrownBy([&] {
+      return Read(Composite({{"Includes", Array({good, bad})}})).GetIncludes();
+    });
+    EXPECT_TRUE(HasCode(error, Por::kInvalidAccess));
+    EXPECT_TRUE(HasCode(error.GetCause(), Por::kDeserializerFailed));
+  }
 }
 
 TEST(StartProtectionArgument, NestsTheDefaultRequest) {

@@ -4,37 +4,55 @@ namespace Dml::Operation {
 
 using Por::kUntyped;
 
-const Definition::Schema Definition::kSchema{u"Dml::Operation::Definition",
-                                             {{kId, Por::Kind::Guid, {Por::kPrimaryKey}}}};
+// clang-format off
+const Definition::Schema Definition::kSchema{u"Dml::Operation::Definition", {
+    {kId, Por::Kind::Guid, {Por::kPrimaryKey}},
+}};
 
-const CreateObject::Schema CreateObject::kSchema{u"Dml::Operation::CreateObject",
-                                                 {{kObject, kUntyped}}};
+const CreateObject::Schema CreateObject::kSchema{u"Dml::Operation::CreateObject", {
+    {kObject, kUntyped},
+}};
 
-const UpdateObject::Schema UpdateObject::kSchema{u"Dml::Operation::UpdateObject",
-                                                 {{kKey, kUntyped}, {kPatch, kUntyped}}};
+const UpdateObject::Schema UpdateObject::kSchema{u"Dml::Operation::UpdateObject", {
+    {kKey, kUntyped},
+    {kPatch, kUntyped},
+}};
 
-const DeleteObject::Schema DeleteObject::kSchema{u"Dml::Operation::DeleteObject",
-                                                 {{kKey, kUntyped}}};
+const DeleteObject::Schema DeleteObject::kSchema{u"Dml::Operation::DeleteObject", {
+    {kKey, kUntyped},
+}};
 
-const UpdateByPattern::Schema UpdateByPattern::kSchema{u"Dml::Operation::UpdateByPattern",
-                                                       {{kPattern, kUntyped}, {kPatch, kUntyped}}};
+const UpdateByPattern::Schema UpdateByPattern::kSchema{u"Dml::Operation::UpdateByPattern", {
+    {kPattern, kUntyped},
+    {kPatch, kUntyped},
+}};
 
-const DeleteByPattern::Schema DeleteByPattern::kSchema{
-    u"Dml::Operation::DeleteByPattern", {{kPattern, kUntyped}, {kOptions, kUntyped}}};
+const DeleteByPattern::Schema DeleteByPattern::kSchema{u"Dml::Operation::DeleteByPattern", {
+    {kPattern, kUntyped},
+    {kOptions, kUntyped},
+}};
 
-const StoreOrUpdate::Schema StoreOrUpdate::kSchema{u"Dml::Operation::StoreOrUpdate",
-                                                   {{kObject, kUntyped}}};
+const StoreOrUpdate::Schema StoreOrUpdate::kSchema{u"Dml::Operation::StoreOrUpdate", {
+    {kObject, kUntyped},
+}};
 
-const StoreOrConsolidate::Schema StoreOrConsolidate::kSchema{u"Dml::Operation::StoreOrConsolidate",
-                                                             {{kObject, kUntyped}}};
+const StoreOrConsolidate::Schema StoreOrConsolidate::kSchema{
+    u"Dml::Operation::StoreOrConsolidate", {
+    {kObject, kUntyped},
+}};
 
-const CreateIfNotExist::Schema CreateIfNotExist::kSchema{u"Dml::Operation::CreateIfNotExist",
-                                                         {{kObject, kUntyped}}};
+const CreateIfNotExist::Schema CreateIfNotExist::kSchema{u"Dml::Operation::CreateIfNotExist", {
+    {kObject, kUntyped},
+}};
 
 const ConsolidateIfExists::Schema ConsolidateIfExists::kSchema{
-    u"Dml::Operation::ConsolidateIfExists", {{kObject, kUntyped}}};
+    u"Dml::Operation::ConsolidateIfExists", {
+    {kObject, kUntyped},
+}};
 
-const BatchOperation::Schema BatchOperation::kSchema{u"Dml::Operation::BatchOperation",
-                                                     {{kOperations, Por::Kind::Array}}};
+const BatchOperation::Schema BatchOperation::kSchema{u"Dml::Operation::BatchOperation", {
+    {kOperations, Por::Kind::Array},
+}};
+// clang-format on
 
 }  // namespace Dml::Operation

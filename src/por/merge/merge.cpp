@@ -58,8 +58,9 @@ UnitPtr InternalMerge(const View::Unit& base, const View::Unit& diff, const Unit
 }
 
 UnitPtr MergeValues(const View::Unit& base, const View::Unit& diff, const UnitFactory& factory) {
-  if (IsArray(base) && IsArray(diff))
+  if (IsArray(base) && IsArray(diff)) {
     return MergeArrayDiff(AccessArray(base), AccessArray(diff), factory);
+  }
   if (IsComposite(base) && IsComposite(diff)) {
     return MergeCompositeDiff(AccessComposite(base), AccessComposite(diff), factory);
   }

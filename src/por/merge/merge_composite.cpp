@@ -40,11 +40,12 @@ UnitPtr ResolveDiffProperty(const View::Unit& base, const View::Unit& diff,
                             const UnitFactory& factory) {
   if (HasTrait(diff, kRemovedTrait)) return nullptr;
   for (const Title& marker : {kAddOrUpdateTrait, kAddedTrait}) {
-    if (HasTrait(diff, marker))
-      return InternalMerge(base, View::ExcludeTraitUnit(diff, marker), factory);
+    if (!HasTrait(diff, marker)) continue;
+    return InternalMerge(base, View::ExcludeTraitUnit(diff, marker), factory);
   }
-  if (HasTrait(diff, kStateDeclarationTrait))
+  if (HasTrait(diff, kStateDeclarationTrait)) {
     return CopyWithoutMarker(diff, kStateDeclarationTrait, factory);
+  }
   for (const auto& [marker, apply] : kStateChanges) {
     if (!HasTrait(diff, marker)) continue;
     UnitPtr state = CopyUnit(base, factory);

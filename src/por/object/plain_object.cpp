@@ -8,6 +8,7 @@
 #include "por/ops/copy.h"
 #include "por/ops/properties.h"
 #include "por/ops/traits.h"
+#include "por/serialize/layout.h"
 #include "por/serialize/to_unit.h"
 
 namespace Por {
@@ -31,8 +32,9 @@ void Util::ReplaceProperty(const View::Unit* value, Construction::Unit& composit
   Construction::UnitPtr copy =
       value != nullptr ? CopyUnit(*value, factory) : factory.CreateComposite();
   if (const View::Property* old = FindPropertyValue(composite, name)) {
-    const View::ExcludeTraitUnit withoutEmpty(old->GetValue(), "IsEmpty");
-    ApplyMissingTraits(View::ExcludeTraitUnit(withoutEmpty, "ptr_mark"), *copy, factory);
+    const View::ExcludeTraitUnit withoutEmpty(old->GetValue(), Serialization::kEmptyTrait);
+    ApplyMissingTraits(View::ExcludeTraitUnit(withoutEmpty, ::Serialization::kPtrMarkSubject),
+                       *copy, factory);
   }
   AddProperty(composite, name, std::move(copy), factory);
 }

@@ -1,7 +1,9 @@
 #include "por/merge/merge.h"
 
 #include <climits>
+#include <cstdlib>
 
+#include "host/platform/text_bundle.h"
 #include "por/errors.h"
 #include "por/merge/arithmetic.h"
 #include "por/ops/compare.h"
@@ -81,6 +83,8 @@ TEST(Merge, PropertyMarkersDependOnWhetherTheBaseHasTheProperty) {
       {twelve, P(Removed(Array({Added(1U)}))), none},
       {twelve, P(Removed(P(Nil().With("StateDeclaration")))), none},
       {twelve, P(Added(3U)), P(3U)},
+      {twelve, P(Added(Removed(3U))), P(Removed(3U))},
+      {twelve, P(Removed(3U).With("AddOrUpdate")), P(Removed(3U))},
       {twelve, P(Tree(3U).With("AddOrUpdate")), P(Tree(3U).With("x"))},
       {twelve, P(Tree(3U).With("StateDeclaration")), P(3U)},
       {twelve, P(Nil().With("IncrementState", 5U)), P(Tree(17U).With("x"))},
@@ -88,6 +92,11 @@ TEST(Merge, PropertyMarkersDependOnWhetherTheBaseHasTheProperty) {
       {twelve, P(Nil().With("BitwiseAndState", 10U)), P(Tree(8U).With("x"))},
       {twelve, P(Nil().With("BitwiseOrState", 10U)), P(Tree(14U).With("x"))},
       {none, P(3U), none},
+      {none, P(Removed(Array({Added(1U)}))), none},
+      {none, P(P(Tree(3U).With("IncrementState", 5U)).With("StateDeclaration")),
+       P(P(Tree(3U).With("IncrementState", 5U)))},
+      {none, P(Tree(3U).With("BitwiseOrState", 4U)), P(3U)},
+      {none, P(Array({Tree(3U).With("IncrementState", 5U)})), P(Array())},
       {none, P(P(Added(3U))), none},
       {none, P(Tree(3U).With("AddOrUpdate")), P(3U)},
       {none, P(P(Tree(15U).With("DecrementState", 5U))), P(P(15U))},
@@ -102,6 +111,8 @@ TEST(Merge, FailuresAreWrappedOnce) {
       {Composite().With("x", 2U).With("x", FullDiff(1U, 5U)), kCannotMerge},
       {Composite().With("x", Composite().With("FullDiff")), kCannotMerge},
       {Composite().With("y", Composite().With("FullDiff")), kCannotMerge},
+      {Composite().With("x", Nil().With("FullDiff")), kTypeMismatch},
+      {P(Added(Nil().With("y", Nil().With("FullDiff")))), kCannotMerge},
       {P(Nil().With("IncrementState", 1ULL)), kCannotMerge},
       {P(Nil().With("IncrementState", 1U).With("IncrementState", 2U)), kTraitNotUnique},
   };
@@ -112,6 +123,27 @@ TEST(Merge, FailuresAreWrappedOnce) {
     EXPECT_TRUE(Testing::HasCode(error.GetCause(), cause));
   }
   EXPECT_ERROR(Merge(*base, *base, GetInMemoryUnitFactory()), kCannotMerge);
+}
+
+TEST(Merge, AFailureShowsBothUnits) {
+  const Common::Error error =
+      Testing::ThrownBy([] { return Merged(P(u"old"), P(Nil().With("IncrementState", u"new"))); });
+  const Common::String text = error.GetText();
+  EXPECT_LT(text.find(u"old"), text.find(u"new"));
+  EXPECT_NE(text.find(u"new"), Common::String::npos);
+}
+
+[[noreturn]] void FailWithoutTexts() {
+  Host::WithholdTextBundle();
+  const Common::Error error =
+      Testing::ThrownBy([] { return Merged(P(1U), P(Nil().With("IncrementState"))); });
+  const bool wrapped =
+      error.GetCode() == kCannotMerge && error.GetCause().GetCode() == kCannotMerge;
+  std::_Exit(wrapped && error.GetText().empty() ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+TEST(MergeDeathTest, AFailureIsWrappedWithoutATextBundleToo) {
+  EXPECT_EXIT(FailWithoutTexts(), testing::ExitedWithCode(EXIT_SUCCESS), "");
 }
 
 TEST(Arithmetic, IntegersWrap) {
