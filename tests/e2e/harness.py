@@ -24,6 +24,8 @@ import tempfile
 import time
 import unittest
 
+import api_description
+
 SOURCE_DIR = pathlib.Path(__file__).resolve().parents[2]
 BUILD_DIR = pathlib.Path(os.environ.get("ZQM_BUILD_DIR", SOURCE_DIR / "build/release")).resolve()
 HOST_PROGRAM = BUILD_DIR / "bin/zqm-host"
@@ -155,9 +157,12 @@ class Host:
                                                 source_address=source and (source, 0))
         try:
             connection.request(method, path, body, authorization | (headers or {}))
-            return Response.read(connection.getresponse())
+            response = Response.read(connection.getresponse())
         finally:
             connection.close()
+        api_description.check(method, path, response.status, response.headers["Content-Type"],
+                              response.text)
+        return response
 
     def get(self, path, **keywords):
         return self.request("GET", path, **keywords)

@@ -12,6 +12,7 @@ import json
 import os
 import random
 
+import api_description
 from harness import TIMEOUT
 from management_server import ManagementServer
 from story import API, INSTANCE, PLAN, SOURCE_ID, StoryTestCase, example_policy
@@ -86,7 +87,9 @@ class Soak(StoryTestCase):
                     chance.choice(WRONG_BYTES) if fault == "bytes" else body,
                     {"Authorization": "Bearer " + (token[:-9] if fault == "token" else token)})
                 response = connection.getresponse()
-                response.read()
+                api_description.check(method, path, response.status,
+                                      response.getheader("Content-Type"),
+                                      response.read().decode(errors="replace"))
                 if fault == "token" and not path.startswith(f"{API}/registration"):
                     self.assertEqual(response.status, 401, path)
 
