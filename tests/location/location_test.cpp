@@ -96,6 +96,34 @@ TEST(OnlineUri, ReadersRefuseOtherProviders) {
                kInvalidOnlineUri);
 }
 
+TEST(OnlineUri, WritersOfTheOwnCloudKeepItsEntriesInKeyOrder) {
+  const Uri box(
+      u"ovds:/online?stream=s&computer=PC%201&account=a&storage=st&provider=Brenvik&x=1&"
+      u"authProtoVersion=2");
+  EXPECT_EQ(ConvertToUtf8(ExtractBoxUri(box).GetQuery()),
+            "account=a&authProtoVersion=2&computer=PC%201&provider=Brenvik&storage=st");
+  EXPECT_EQ(ConvertToUtf8(ExtractAccountUri(box).GetQuery()),
+            "account=a&authProtoVersion=2&provider=Brenvik&storage=st");
+  EXPECT_ERROR(ExtractBoxUri(Uri(u"ovds:/online?provider=Google")), kInvalidOnlineUri);
+  EXPECT_ERROR(ExtractAccountUri(Uri(u"ovds:/online?provider=brenvik")), kInvalidOnlineUri);
+
+  const OnlineProviderInfo provider{u"Brenvik", u""};
+  EXPECT_EQ(MakeOnlineProviderUri(provider), u"ovds:/online?provider%3dBrenvik");
+  EXPECT_EQ(MakeOnlineComputerUri(provider, {u"", 0}, u"").GetQuery(),
+            u"computer=&provider=Brenvik");
+  // An unknown version is written as -1 and read back as such; no version drops the entry.
+  const String account = MakeOnlineAccountUri(provider, {u"me", -1}).ToText();
+  EXPECT_EQ(ConvertToUtf8(Uri(account).GetQuery()),
+            "account=me&authProtoVersion=-1&provider=Brenvik");
+  EXPECT_EQ(ConvertToUtf8(Uri(SetOnlineAccountInfo(account, {u"you", 0})).GetQuery()),
+            "account=you&provider=Brenvik");
+  EXPECT_EQ(GetOnlineAccountInfo(Uri(account)).AuthProtoVersion, -1);
+
+  EXPECT_EQ(AddOnlineQueryParameter(u"b=2&a=1", u"a", u"3"), u"a=1&b=2");
+  EXPECT_EQ(AddOnlineQueryParameter(u"", u"c", u"x y"), u"c=x%20y");
+  EXPECT_EQ(AddOnlineQueryParameter(u"b=2&a=1", u"c", u""), u"a=1&b=2");
+}
+
 TEST(VolumeName, BothGenerationsAreTakenApart) {
   using Corvanta::Archive::VolumeNameParser;
   const auto v2 = VolumeNameParser::Create(u"My_diff_b2_s3_v4-5.kzr");

@@ -40,6 +40,8 @@ class RouteReader {
 
   std::size_t BytesLeft() const { return rest_.size(); }
 
+  bool ReadString(Common::String& text) { return Read(text); }
+
   // False, without an event, for a bad record.
   bool ReplayRecord(UnitWalker& walker) {
     Byte opcode = 0;
@@ -193,15 +195,40 @@ Common::String MakeBadRouteError(std::span<const Byte> route, std::size_t offset
   return FormatMessage(BadRouteKey, dump, offset);
 }
 
+[[noreturn]] void ThrowBadRoute(std::span<const Byte> route, std::size_t offset,
+                                Common::LineTag where = Common::LineTag::Here()) {
+  throw Common::Error(kBadRoute, MakeBadRouteError(route, offset), where);
+}
+
+// What is left of the route after the position, which must not lie beyond its end.
+RouteReader ReaderAt(std::span<const Byte> route, std::size_t position) {
+  if (position > route.size()) ThrowBadRoute(route, position);
+  return RouteReader(route.subspan(position));
+}
+
 }  // namespace
+
+bool ReplayRouteValue(std::span<const Byte> route, std::size_t& position, UnitWalker& walker) {
+  RouteReader reader = ReaderAt(route, position);
+  if (position == route.size() || route[position] > static_cast<Byte>(Kind::Error)) return false;
+  if (!reader.ReplayRecord(walker)) ThrowBadRoute(route, position);
+  position = route.size() - reader.BytesLeft();
+  return true;
+}
+
+Common::String ReadRouteString(std::span<const Byte> route, std::size_t& position) {
+  RouteReader reader = ReaderAt(route, position);
+  Common::String text;
+  if (!reader.ReadString(text)) ThrowBadRoute(route, position);
+  position = route.size() - reader.BytesLeft();
+  return text;
+}
 
 void BlobWalkingRoute::Follow(UnitWalker& walker) const {
   walker.BeginUnit();
   for (RouteReader reader(bytes_); reader.BytesLeft() != 0;) {
     const std::size_t offset = bytes_.size() - reader.BytesLeft();
-    if (!reader.ReplayRecord(walker)) {
-      throw Common::Error(kBadRoute, MakeBadRouteError(bytes_, offset));
-    }
+    if (!reader.ReplayRecord(walker)) ThrowBadRoute(bytes_, offset);
   }
 }
 

@@ -27,6 +27,14 @@ class BlobWalkingRoute {
   std::span<const Byte> bytes_;
 };
 
+// The steps of Follow, for a route that may be cut anywhere. Each reads at the position and moves
+// it past what it read. A record that runs past the end throws kBadRoute with the position.
+
+// False, with the position unchanged, when no value record (opcodes 0 to 14) begins there.
+bool ReplayRouteValue(std::span<const Byte> route, std::size_t& position, UnitWalker& walker);
+// A u32 byte count and as many bytes of UTF-16; an odd count throws kBadRoute.
+Common::String ReadRouteString(std::span<const Byte> route, std::size_t& position);
+
 // Null when the route never ends its outermost unit, as the empty one. Throws kBadRoute and the
 // errors of UnitAccumulator.
 Construction::UnitPtr BuildUnitFromRoute(std::span<const Byte> route,

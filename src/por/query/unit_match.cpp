@@ -77,46 +77,100 @@ bool HasIntersectionPattern(Source source, Operand operand) {
                [&](const View::Unit& element) { return IsValueInArray(operand, element); });
 }
 
-bool MatchOr(Source source, Operand operand) {
-  return GetArraySize(operand) == 0 || AnyOf(AccessArray(operand), [&](const View::Unit& choice) {
-           return MatchPattern(source, choice);
-         });
-}
-
-bool MatchSource(Source source, Operand operand) {
-  return Util::HasTrait(operand, "AnyValue") ? Util::HasTrait(source, "Source")
-                                             : Util::HasTraitWithValue(source, "Source", operand);
-}
-
 struct Pattern {
   std::string_view name;
   PatternHandler handler;
 };
 
 constexpr Pattern kPatterns[] = {
-    {"Is", [](Source s, Operand o) { return Util::HasTraitWithValue(s, "Is", o); }},
-    {"AnyValue", [](Source, Operand) { return true; }},
-    {"EqualValue", Util::AreValuesEqual},
-    {"Not", [](Source s, Operand o) { return !MatchPattern(s, o); }},
+    {"Is", MatchIs},
+    {"AnyValue", MatchAnyValue},
+    {"EqualValue", MatchEqualValue},
+    {"Not", MatchNot},
     {"Or", MatchOr},
-    {"Less", MatchOrder<std::less<>>},
-    {"LessEqual", MatchOrder<std::less_equal<>>},
-    {"Greater", MatchOrder<std::greater<>>},
-    {"GreaterEqual", MatchOrder<std::greater_equal<>>},
+    {"Less", MatchLess},
+    {"LessEqual", MatchLessEqual},
+    {"Greater", MatchGreater},
+    {"GreaterEqual", MatchGreaterEqual},
     {"Between", ValidateBetweenPattern},
-    {"In", [](Source s, Operand o) { return IsUnitInArray(o, s); }},
-    {"ValueIn", [](Source s, Operand o) { return IsValueInArray(o, s); }},
-    {"IncludedInArray", IsUnitInArray},
-    {"ValueIncludedInArray", IsValueInArray},
+    {"In", MatchIn},
+    {"ValueIn", MatchValueIn},
+    {"IncludedInArray", MatchIncludedInArray},
+    {"ValueIncludedInArray", MatchValueIncludedInArray},
     {"HasIntersection", HasIntersectionPattern},
     {"Like", ValidateLikePattern},
     {"DirectRelative", DirectRelativePattern},
     {"Source", MatchSource},
-    {"PrimaryKey", [](Source s, Operand o) { return Util::HasTraitWithValue(s, "PrimaryKey", o); }},
-    {"ForeignKey", [](Source s, Operand o) { return Util::HasTraitWithValue(s, "ForeignKey", o); }},
+    {"PrimaryKey", MatchPrimaryKey},
+    {"ForeignKey", MatchForeignKey},
 };
 
 }  // namespace
+
+bool MatchAnyValue(const View::Unit&, const View::Unit&) { return true; }
+
+bool MatchEqualValue(const View::Unit& source, const View::Unit& operand) {
+  return Util::AreValuesEqual(source, operand);
+}
+
+bool MatchLess(const View::Unit& source, const View::Unit& operand) {
+  return MatchOrder<std::less<>>(source, operand);
+}
+
+bool MatchLessEqual(const View::Unit& source, const View::Unit& operand) {
+  return MatchOrder<std::less_equal<>>(source, operand);
+}
+
+bool MatchGreater(const View::Unit& source, const View::Unit& operand) {
+  return MatchOrder<std::greater<>>(source, operand);
+}
+
+bool MatchGreaterEqual(const View::Unit& source, const View::Unit& operand) {
+  return MatchOrder<std::greater_equal<>>(source, operand);
+}
+
+bool MatchIncludedInArray(const View::Unit& source, const View::Unit& operand) {
+  return IsUnitInArray(source, operand);
+}
+
+bool MatchValueIncludedInArray(const View::Unit& source, const View::Unit& operand) {
+  return IsValueInArray(source, operand);
+}
+
+bool MatchIn(const View::Unit& source, const View::Unit& operand) {
+  return IsUnitInArray(operand, source);
+}
+
+bool MatchValueIn(const View::Unit& source, const View::Unit& operand) {
+  return IsValueInArray(operand, source);
+}
+
+bool MatchIs(const View::Unit& source, const View::Unit& operand) {
+  return Util::HasTraitWithValue(source, "Is", operand);
+}
+
+bool MatchNot(const View::Unit& source, const View::Unit& operand) {
+  return !MatchPattern(source, operand);
+}
+
+bool MatchOr(const View::Unit& source, const View::Unit& operand) {
+  return GetArraySize(operand) == 0 || AnyOf(AccessArray(operand), [&](const View::Unit& choice) {
+           return MatchPattern(source, choice);
+         });
+}
+
+bool MatchSource(const View::Unit& source, const View::Unit& operand) {
+  return Util::HasTrait(operand, "AnyValue") ? Util::HasTrait(source, "Source")
+                                             : Util::HasTraitWithValue(source, "Source", operand);
+}
+
+bool MatchPrimaryKey(const View::Unit& source, const View::Unit& operand) {
+  return Util::HasTraitWithValue(source, "PrimaryKey", operand);
+}
+
+bool MatchForeignKey(const View::Unit& source, const View::Unit& operand) {
+  return Util::HasTraitWithValue(source, "ForeignKey", operand);
+}
 
 bool MatchPattern(const View::Unit& source, const View::Unit& pattern) {
   const Kind kind = Util::GetValueTypeIndex(pattern);

@@ -26,6 +26,7 @@ constexpr std::string_view kTraitsMember = "__tr";
 // Trees are copied, compared and destroyed by recursion. Below, `level` is that of the unit being
 // made, and the root's is 1.
 constexpr std::size_t kMaxLevel = 1000;
+constexpr std::size_t kRootLevel = 1;
 
 UnitPtr JsonToUnit(const Json::Value& value, std::size_t level);
 
@@ -73,6 +74,10 @@ void JsonTraitsToUnit(Construction::Unit& unit, const Json::Value& traits, std::
   }
 }
 
+UnitPtr JsonToErrorUnit(const Json::Value& document, const Construction::UnitFactory& factory) {
+  return factory.CreateError(ErrorFromJson(document));
+}
+
 // Apart from the recursive functions, so that its temporaries do not weigh on every level.
 [[gnu::noinline]] UnitPtr MakePlainUnit(Kind kind, const Json::Value& value) {
   const Construction::UnitFactory& factory = GetFactory();
@@ -91,7 +96,7 @@ void JsonTraitsToUnit(Construction::Unit& unit, const Json::Value& traits, std::
     case Kind::Blob:    return factory.CreateBlob(DecodeBase64Blob(AsString(value)));
     case Kind::Guid:    return factory.CreateGuid(Common::ParseGuidOrNull(AsCString(value)));
     case Kind::String:  return factory.CreateString(Common::ConvertFromUtf8(AsString(value)));
-    case Kind::Error:   return factory.CreateError(ErrorFromJson(value));
+    case Kind::Error:   return JsonToErrorUnit(value, factory);
     default:            return factory.CreateNil();
   }
   // clang-format on
@@ -134,7 +139,33 @@ UnitPtr JsonToUnit(const Json::Value& value, std::size_t level) {
 
 }  // namespace
 
-Unit ConvertJsonToUnit(const Json::Value& value) { return Unit(JsonToUnit(value, 1)); }
+Unit ConvertJsonToUnit(const Json::Value& value) { return JsonToUnit(value); }
+
+Unit JsonToUnit(const Json::Value& value) { return Unit(JsonToUnit(value, kRootLevel)); }
+
+Unit JsonObjectToUnit(const Json::Value& object) {
+  return Unit(JsonObjectToUnit(object, kRootLevel));
+}
+
+Unit TypedJsonToUnit(const Json::Value& object) {
+  return Unit(TypedJsonToUnit(object, kRootLevel));
+}
+
+Unit JsonMembersToUnit(const Json::Value& object) {
+  return Unit(JsonMembersToUnit(object, kRootLevel));
+}
+
+Unit JsonArrayToUnit(const Json::Value& elements) {
+  return Unit(JsonArrayToUnit(elements, kRootLevel));
+}
+
+void JsonTraitsToUnit(Unit target, const Json::Value& traits) {
+  JsonTraitsToUnit(target.GetUnit(), traits, kRootLevel);
+}
+
+Unit JsonToErrorUnit(const Json::Value& document) {
+  return Unit(JsonToErrorUnit(document, GetFactory()));
+}
 
 Blob DecodeBase64Blob(std::string_view text) {
   auto bytes = Common::DecodeBase64WithTable(text, Common::kBase64Standard, true);

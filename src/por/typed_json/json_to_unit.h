@@ -28,6 +28,25 @@ namespace Por::Util {
 // base64 and a tree of more than 1000 levels throw kInvalidAccess.
 Unit ConvertJsonToUnit(const Json::Value& value);
 
+// The steps of ConvertJsonToUnit, with its failures. Each result has a root of its own, and the
+// depth of 1000 levels counts from it.
+
+// The same as ConvertJsonToUnit.
+Unit JsonToUnit(const Json::Value& value);
+// The typed form when the object has both "__tp" and "__vl", else its members.
+Unit JsonObjectToUnit(const Json::Value& object);
+Unit TypedJsonToUnit(const Json::Value& object);
+// A composite of the members; null gives an empty one, and any other value that is no object
+// throws.
+Unit JsonMembersToUnit(const Json::Value& object);
+// An array of the elements; a value that is no container gives an empty one, and an object throws.
+Unit JsonArrayToUnit(const Json::Value& elements);
+// Adds to the unit that `target` addresses one trait for each member of a "__tr" object, or for
+// each element of a member that is an array. Traits already there stay.
+void JsonTraitsToUnit(Unit target, const Json::Value& traits);
+// An error unit; an empty document gives success.
+Unit JsonToErrorUnit(const Json::Value& document);
+
 // Standard, padded base64. Throws kInvalidAccess.
 Blob DecodeBase64Blob(std::string_view text);
 

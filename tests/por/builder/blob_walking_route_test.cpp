@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "por/builder/unit_accumulator.h"
+#include "por/builder/unit_building_walker.h"
 #include "por/errors.h"
 #include "por/handle/value_getter.h"
 #include "tests/support/errors.h"
@@ -77,6 +78,38 @@ TEST(BlobRoute, BadRecordIsReportedWithItsOffset) {
     EXPECT_TRUE(Testing::HasCode(error, kBadRoute));
     EXPECT_NE(error.GetText().find(test.second), Common::String::npos)
         << Common::ConvertToUtf8(error.GetText());
+  }
+}
+
+TEST(BlobRoute, StepsReadOneRecordAtThePositionAndMovePastIt) {
+  // clang-format off
+  const Blob route{'E', 0x06, 5, 0, 0, 0, 2, 0, 0, 0, 'I', 0, 0x0D, 1, 0, 0, 0, 'x'};
+  // clang-format on
+  UnitAccumulator accumulator(GetFactory());
+  UnitBuildingWalker walker(accumulator);
+  std::size_t position = 0;
+  EXPECT_FALSE(ReplayRouteValue(route, position, walker));
+  EXPECT_EQ(position, 0u);
+  position = 1;
+  EXPECT_TRUE(ReplayRouteValue(route, position, walker));
+  EXPECT_EQ(position, 6u);
+  accumulator.End();
+  EXPECT_EQ(GetValue<DWord>(*accumulator.Release()), 5u);
+  EXPECT_EQ(ReadRouteString(route, position), u"I");
+  EXPECT_EQ(position, 12u);
+  position = route.size();
+  EXPECT_FALSE(ReplayRouteValue(route, position, walker));
+
+  // An odd string length, a cut length and a position beyond the end.
+  for (std::size_t at : {12, 19}) {
+    position = at;
+    EXPECT_ERROR(ReplayRouteValue(route, position, walker), kBadRoute) << at;
+    EXPECT_EQ(position, at);
+  }
+  for (std::size_t at : {13, 16, 19}) {
+    position = at;
+    EXPECT_ERROR(ReadRouteString(route, position), kBadRoute) << at;
+    EXPECT_EQ(position, at);
   }
 }
 

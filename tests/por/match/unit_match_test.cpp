@@ -61,6 +61,28 @@ TEST(MatchPattern, EachConditionTellsTwoSourcesApart) {
   }
 }
 
+TEST(MatchPattern, EachNamedConditionIsTheOneOfItsTrait) {
+  const std::pair<const char*, PatternHandler> kCases[] = {
+      {"AnyValue", MatchAnyValue},
+      {"EqualValue", MatchEqualValue},
+      {"Less", MatchLess},
+      {"LessEqual", MatchLessEqual},
+      {"Greater", MatchGreater},
+      {"GreaterEqual", MatchGreaterEqual},
+      {"IncludedInArray", MatchIncludedInArray},
+      {"ValueIncludedInArray", MatchValueIncludedInArray},
+      {"In", MatchIn},
+      {"ValueIn", MatchValueIn},
+      {"Is", MatchIs},
+      {"PrimaryKey", MatchPrimaryKey},
+      {"ForeignKey", MatchForeignKey},
+      {"Source", MatchSource},
+      {"Not", MatchNot},
+      {"Or", MatchOr},
+  };
+  for (const auto& [name, handler] : kCases) EXPECT_EQ(GetPatternByName(name), handler) << name;
+}
+
 TEST(MatchPattern, ShapeAndKindMustAgree) {
   const Tree source = Composite({{"A", 1U}, {"B", Composite({{"C", u"c"}})}});
   const std::pair<Tree, bool> kCases[] = {

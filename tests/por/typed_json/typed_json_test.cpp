@@ -79,6 +79,35 @@ TEST(TypedJson, GivesTheUnitThatTheDocumentDescribes) {
   }
 }
 
+TEST(TypedJson, EachStepCanBeCalledOnItsOwn) {
+  const Json::Value typed = Parse(Typed(6, "7"));
+  const Json::Value members = Parse(R"({"b":1,".a.c":true})");
+  const std::pair<Unit, Tree> cases[] = {
+      {JsonToUnit(typed), 7u},
+      {JsonObjectToUnit(typed), 7u},
+      {TypedJsonToUnit(Parse(R"({"__tp":13,"__vl":"x"})")), u"x"},
+      {JsonMembersToUnit(typed),
+       Composite({{"__tp", SQWord{6}}, {"__vl", SQWord{7}}, {"__tr", Nil()}})},
+      {JsonMembersToUnit(members), Composite({{"a", Composite({{"c", true}})}, {"b", SQWord{1}}})},
+      {JsonMembersToUnit(Json::Value()), Composite()},
+      {JsonArrayToUnit(Parse(R"([1,{"__tp":0,"__vl":null}])")), Array({SQWord{1}, Nil()})},
+      {JsonToErrorUnit(Parse("{}")), Common::Error()},
+      {JsonToErrorUnit(Parse(R"({"code":2})")), ErrorFromJson(Parse(R"({"code":2})"))},
+  };
+  for (const auto& [unit, expected] : cases) {
+    EXPECT_TRUE(SameUnits(unit.GetUnit(), *expected)) << Dump(*expected);
+  }
+  EXPECT_THROW(JsonArrayToUnit(members), std::exception);
+  EXPECT_THROW(JsonMembersToUnit(Parse("[1]")), std::exception);
+
+  Unit tree(*Composite({{"p", Tree(1u).With("A", u"old")}}));
+  JsonTraitsToUnit(tree.Get("p"), Parse(R"({"A":["new","old"],".B":1})"));
+  EXPECT_TRUE(SameUnits(
+      tree.GetUnit(),
+      *Composite({{"p", Tree(1u).With("A", u"old").With("A", u"new").With(".B", SQWord{1})}})));
+  EXPECT_ERROR(JsonTraitsToUnit(tree.Get("missing"), Parse("{}")), kInvalidAccess);
+}
+
 TEST(TypedJson, IllTypedValuesThrowStandardExceptions) {
   for (const std::string& text :
        {std::string(R"({"__tp":"6","__vl":1})"), Typed(2, "-1"), Typed(6, "4294967296"),
