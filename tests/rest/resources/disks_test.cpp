@@ -22,6 +22,10 @@ TEST(Disks, ListsWhatCanBeShownOfTheFirstRootsChildren) {
   Host::RootKeyProvider rootKey;
   EXPECT_EQ(Call(GetDisks, host.components).Codes(), "0x00ac0002");
   host.components.Add<RootKeyProviderComponent>(Runtime::ComponentId::RootKeyProvider, rootKey);
+  // No disks root under the view: nothing to walk, and no failure.
+  const Answer empty = Call(GetDisks, host.components);
+  EXPECT_EQ(empty.status, 200);
+  EXPECT_EQ(empty.json, ParseJson(R"({"total": 0, "data": []})"));
 
   const ItemKey view = WithKeyTag(rootKey.GetRootKey(), Dori::Gxt::kDisksKind);
   const ItemKey first(u"first", "root");
