@@ -42,6 +42,7 @@ void AddonSet::ForEachAddon(Core::AddonHandler<Core::Addon>& handler) {
 std::vector<Core::Addon*> AddonSet::List() const {
   const std::scoped_lock lock(mutex_);
   std::vector<Core::Addon*> list;
+  list.reserve(addons_.size());
   for (const auto& addon : addons_) list.push_back(addon.get());
   return list;
 }

@@ -20,9 +20,11 @@ std::string NameOf(std::string_view shelf, const Guid& scope, StoredProfiles::Ki
                                static_cast<std::uint32_t>(kind), name);
 }
 
-// The user name, a NUL and the password as UTF-16, which keeps a password that holds a NUL itself.
+// The user name up to any NUL, a NUL and the password as UTF-16, which keeps a password that holds
+// a NUL itself.
 std::string Pack(const Common::Credentials& credentials) {
-  const Common::String text = credentials.UserName.c_str() + (u'\0' + credentials.Password);
+  const Common::String& user = credentials.UserName;
+  const Common::String text = user.substr(0, user.find(u'\0')) + u'\0' + credentials.Password;
   return {reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t)};
 }
 

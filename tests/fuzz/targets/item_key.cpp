@@ -1,5 +1,7 @@
 // Input: the id by which a client names an item.
 
+#include <algorithm>
+
 #include "http/errors.h"
 #include "items/keys/key_text.h"
 #include "items/keys/key_unit.h"
@@ -26,8 +28,14 @@ void Fuzz::Run(std::string_view input) {
 
   const Json::Value id = ZqmRestApi::SerializeItemKey(unit);
   const ItemKey again = ZqmRestApi::DeserializeItemKey(id);
-  Require(again.GetItemType() == stored.GetItemType(), "an id keeps the type");
-  // JSON has no form for an unpaired surrogate, and writes U+FFFD.
+  // JSON has no form for an unpaired surrogate, and writes U+FFFD. In UTF-8 a surrogate begins
+  // with ED A0 to ED BF.
+  const std::string& type = stored.GetItemType();
+  const bool typeHasSurrogate =
+      std::ranges::adjacent_find(type, [](char lead, char next) {
+        return lead == '\xED' && (static_cast<unsigned char>(next) & 0xE0) == 0xA0;
+      }) != type.end();
+  if (!typeHasSurrogate) Require(again.GetItemType() == type, "an id keeps the type");
   const auto isSurrogate = [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; };
   if (id.asString().starts_with('[') && std::ranges::none_of(stored.GetLocalID(), isSurrogate)) {
     Require(again.GetLocalID() == stored.GetLocalID(), "the array form keeps the local id");
