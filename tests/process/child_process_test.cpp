@@ -81,7 +81,10 @@ TEST_F(ChildProcessTest, RunsAScriptFoundOnItsOwnPathWithItsSettings) {
 
 TEST_F(ChildProcessTest, FailedStartNamesTheCall) {
   const std::tuple<ProcessOptions, const char*, int> kCases[] = {
-      {{.Arguments = {u"no-such-program", u"x"}}, "execvp", ENOENT},
+      // A folder of the PATH that the user may not search would give EACCES instead.
+      {{.Arguments = {u"no-such-program", u"x"}, .Environment = {{u"PATH", u"/usr/bin:/bin"}}},
+       "execvp",
+       ENOENT},
       {{.Arguments = {u"true", u"x"}, .WorkingDirectory = PathOf("none")}, "chdir", ENOENT},
       {{.Arguments = {u"true", u"x"}, .StdErr = {RedirectionKind::File, PathOf("none/err")}},
        "open",
