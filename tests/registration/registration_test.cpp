@@ -16,6 +16,7 @@
 #include "por/handle/value_getter.h"
 #include "por/query/constraints.h"
 #include "por/typed_json/json_to_unit.h"
+#include "registration/hooks.h"
 #include "registration/local/machine.h"
 #include "registration/local/registration_utils.h"
 #include "registration/local/settings.h"
@@ -309,6 +310,40 @@ TEST_F(Registration, TheRepairTakesOnlyWhatACloudRegistrationLeftOut) {
   settings_.locked = kEnvironmentSetting;
   EXPECT_ERROR(repair(kCloud), Common::kOperationFailed);
   EXPECT_EQ(GetTextSetting(kPortSetting), "8443");
+}
+
+TEST_F(Registration, TheRegistrationHookKeepsOneKeyAndReplacesOneWithoutItsPublicHalf) {
+  auto configuration = configuration_.GetConfiguration();
+  Msp::Agent::Dto::ZmqConfig half(*services_.GetUnitFactory());
+  half.SetZmqPrivateKey("orphan");
+  configuration.SetZmq(half);
+  configuration_.SetConfiguration(std::move(configuration));
+
+  const auto pre = +[](std::unique_ptr<Http::Request> request, const Runtime::ServiceHolder& with) {
+    return PreRegisterHook(std::move(request), "zqm", with);
+  };
+  const Msp::Agent::ZmqKeyPair pair = keys_.GetKeyPair();
+  EXPECT_EQ(Testing::Call(pre, store_.components).json["zmq_agent_public_key"], pair.publicKey);
+  EXPECT_EQ(Common::ConvertToUtf8(StoredText(".Zmq.ZmqPrivateKey")), "sealed:" + pair.privateKey);
+  // A new pair of the service would show if the hook made the key again.
+  secrets_.Erase("agent/zmq_keys");
+  EXPECT_EQ(Testing::Call(pre, store_.components).json["zmq_agent_public_key"], pair.publicKey);
+
+  const auto post =
+      +[](std::unique_ptr<Http::Request> request, const Runtime::ServiceHolder& with) {
+        return PostUnregisterHook(std::move(request), "zqm", with);
+      };
+  WriteRegistrationSettings("h", 1, kCloud);
+  settings_.locked = kPortSetting;
+  const Testing::Answer failed = Testing::Call(post, store_.components);
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_THAT(failed.body, testing::HasSubstr("locked"));
+  EXPECT_EQ(GetTextSetting(kAddressSetting) + GetTextSetting(kEnvironmentSetting), "");
+  settings_.locked.clear();
+  const Testing::Answer done = Testing::Call(post, store_.components);
+  EXPECT_EQ(done.status, 200);
+  EXPECT_TRUE(done.json.isNull());
+  EXPECT_EQ(done.body, "null\n");
 }
 
 TEST_F(Registration, TheStatusShowsTheNewestBuildAndTheAgentsThatTheServerKnows) {
