@@ -362,6 +362,12 @@ TEST_F(Registration, TheStatusShowsTheNewestBuildAndTheAgentsThatTheServerKnows)
             R"({"address":"","agents":[{"id":"2","name":"known","version":""}],"id":")" + kMachine +
                 R"(","port":0,"version":{"build":0,"installation_time":3,"major":0,"minor":0}})"
                 "\n");
+
+  Put("MachineManagement::ThisMachine", R"({"ID": "b", "Info": {"Agents": [{"Name": 5}]}})");
+  const Testing::Answer refused = Testing::Call(GetRegistrationStatus, store_.components);
+  EXPECT_EQ(refused.status, 500);
+  EXPECT_THAT(refused.Codes(), testing::HasSubstr("0x00fa0018"));
+  EXPECT_THAT(refused.body, testing::HasSubstr("Name"));
 }
 
 }  // namespace
