@@ -209,6 +209,9 @@ class Direct(RegistrationTestCase):
                             f'type="TString">"{self.certificate.file}"</value></key>')
         self.done(self.register(self.local, **by_bundle))
         self.done(self.register(self.local, address="127.0.0.1"))
+        self.local.take_requests()
+        self.done(self.register(self.local, address="127.0.0.1", update=True))
+        self.assertEqual(self.local.requests, [])  # It is registered there already.
         self.done(self.register(plain, address="ann@127.0.0.1", **unpinned))
         self.assertEqual(self.local.clients, {})
         self.assertIn("zmq.host='gateway.example'", self.host.log)  # That address does not parse.
