@@ -39,6 +39,15 @@ std::string HostOf(std::string address) {
   return Http::ParseServerAddress(address).host;
 }
 
+// A pinned server speaks HTTPS only. The address is stored in this form too, since unregistration
+// knows nothing of the pin and must not fall back to plain HTTP either.
+void TakePinnedAddressAsHttps(RegistrationRequest& request) {
+  if (!request.IsCloud() && !request.apigw_pinnedpubkey.empty() &&
+      request.address.find("://") == std::string::npos) {
+    request.address.insert(0, "https://");
+  }
+}
+
 // One run. A step returns the answer when it ends the run, and null to go on.
 class DirectRegistration {
  public:
@@ -46,6 +55,8 @@ class DirectRegistration {
       : request_(request), services_(services) {}
 
   ResponsePtr Run() {
+    // So that an update compares the address as it was stored.
+    if (!request_.address.empty()) TakePinnedAddressAsHttps(request_);
     using Self = DirectRegistration;
     for (const auto step :
          {request_.update ? &Self::CheckUpdate : &Self::CheckForbiddenEnvironment, &Self::Connect,
@@ -127,11 +138,7 @@ ResponsePtr DirectRegistration::Connect() {
     return Refuse(kLog, Status::kBadRequest, kInvalidRequest,
                   FormatMessage("Environment '{0}' is unknown.", request_.environment));
   }
-  // Unregistration knows nothing of the pin, and must not fall back to plain HTTP either.
-  if (!request_.IsCloud() && !request_.apigw_pinnedpubkey.empty() &&
-      request_.address.find("://") == std::string::npos) {
-    request_.address.insert(0, "https://");
-  }
+  TakePinnedAddressAsHttps(request_);
   server_ = request_.GetServer();
   Http::TransportFactory& factory = GetRefreshedTransportFactory(services_);
   if (!request_.IsCloud()) {

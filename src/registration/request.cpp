@@ -40,8 +40,9 @@ bool HasType(const Json::Value& value, Json::ValueType type) {
          (type != Json::intValue || StrictJson::AsInt64(value) <= Json::Value::maxInt);
 }
 
+// Every negative integer has the same answer, also one below the range of 32 bits.
 std::uint32_t ReadPort(const Json::Value& port) {
-  if (StrictJson::AsInt(port) < 0) {
+  if (StrictJson::AsInt64(port) < 0) {
     throw std::runtime_error("Negative integer can not be converted to unsigned integer");
   }
   return StrictJson::AsUInt(port);

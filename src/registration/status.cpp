@@ -1,7 +1,6 @@
 #include "registration/status.h"
 
 #include "agent/host_settings.h"
-#include "common/text/utf8.h"
 #include "dml/readers/event_subject_reader.h"
 #include "dml/synchronous_data_store.h"
 #include "dml/view/options.h"
@@ -26,10 +25,6 @@ void ForEachRow(const ServiceHolder& services, std::string_view type, const Por:
   Dml::SynchronousDataStore(services.GetPostOffice(), services.GetObjectRegistry())
       .Report(Common::LineTag::Here(), Dml::ViewSpec(pattern.GetUnitPtr(), options.GetUnitPtr()),
               reader);
-}
-
-std::string TextOf(const ConstUnit& property) {
-  return Common::ConvertToUtf8(GetValueIfPresent<Common::String>(property));
 }
 
 Json::Value ConvertBuildVersion(const ConstUnit& build) {
@@ -57,12 +52,12 @@ void AppendAgents(const ConstUnit& agents, Json::Value& list) {
   if (!agents) return;
   for (std::uint64_t i = 0; i < agents.GetArraySize(); ++i) {
     const ConstUnit agent = agents.GetElement(i).ToConstUnit();
-    const std::string name = TextOf(agent.Get("Name"));
+    const std::string name = GetTextOr(agent.Get("Name"), {});
     if (name.empty() || !agent.Has("VdlID")) continue;
     Json::Value& entry = list.append(Json::objectValue);
-    entry["id"] = TextOf(agent.Get("VdlID"));
+    entry["id"] = GetTextOr(agent.Get("VdlID"), {});
     entry["name"] = name;
-    entry["version"] = TextOf(agent.Get("Version"));
+    entry["version"] = GetTextOr(agent.Get("Version"), {});
   }
 }
 

@@ -82,8 +82,10 @@ class RegistrationTestCase(HostTestCase):
         self.assertEqual((response.status, response.text), (status, ""))
 
     def refused(self, response, status, code, text=""):
+        """`code` may be a tuple: codes that follow one another in the chain."""
         self.assertEqual(response.status, status, response.text)
-        self.assertIn(f"0x{code:08x}", response.json["serCode"])
+        codes = code if isinstance(code, tuple) else (code,)
+        self.assertIn("+".join(f"0x{each:08x}" for each in codes), response.json["serCode"])
         self.assertIn(json.dumps(text)[1:-1], response.text)
 
     def registered_at(self):
@@ -196,7 +198,7 @@ class Direct(RegistrationTestCase):
                 (self.local, unpinned, 500, 0x226003C),
                 (self.local, unpinned | {"apigw_verify_ca_sys": True}, 500, 0x226003C),
                 (self.local, {"apigw_pinnedpubkey": "sha256//" + "A" * 43 + "="}, 500, 0x226005A),
-                (plain, {}, 500, 0x2260001),
+                (plain, {}, 500, (0x2470001, 0x2260001)),
                 (plain, {"address": "127.0.0.1"}, 503, 0x2260023)]:
             with self.subTest(fields):
                 self.refused(self.register(server, **fields), status, code)
@@ -207,6 +209,9 @@ class Direct(RegistrationTestCase):
                             f'type="TString">"{self.certificate.file}"</value></key>')
         self.done(self.register(self.local, **by_bundle))
         self.done(self.register(self.local, address="127.0.0.1"))
+        self.local.take_requests()
+        self.done(self.register(self.local, address="127.0.0.1", update=True))
+        self.assertEqual(self.local.requests, [])  # It is registered there already.
         self.done(self.register(plain, address="ann@127.0.0.1", **unpinned))
         self.assertEqual(self.local.clients, {})
         self.assertIn("zmq.host='gateway.example'", self.host.log)  # That address does not parse.

@@ -90,6 +90,7 @@ TEST_F(Plugin, ServerlessModeHasLocalRegistrationRoutesWithoutTokenInPlaceOfTheH
       EXPECT_EQ(answer.status, serverless ? 403 : 401) << name;
     }
     EXPECT_EQ(found, serverless ? own : hooks);
+    EXPECT_EQ(routes_.size(), serverless ? 39u : 40u);
   }
 }
 

@@ -31,9 +31,12 @@ TEST(RegistrationRequest, NamesTheFirstFieldThatIsWrong) {
     EXPECT_TRUE(Testing::HasCode(error, 2)) << body;
     EXPECT_EQ(Common::ConvertToUtf8(error.GetText()), text);
   }
-  EXPECT_THAT([] { Convert(R"({"update": true, "port": -1})"); },
-              testing::ThrowsMessage<std::runtime_error>(
-                  "Negative integer can not be converted to unsigned integer"));
+  for (const char* port : {"-1", "-2147483649", "-9223372036854775808"}) {
+    EXPECT_THAT([port] { Convert(std::string(R"({"update": true, "port": )") + port + '}'); },
+                testing::ThrowsMessage<std::runtime_error>(
+                    "Negative integer can not be converted to unsigned integer"))
+        << port;
+  }
 }
 
 TEST(RegistrationRequest, DropsOneSlashAndChoosesThePortAndTheTrust) {

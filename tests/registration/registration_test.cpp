@@ -1,6 +1,8 @@
 // What the end-to-end tests cannot see or bring about: stored records, the state that earlier
 // builds left, and failures of the service.
 
+#include <functional>
+
 #include <gmock/gmock.h>
 
 #include "agent/credentials/factory.h"
@@ -14,10 +16,12 @@
 #include "por/handle/value_getter.h"
 #include "por/query/constraints.h"
 #include "por/typed_json/json_to_unit.h"
+#include "registration/hooks.h"
 #include "registration/local/machine.h"
 #include "registration/local/registration_utils.h"
 #include "registration/local/settings.h"
 #include "registration/register_ostrel.h"
+#include "registration/server/calls.h"
 #include "registration/status.h"
 #include "registration/unregister.h"
 #include "tests/support/environment.h"
@@ -53,15 +57,19 @@ struct FakeSettings final : Host::SettingsSource {
   std::string locked;
 };
 
-// Records "<path> <body or authorization>", refuses storage nodes and grants all else.
+// Records "<path> <body or authorization>". Unless it has a canned answer, it refuses storage
+// nodes and grants all else.
 struct FakeServer final : Http::TransportFactory, Http::TransportSettings {
   struct Transport final : Http::Transport {
-    explicit Transport(std::vector<std::string>& log) : requests(log) {}
+    explicit Transport(FakeServer& owner) : server(owner) {}
 
     TransportResult Post(const TransportRequest& request) override {
       const std::string body(request.body.begin(), request.body.end());
-      requests.push_back(request.path + ' ' +
-                         (body.empty() ? request.headers.at("Authorization") : body));
+      const auto authorization = request.headers.find("Authorization");
+      server.requests.push_back(
+          request.path + ' ' +
+          (body.empty() && authorization != request.headers.end() ? authorization->second : body));
+      if (server.canned) return *server.canned;
       const std::string_view answer = R"({"access_token": "granted"})";
       return {.body = {answer.begin(), answer.end()},
               .code = request.path.starts_with("/api/vault_manager") ? 500 : 200};
@@ -75,17 +83,22 @@ struct FakeServer final : Http::TransportFactory, Http::TransportSettings {
       return Post(request);
     }
 
-    std::vector<std::string>& requests;
+    FakeServer& server;
   };
 
   using Made = std::unique_ptr<Http::Transport>;
   Made Create(const Http::ServerAddress&, const Http::BasicCredentials&) override {
-    return std::make_unique<Transport>(requests);
+    return std::make_unique<Transport>(*this);
   }
   Made Create(const Http::ServerAddress&, const Http::AuthorizationHeader&) override { return {}; }
   void Refresh() override {}
 
+  void Answer(std::uint16_t code, std::string_view body) {
+    canned = TransportResult{.body = {body.begin(), body.end()}, .code = code};
+  }
+
   std::vector<std::string> requests;
+  std::optional<TransportResult> canned;
 };
 
 class Registration : public testing::Test {
@@ -98,6 +111,7 @@ class Registration : public testing::Test {
     table.Add<Msp::Agent::ConfigurationAccessor>(ComponentId::AgentConfiguration, configuration_);
     table.Add<Msp::Agent::ZmqInfraAccessor>(ComponentId::AgentConfiguration, keys_);
     table.Add<Http::TransportFactory, Http::TransportSettings>(ComponentId::HttpTransport, server_);
+    table.Add<MachineManagement::MachineManager>(ComponentId::MachineManager, machines_);
   }
   ~Registration() override { Host::SetSettingsSource(nullptr); }
 
@@ -128,6 +142,7 @@ class Registration : public testing::Test {
   Host::StoredProfiles profiles_{secrets_};
   Host::StoredConfiguration configuration_{secrets_, store_.store};
   Host::StoredZmqKeys keys_{secrets_};
+  Host::StoredMachineManager machines_{store_.store};
   FakeSettings settings_;
   FakeServer server_;
   testing::NiceMock<Testing::MockAgentCore> core_;
@@ -223,6 +238,114 @@ TEST_F(Registration, TheAgentCoreOfThisMachineTakesOverAgentCredentials) {
               ElementsAre("/idp/token agent_id=agent&agent_secret=&grant_type=agent_credentials"));
 }
 
+// Older servers leave members out, and the server's own refusals must keep their status.
+TEST_F(Registration, AnAnswerWithoutItsMembersCountsWithEmptyValues) {
+  const auto transport = server_.Create({}, Http::BasicCredentials());
+  const auto tenantOf = [&] { return GetTenantOfAgent(*transport, "/agents", "t"); };
+  OstrelClient::ZmqCommunication gateway{"stale", "stale", 1};
+  const auto agent = [&] {
+    return RegisterAgentOnVDL(*transport, "/agents", "zqm", "t", "key", u"", services_, gateway);
+  };
+  TenantInfo tenant;
+  const auto describe = [&] { return FetchTenantInfo(*transport, "/tenants", "", u"t", tenant); };
+  const struct {
+    std::function<CallResult()> call;
+    std::uint16_t code;
+    const char* body;
+    std::uint32_t status;
+    std::string text;
+  } cases[] = {
+      {tenantOf, 200, R"({"tenant": {}})", 200, ""},
+      {tenantOf, 200, R"({"tenant": {"id": "t7"}})", 200, "t7"},
+      {tenantOf, 404, "gone", 404, "Get tenant of agent in VDL failed. Body: gone"},
+      {tenantOf, 200, "", 500, "Json parsing failed. Body: "},
+      {agent, 201, "{}", 200, ""},
+      {agent, 299, "<x>", 500, "Json parsing failed. Body: <x>"},
+      {agent, 300, "moved", 300, "Registration of agent in VDL failed. Body: moved"},
+      {describe, 200, R"({"name": "n"})", 200, ""},
+      {describe, 404, "gone", 404, "Getting tenant info is failed. Body: gone"},
+  };
+  for (const auto& [call, code, body, status, text] : cases) {
+    server_.Answer(code, body);
+    const CallResult result = call();
+    EXPECT_EQ(result.status, status) << body;
+    EXPECT_EQ(result.text, text) << body;
+  }
+  EXPECT_EQ(gateway.PublicKey + gateway.Host + std::to_string(gateway.Port), "0");
+  EXPECT_EQ(tenant.Path, u"/t/");
+  EXPECT_EQ(tenant.Name + tenant.OwnerLogin, u"n");
+
+  const std::pair<const char*, const char16_t*> paths[] = {{R"({"path": []})", u"/t/"},
+                                                           {R"({"path": ["b", "a"]})", u"/a/b/t/"}};
+  for (const auto& [body, path] : paths) {
+    server_.Answer(200, body);
+    EXPECT_FALSE(describe().Failed());
+    EXPECT_EQ(tenant.Path, path) << body;
+  }
+  // Without a token the request has no Authorization header at all.
+  EXPECT_EQ(server_.requests.back(), "/tenants/t ");
+}
+
+TEST_F(Registration, TheRepairTakesOnlyWhatACloudRegistrationLeftOut) {
+  const auto repair = [this](const char* environment) {
+    CheckAndFixRegistrationInfo(environment, services_);
+    return GetTextSetting(kAddressSetting) + '|' + GetTextSetting(kPortSetting) + '|' +
+           GetTextSetting(kEnvironmentSetting);
+  };
+  EXPECT_EQ(repair(kCloud), "||");  // No configuration is stored.
+  auto configuration = configuration_.GetConfiguration();
+  configuration.GetRegistrationServer().SetAddress("https://stored");
+  configuration_.SetConfiguration(std::move(configuration));
+
+  EXPECT_EQ(repair(kOnPremise), "||");
+  WriteRegistrationSettings("https://new", 7, kCloud);
+  EXPECT_EQ(repair(kCloud), "https://new|7|cloud");
+  settings_.values.erase(kAddressSetting);
+  EXPECT_EQ(repair(kCloud), "https://stored|7|cloud");
+
+  settings_.values[kEnvironmentSetting] = "";
+  configuration = configuration_.GetConfiguration();
+  configuration.GetRegistrationServer().SetPort(8443);
+  configuration_.SetConfiguration(std::move(configuration));
+  settings_.locked = kEnvironmentSetting;
+  EXPECT_ERROR(repair(kCloud), Common::kOperationFailed);
+  EXPECT_EQ(GetTextSetting(kPortSetting), "8443");
+}
+
+TEST_F(Registration, TheRegistrationHookKeepsOneKeyAndReplacesOneWithoutItsPublicHalf) {
+  auto configuration = configuration_.GetConfiguration();
+  Msp::Agent::Dto::ZmqConfig half(*services_.GetUnitFactory());
+  half.SetZmqPrivateKey("orphan");
+  configuration.SetZmq(half);
+  configuration_.SetConfiguration(std::move(configuration));
+
+  const auto pre = +[](std::unique_ptr<Http::Request> request, const Runtime::ServiceHolder& with) {
+    return PreRegisterHook(std::move(request), "zqm", with);
+  };
+  const Msp::Agent::ZmqKeyPair pair = keys_.GetKeyPair();
+  EXPECT_EQ(Testing::Call(pre, store_.components).json["zmq_agent_public_key"], pair.publicKey);
+  EXPECT_EQ(Common::ConvertToUtf8(StoredText(".Zmq.ZmqPrivateKey")), "sealed:" + pair.privateKey);
+  // A new pair of the service would show if the hook made the key again.
+  secrets_.Erase("agent/zmq_keys");
+  EXPECT_EQ(Testing::Call(pre, store_.components).json["zmq_agent_public_key"], pair.publicKey);
+
+  const auto post =
+      +[](std::unique_ptr<Http::Request> request, const Runtime::ServiceHolder& with) {
+        return PostUnregisterHook(std::move(request), "zqm", with);
+      };
+  WriteRegistrationSettings("h", 1, kCloud);
+  settings_.locked = kPortSetting;
+  const Testing::Answer failed = Testing::Call(post, store_.components);
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_THAT(failed.body, testing::HasSubstr("locked"));
+  EXPECT_EQ(GetTextSetting(kAddressSetting) + GetTextSetting(kEnvironmentSetting), "");
+  settings_.locked.clear();
+  const Testing::Answer done = Testing::Call(post, store_.components);
+  EXPECT_EQ(done.status, 200);
+  EXPECT_TRUE(done.json.isNull());
+  EXPECT_EQ(done.body, "null\n");
+}
+
 TEST_F(Registration, TheStatusShowsTheNewestBuildAndTheAgentsThatTheServerKnows) {
   const auto status = [this] {
     return Testing::Call(GetRegistrationStatus, store_.components).json;
@@ -239,6 +362,12 @@ TEST_F(Registration, TheStatusShowsTheNewestBuildAndTheAgentsThatTheServerKnows)
             R"({"address":"","agents":[{"id":"2","name":"known","version":""}],"id":")" + kMachine +
                 R"(","port":0,"version":{"build":0,"installation_time":3,"major":0,"minor":0}})"
                 "\n");
+
+  Put("MachineManagement::ThisMachine", R"({"ID": "b", "Info": {"Agents": [{"Name": 5}]}})");
+  const Testing::Answer refused = Testing::Call(GetRegistrationStatus, store_.components);
+  EXPECT_EQ(refused.status, 500);
+  EXPECT_THAT(refused.Codes(), testing::HasSubstr("0x00fa0018"));
+  EXPECT_THAT(refused.body, testing::HasSubstr("Name"));
 }
 
 }  // namespace

@@ -12,7 +12,11 @@ using AgentRestApi::ResponsePtr;
 using RequestPtr = std::unique_ptr<Http::Request>;
 using Runtime::ServiceHolder;
 
-constexpr char kServiceName[] = "zqm";
+// This plug-in's agent type, which the callees also log and send to the server.
+const std::string& ServiceName() {
+  static const std::string name = "zqm";
+  return name;
+}
 
 }  // namespace
 
@@ -21,27 +25,27 @@ ResponsePtr GetRegistrationStatus(RequestPtr request, const ServiceHolder& servi
 }
 
 ResponsePtr Register(RequestPtr request, const ServiceHolder& services) {
-  return AgentRestApi::RegisterThreadSafe(std::move(request), kServiceName, services);
+  return AgentRestApi::RegisterThreadSafe(std::move(request), ServiceName(), services);
 }
 
 ResponsePtr Unregister(RequestPtr request, const ServiceHolder& services) {
-  return AgentRestApi::Unregister(std::move(request), kServiceName, services);
+  return AgentRestApi::Unregister(std::move(request), ServiceName(), services);
 }
 
 ResponsePtr PreRegisterHook(RequestPtr request, const ServiceHolder& services) {
-  return AgentRestApi::PreRegisterHook(std::move(request), kServiceName, services);
+  return AgentRestApi::PreRegisterHook(std::move(request), ServiceName(), services);
 }
 
 ResponsePtr PostRegisterHook(RequestPtr request, const ServiceHolder& services) {
-  return AgentRestApi::PostRegisterHook(std::move(request), kServiceName, services);
+  return AgentRestApi::PostRegisterHook(std::move(request), ServiceName(), services);
 }
 
 ResponsePtr PreUnregisterHook(RequestPtr request, const ServiceHolder& services) {
-  return AgentRestApi::PreUnregisterHook(std::move(request), kServiceName, services);
+  return AgentRestApi::PreUnregisterHook(std::move(request), ServiceName(), services);
 }
 
 ResponsePtr PostUnregisterHook(RequestPtr request, const ServiceHolder& services) {
-  return AgentRestApi::PostUnregisterHook(std::move(request), kServiceName, services);
+  return AgentRestApi::PostUnregisterHook(std::move(request), ServiceName(), services);
 }
 
 }  // namespace ZqmRestApi
