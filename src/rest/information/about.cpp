@@ -25,9 +25,11 @@ class MachineManagementReader final : public Dml::ReportReader {
   void Read(const Por::View::Unit& row) override {
     const Por::ConstUnit machine(&row);
     machineId = Por::Util::GetValueIfPresent<Common::Guid>(machine.Get(kMachineIdPath));
+    // A machine that has not reported its agents has none to list.
     const Por::ConstUnit installed = machine.Get(kAgentsPath);
+    const std::uint64_t count = installed.Exists() ? installed.GetArraySize() : 0;
     Json::ArrayIndex listed = 0;
-    for (std::uint64_t i = 0; i < installed.GetArraySize(); ++i) {
+    for (std::uint64_t i = 0; i < count; ++i) {
       const Por::ConstUnit agent = installed.GetElement(i).ToConstUnit();
       if (!agent.Has("Id") ||
           Por::Util::GetValue<Por::DWord>(agent.Get("Capabilities")) != kListedCapabilities) {

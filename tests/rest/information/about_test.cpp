@@ -70,6 +70,15 @@ TEST_F(About, AgentsAreListedByTheirCapabilities) {
   EXPECT_NE(answer.Codes().find("0x00fa0018"), std::string::npos);
 }
 
+TEST_F(About, AMachineWithoutAgentsStillShowsItsIdAtTheServer) {
+  Put("MachineManagement::ThisMachine", R"("Info": {"CentralizedInfo": {"VdlID":
+      {"__tp": 12, "__vl": "0B781614-5AED-4A10-9B79-0A607CB7EEAE"}}})");
+  const auto answer = Call(GetAboutInformation);
+  EXPECT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(answer.json["agents"], Json::Value(Json::arrayValue));
+  EXPECT_EQ(answer.json["vdl"]["id"], "0B781614-5AED-4A10-9B79-0A607CB7EEAE");
+}
+
 TEST_F(About, TheAccountShowsTheUserNameAlone) {
   EXPECT_EQ(Call(GetAccount).json, ParseJson(R"({"userName": ""})"));
   configuration.SetAuthentication({u"Zoë", u"secret"});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/utf8.h"
 #include "rest/mounts/managers.h"
 #include "tests/support/capture.h"
 #include "tests/support/rest/call.h"
@@ -45,8 +46,14 @@ struct Managers final : ArchiveManagerInternal, DiskManager, MountManager {
     mounted = request;
     return mountError;
   }
-  Error Unmount(const std::vector<String>&) override { return kFailure; }
-  Error GetMountPoints(std::vector<MountPointRecord>&) override { return kFailure; }
+  Error Unmount(const std::vector<String>& ids) override {
+    unmounted = ids;
+    return listError;
+  }
+  Error GetMountPoints(std::vector<MountPointRecord>& out) override {
+    out = mountPoints;
+    return listError;
+  }
 
   Testing::Answer Post(const std::string& members) {
     return Testing::Call(MountArchive, components,
@@ -57,7 +64,9 @@ struct Managers final : ArchiveManagerInternal, DiskManager, MountManager {
   std::vector<Slice> slices = {{u"first"}, {u"second"}};
   Computer computer{std::make_shared<DiskLayout>()};
   DiskAnalysis analysis{{'Z', 'G', 'H'}};
-  Error slicesError, mountError;
+  Error slicesError, mountError, listError = kFailure;
+  std::vector<MountPointRecord> mountPoints;
+  std::vector<String> unmounted;
   std::vector<String> askedUris;
   std::optional<MountRequest> mounted;
 };
@@ -113,6 +122,27 @@ TEST(Mounts, FailuresKeepTheirCauseAndShowNoPassword) {
   EXPECT_EQ(Testing::Call(UnmountArchive, managers.components).Codes(), "0x029a0008+0x00000007");
   EXPECT_EQ(Testing::Call(GetMountedArchivesInfo, managers.components).Codes(),
             "0x029a0012+0x00000007");
+}
+
+TEST(Mounts, MountPointsAreListedInOrderUpToTheirFirstZero) {
+  Managers managers;
+  managers.listError = {};
+  EXPECT_EQ(Testing::Call(GetMountedArchivesInfo, managers.components).body,
+            "{\"mount_points\":[]}\n");
+  managers.mountPoints = {{u"G:"}, {String(u"F:\0old", 6)}, {u"\u00e9"}};
+  const auto answer = Testing::Call(GetMountedArchivesInfo, managers.components);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.json["mount_points"], Testing::ParseJson(R"(["G:", "F:", "\u00e9"])"));
+}
+
+TEST(Mounts, UnmountAsksForTheCapturedIdEvenWhenEmpty) {
+  for (const std::string id : {"G:", ""}) {
+    Managers managers;
+    managers.listError = {};
+    const auto answer = Testing::Call(UnmountArchive, managers.components, {.id = id});
+    EXPECT_EQ(answer.body, "null\n");
+    EXPECT_EQ(managers.unmounted, std::vector<String>(1, Common::ConvertFromUtf8(id)));
+  }
 }
 
 }  // namespace
