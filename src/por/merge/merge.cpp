@@ -9,6 +9,7 @@
 #include "por/merge/messages.h"
 #include "por/model/cast.h"
 #include "por/model/views.h"
+#include "por/ops/binary_value_operation.h"
 #include "por/ops/compare.h"
 #include "por/ops/copy.h"
 #include "por/ops/print.h"
@@ -31,6 +32,29 @@ UnitPtr MergeImpl(const View::Unit& base, const View::Unit& diff, const UnitFact
     throw ModuleError(MakeModuleError(kCannotMerge, text).WithReason(cause));
   }
 }
+
+// The value of a merged unit for each pair of kinds: a copy of the diff's value, except that two
+// arrays or two composites merge level by level.
+class MergeValueOperation {
+ public:
+  MergeValueOperation(const View::Unit& diff, const UnitFactory& factory)
+      : diff_(diff), factory_(factory) {}
+
+  void Apply(const View::ArrayValue& base, const View::ArrayValue& diff) {
+    result_ = MergeArrayDiff(base, diff, factory_);
+  }
+  void Apply(const View::CompositeValue& base, const View::CompositeValue& diff) {
+    result_ = MergeCompositeDiff(base, diff, factory_);
+  }
+  void Apply(const auto&, const auto&) { result_ = CopyUnitValue(diff_, factory_); }
+
+  UnitPtr TakeResult() { return std::move(result_); }
+
+ private:
+  const View::Unit& diff_;
+  const UnitFactory& factory_;
+  UnitPtr result_;
+};
 
 }  // namespace
 
@@ -58,13 +82,9 @@ UnitPtr InternalMerge(const View::Unit& base, const View::Unit& diff, const Unit
 }
 
 UnitPtr MergeValues(const View::Unit& base, const View::Unit& diff, const UnitFactory& factory) {
-  if (IsArray(base) && IsArray(diff)) {
-    return MergeArrayDiff(AccessArray(base), AccessArray(diff), factory);
-  }
-  if (IsComposite(base) && IsComposite(diff)) {
-    return MergeCompositeDiff(AccessComposite(base), AccessComposite(diff), factory);
-  }
-  return CopyUnitValue(diff, factory);
+  MergeValueOperation operation(diff, factory);
+  BinaryValueOperation::Dispatch(operation, base, diff);
+  return operation.TakeResult();
 }
 
 UnitPtr MergeArrayDiff(const View::ArrayValue& base, const View::ArrayValue& diff,

@@ -6,7 +6,11 @@
 #include "host/platform/text_bundle.h"
 #include "por/errors.h"
 #include "por/merge/arithmetic.h"
+#include "por/merge/merge_steps.h"
+#include "por/model/cast.h"
 #include "por/ops/compare.h"
+#include "por/ops/copy.h"
+#include "por/ops/traits.h"
 #include "tests/support/errors.h"
 #include "tests/support/por/random_trees.h"
 #include "tests/support/por/trees.h"
@@ -144,6 +148,26 @@ TEST(Merge, AFailureShowsBothUnits) {
 
 TEST(MergeDeathTest, AFailureIsWrappedWithoutATextBundleToo) {
   EXPECT_EXIT(FailWithoutTexts(), testing::ExitedWithCode(EXIT_SUCCESS), "");
+}
+
+TEST(Merge, AValueTakesTheDiffsKindUnlessBothAreArraysOrBothComposites) {
+  constexpr int kKinds = static_cast<int>(Kind::None);
+  Testing::RandomTrees trees(2);
+  const Construction::UnitFactory& factory = GetInMemoryUnitFactory();
+  for (int pair = 0; pair < kKinds * kKinds; ++pair) {
+    const Tree base = trees.Next(Kind(pair / kKinds));
+    const Tree diff = trees.Next(Kind(pair % kKinds));
+    const Tree merged = MergeValues(*base, *diff, factory);
+    const bool arrays = IsArray(*base) && IsArray(*diff);
+    const bool composites = IsComposite(*base) && IsComposite(*diff);
+    const Tree expected =
+        arrays       ? MergeArrayDiff(AccessArray(*base), AccessArray(*diff), factory)
+        : composites ? MergeCompositeDiff(AccessComposite(*base), AccessComposite(*diff), factory)
+                     : CopyUnitValue(*diff, factory);
+    EXPECT_TRUE(SameUnits(*merged, *expected)) << Testing::Dump(*base) << Testing::Dump(*diff);
+    EXPECT_EQ(GetValueTypeIndex(*merged), GetValueTypeIndex(*diff));
+    EXPECT_FALSE(HasTraits(*merged));
+  }
 }
 
 TEST(Arithmetic, IntegersWrap) {
