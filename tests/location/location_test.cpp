@@ -1,13 +1,16 @@
 #include <gmock/gmock.h>
 
 #include "common/text/utf8.h"
+#include "json/strict.h"
 #include "location/archive_uri.h"
 #include "location/errors.h"
+#include "location/location_from_json.h"
 #include "location/name_parser.h"
 #include "location/online_uri.h"
 #include "location/storage_location.h"
 #include "location/volume_name.h"
 #include "location/volume_uri.h"
+#include "por/handle/value_getter.h"
 #include "tests/support/capture.h"
 #include "tests/support/errors.h"
 #include "uri/errors.h"
@@ -246,6 +249,33 @@ TEST(ArchiveUri, AMillionCharactersAreNoTrouble) {
   const String location = u"ovds:/local?/" + String(1'000'000, u'a') + u"/D" + digits + u".kzr";
   EXPECT_EQ(GetArchiveName(location), u"D");
   EXPECT_TRUE(MakeArchiveUri(location, digits, u"", u"").starts_with(u"/aaa"));
+}
+
+TEST(LocationFromJson, TakesTheTextsOfAnObjectOnly) {
+  const auto parse = [](const char* text) {
+    Json::Value value;
+    EXPECT_TRUE(StrictJson::Parse(text, value)) << text;
+    return value;
+  };
+  // The texts of ID, Name and Locator.
+  const std::pair<const char*, const char16_t*> kObjects[] = {
+      {"{}", u"||"},
+      {R"({"id": "7", "name": "T\u00e9", "locator": "/1/7/", "other": "x"})", u"7|T\u00e9|/1/7/"},
+      {R"({"id": 5, "name": true, "locator": null})", u"|true|"},
+      {R"({"id": [1], "name": {"a": 1}, "locator": false})", u"||false"},
+  };
+  for (const auto& [text, texts] : kObjects) {
+    const Por::Unit unit = LocationFromJson(parse(text));
+    const auto string = [&](const char* name) {
+      return Por::Util::GetValue<String>(unit.Get(name));
+    };
+    EXPECT_EQ(string("ID") + u'|' + string("Name") + u'|' + string("Locator"), texts) << text;
+    EXPECT_EQ(Por::Util::GetValue<Por::SDWord>(unit.Get("Type")), 40);
+    EXPECT_EQ(string("Version"), u"4");
+  }
+  for (const char* text : {"[]", R"("x")", "5", "null", "true"}) {
+    EXPECT_FALSE(LocationFromJson(parse(text)).Exists()) << text;
+  }
 }
 
 }  // namespace
