@@ -63,6 +63,35 @@ TEST(StorageLocation, EachSchemeHasItsKindAndCanonicalText) {
   EXPECT_ERROR(AnalyzeScheme(u"ovds:/local"), Common::kEmptyUri);
 }
 
+TEST(StorageLocation, TapesAreKnownByTheirExactPrefix) {
+  const std::pair<StringView, bool> kCases[] = {
+      {u"kelm:/tape", true},     {u"ovds:/tape0", true},   {u"kelm:///tape", true},
+      {u"kelm:/tap", false},     {u"kelm:///tap", false},  {u"KELM:/tape", false},
+      {u"kelm://h/tape", false}, {u"ovds:/online", false}, {u"", false},
+  };
+  for (const auto& [location, tape] : kCases) {
+    EXPECT_EQ(IsTapeLocation(location), tape) << ConvertToUtf8(location);
+  }
+  // Only the prefix tells a tape: by its path this one is a tape all the same.
+  EXPECT_EQ(AnalyzeScheme(u"kelm://h/tape"), LocationKind::Tape);
+}
+
+TEST(StorageLocation, UnknownVirtualPlacesAreLoggedAndLeftAsTheyAre) {
+  for (const StringView location : {u"ozl:/a", u"ovds:/unknown?x", u"kelm:/other"}) {
+    const Testing::LogCapture log;
+    EXPECT_EQ(AnalyzeScheme(location), LocationKind::Undetermined);
+    EXPECT_NE(log.Text().find("Failed to deduce kind for uri '" + ConvertToUtf8(location) + "'"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_EQ(Normalized(location), location);
+  }
+  EXPECT_EQ(Normalized(u""), u"");
+  EXPECT_EQ(Normalized(u"x.kzr"), u"");
+  // The query of a virtual place is read as a location of its own.
+  EXPECT_ERROR(Normalized(u"ovds:/sftp"), Common::kEmptyUri);
+  EXPECT_ERROR(Normalized(u"ovds:/local"), Common::kEmptyUri);
+}
+
 TEST(OnlineUri, NormalisingKeepsTheKeysOfTheProviderOnly) {
   const std::pair<String, const char*> kCases[] = {
       {u"provider=Brenvik&storage=s&computer=c&account=a&authProtoVersion=3",
