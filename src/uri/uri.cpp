@@ -1,6 +1,7 @@
 #include "uri/uri.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/error/error.h"
 #include "common/text/strings.h"
@@ -72,6 +73,13 @@ String UnparseUri(const UriComponents& uri) {
   if (!uri.query.empty()) text += u'?' + EncodeSymbols(uri.query, kAllowedInQuery);
   if (!uri.fragment.empty()) text += u'#' + EncodeSymbols(uri.fragment, kAllowedInQuery);
   return text;
+}
+
+Uri& Uri::operator=(Uri&& other) noexcept {
+  if (this == &other) return *this;
+  parts_ = std::exchange(other.parts_, {});
+  modified_ = std::exchange(other.modified_, true);
+  return *this;
 }
 
 String Uri::ToText() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "common/text/string.h"
 
@@ -32,6 +33,12 @@ class Uri {
  public:
   // Throws what ParseUri throws.
   explicit Uri(StringView text) : parts_(ParseUri(text)) {}
+
+  Uri(const Uri&) = default;
+  Uri& operator=(const Uri&) = default;
+  // The source is left without parts and counts as modified, so that taking its text fails.
+  Uri(Uri&& other) noexcept { *this = std::move(other); }
+  Uri& operator=(Uri&& other) noexcept;
 
   const String& GetScheme() const { return parts_.scheme; }
   const String& GetHost() const { return parts_.host; }

@@ -1,13 +1,16 @@
 #include <gmock/gmock.h>
 
 #include "common/text/utf8.h"
+#include "json/strict.h"
 #include "location/archive_uri.h"
 #include "location/errors.h"
+#include "location/location_from_json.h"
 #include "location/name_parser.h"
 #include "location/online_uri.h"
 #include "location/storage_location.h"
 #include "location/volume_name.h"
 #include "location/volume_uri.h"
+#include "por/handle/value_getter.h"
 #include "tests/support/capture.h"
 #include "tests/support/errors.h"
 #include "uri/errors.h"
@@ -58,6 +61,35 @@ TEST(StorageLocation, EachSchemeHasItsKindAndCanonicalText) {
   }
   EXPECT_EQ(Normalized(u"smb://Server/Share", /*lowerCaseAuthority=*/true), u"//server/Share/");
   EXPECT_ERROR(AnalyzeScheme(u"ovds:/local"), Common::kEmptyUri);
+}
+
+TEST(StorageLocation, TapesAreKnownByTheirExactPrefix) {
+  const std::pair<StringView, bool> kCases[] = {
+      {u"kelm:/tape", true},     {u"ovds:/tape0", true},   {u"kelm:///tape", true},
+      {u"kelm:/tap", false},     {u"kelm:///tap", false},  {u"KELM:/tape", false},
+      {u"kelm://h/tape", false}, {u"ovds:/online", false}, {u"", false},
+  };
+  for (const auto& [location, tape] : kCases) {
+    EXPECT_EQ(IsTapeLocation(location), tape) << ConvertToUtf8(location);
+  }
+  // Only the prefix tells a tape: by its path this one is a tape all the same.
+  EXPECT_EQ(AnalyzeScheme(u"kelm://h/tape"), LocationKind::Tape);
+}
+
+TEST(StorageLocation, UnknownVirtualPlacesAreLoggedAndLeftAsTheyAre) {
+  for (const StringView location : {u"ozl:/a", u"ovds:/unknown?x", u"kelm:/other"}) {
+    const Testing::LogCapture log;
+    EXPECT_EQ(AnalyzeScheme(location), LocationKind::Undetermined);
+    EXPECT_NE(log.Text().find("Failed to deduce kind for uri '" + ConvertToUtf8(location) + "'"),
+              std::string::npos)
+        << log.Text();
+    EXPECT_EQ(Normalized(location), location);
+  }
+  EXPECT_EQ(Normalized(u""), u"");
+  EXPECT_EQ(Normalized(u"x.kzr"), u"");
+  // The query of a virtual place is read as a location of its own.
+  EXPECT_ERROR(Normalized(u"ovds:/sftp"), Common::kEmptyUri);
+  EXPECT_ERROR(Normalized(u"ovds:/local"), Common::kEmptyUri);
 }
 
 TEST(OnlineUri, NormalisingKeepsTheKeysOfTheProviderOnly) {
@@ -246,6 +278,33 @@ TEST(ArchiveUri, AMillionCharactersAreNoTrouble) {
   const String location = u"ovds:/local?/" + String(1'000'000, u'a') + u"/D" + digits + u".kzr";
   EXPECT_EQ(GetArchiveName(location), u"D");
   EXPECT_TRUE(MakeArchiveUri(location, digits, u"", u"").starts_with(u"/aaa"));
+}
+
+TEST(LocationFromJson, TakesTheTextsOfAnObjectOnly) {
+  const auto parse = [](const char* text) {
+    Json::Value value;
+    EXPECT_TRUE(StrictJson::Parse(text, value)) << text;
+    return value;
+  };
+  // The texts of ID, Name and Locator.
+  const std::pair<const char*, const char16_t*> kObjects[] = {
+      {"{}", u"||"},
+      {R"({"id": "7", "name": "T\u00e9", "locator": "/1/7/", "other": "x"})", u"7|T\u00e9|/1/7/"},
+      {R"({"id": 5, "name": true, "locator": null})", u"|true|"},
+      {R"({"id": [1], "name": {"a": 1}, "locator": false})", u"||false"},
+  };
+  for (const auto& [text, texts] : kObjects) {
+    const Por::Unit unit = LocationFromJson(parse(text));
+    const auto string = [&](const char* name) {
+      return Por::Util::GetValue<String>(unit.Get(name));
+    };
+    EXPECT_EQ(string("ID") + u'|' + string("Name") + u'|' + string("Locator"), texts) << text;
+    EXPECT_EQ(Por::Util::GetValue<Por::SDWord>(unit.Get("Type")), 40);
+    EXPECT_EQ(string("Version"), u"4");
+  }
+  for (const char* text : {"[]", R"("x")", "5", "null", "true"}) {
+    EXPECT_FALSE(LocationFromJson(parse(text)).Exists()) << text;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,12 @@ TEST(Uri, PathsAndUrisParseIntoDecodedParts) {
       {u"sftp://300.1.1.1x", u"sftp||300.1.1.1x|-1|||", u"sftp://300.1.1.1x"},
       {u"sftp://[::1]:22", u"sftp||[::1]|22|||", u"sftp://%5b%3a%3a1%5d:22"},
       {u"ab:cd", u"ab|||-1|cd||", u"ab:cd"},
+      {u"a:b", u"file|||-1|a:b||", u"file:a:b"},
+      {u"sftp:", u"sftp|||-1|||", u"sftp:"},
+      {u"sftp://h:21@g/", u"sftp|h|g|-1|/||", u"sftp://h@g/"},
+      {u"sftp://1234.1.1.1/", u"sftp||1234.1.1.1|-1|/||", u"sftp://1234.1.1.1/"},
+      {uR"(sftp://h\p\q?x/y?z#f/g?h)", uR"(sftp||h|-1|\p\q|x/y?z|f/g?h)",
+       uR"(sftp://h\p\q?x/y?z#f/g?h)"},
   };
   for (const auto& [text, parts, written] : kCases) {
     SCOPED_TRACE(ConvertToUtf8(text));
@@ -64,6 +70,18 @@ TEST(Uri, ReplacedPartsAreCheckedWhenTheTextIsTaken) {
   uri.SetScheme(u"");
   EXPECT_ERROR(uri.ToText(), kEmptyUri);
   EXPECT_ERROR(Uri(u"file:////x").ToText(), kAmbiguousUriPath);
+}
+
+TEST(Uri, AValueMovedFromHasNoText) {
+  Uri source(u"sftp://h:22/a?q#f");
+  Uri target = std::move(source);
+  EXPECT_EQ(target.ToText(), u"sftp://h:22/a?q#f");
+  EXPECT_ERROR(source.ToText(), kEmptyUri);  // NOLINT(bugprone-use-after-move)
+  source.SetScheme(u"nfs");
+  EXPECT_EQ(source.ToText(), u"nfs:");
+  source = std::move(target);
+  EXPECT_EQ(source.ToText(), u"sftp://h:22/a?q#f");
+  EXPECT_ERROR(target.ToText(), kEmptyUri);  // NOLINT(bugprone-use-after-move)
 }
 
 TEST(Uri, AMillionCharactersAreNoTrouble) {
