@@ -1,3 +1,7 @@
+#include <atomic>
+
+#include "async/actions/branching.h"
+#include "async/actions/disable_cancel.h"
 #include "async/actions/synchronous_action.h"
 #include "async/sequence/action_sequence.h"
 #include "async/sequence/cyclic_runner.h"
@@ -98,6 +102,46 @@ TEST(CyclicRunner, RepeatsUntilCancelled) {
   job->Cancel();
   EXPECT_THAT(CodesOf(done.Result()), ElementsAre(kJobContext, kCancelled));
   EXPECT_EQ(action.CountExecutions(), 3);
+}
+
+TEST(CyclicRunner, ReportsTheFirstFailureOnceInItsOwnContext) {
+  for (const Timing timing : kTimings) {
+    std::atomic<int> runs = 0;
+    ResultRecorder done;
+    const auto failThird = [&runs] { return ++runs == 3 ? Error(kFakeFailure) : Error(); };
+    const auto job = RunCyclically(MakeFakeAction(timing, failThird), done);
+    EXPECT_THAT(CodesOf(done.Wait()), ElementsAre(kJobContext, kFakeFailure));
+    EXPECT_EQ(runs, 3);
+  }
+}
+
+TEST(DisableCancel, InnerJobNeverHearsOfCancelAndReportsItsOwnResult) {
+  for (const Error& result : {Error(), Error(kFakeFailure)}) {
+    ManualAction inner;
+    ResultRecorder done;
+    const auto job = DisableCancel(inner.Ref())->Execute(done);
+    ASSERT_TRUE(job);
+    job->Cancel();
+    EXPECT_FALSE(done.IsCompleted());
+    inner.Complete(result);
+    EXPECT_EQ(inner.CountCancels(), 0);
+    const Codes expected = result.IsSuccess() ? Codes{} : Codes{kJobContext, kFakeFailure};
+    EXPECT_EQ(CodesOf(done.Result()), expected);
+  }
+}
+
+TEST(Conditions, NegationFollowsItsConditionAtEveryEvaluation) {
+  EXPECT_FALSE(Not(AlwaysTrue())());
+  EXPECT_TRUE(Not(Not(AlwaysTrue()))());
+  EXPECT_TRUE(Not(AlwaysFalse())());
+  bool answer = false;
+  Condition condition = [&answer] { return answer; };
+  const Condition negated = Not(condition);
+  condition = AlwaysTrue();  // The negation keeps its own copy.
+  EXPECT_TRUE(negated());
+  answer = true;
+  EXPECT_FALSE(negated());
+  EXPECT_THROW(Not(Condition())(), std::bad_function_call);
 }
 
 TEST(Journal, EmptyOneSucceedsWithoutAJob) {
