@@ -72,6 +72,18 @@ TEST_F(Credentials, SimpleStoreMakesFilesPrivateAndReportsUnreadableOnes) {
   Store()->SaveClient("", u"", {.ClientSecret = "new"});
   EXPECT_EQ(Testing::ReadFile(secret), "new");
   EXPECT_EQ(std::filesystem::status(secret).permissions(), std::filesystem::perms{0600});
+  for (const mode_t mask : {0000, 0077, 0277}) {
+    const mode_t previous = umask(mask);
+    Store()->SaveTokens("", u"", {.RefreshToken = "fresh"});
+    umask(previous);
+    for (const char* item : {"/.ServiceAccountIDToken", "/.ServiceAccountRefreshToken"}) {
+      EXPECT_EQ(std::filesystem::status(Common::SystemPath(item)).permissions(),
+                std::filesystem::perms{0600})
+          << item << " under umask " << mask;
+    }
+    Store()->RevokeTokens("", u"");
+  }
+  EXPECT_EQ(Store()->LoadTokens("", u"").RefreshToken, "");
 
   std::filesystem::create_directory(Common::SystemPath("/.ServiceAccountIDToken"));
   EXPECT_THROW(Store()->LoadTokens("", u""), Common::Error);

@@ -41,6 +41,22 @@ TEST_F(Trust, NeedsTheChainTheNameAndThePin) {
   }
 }
 
+// Plain HTTP would pass the pin by and carry the password in the clear.
+TEST_F(Trust, APinKeepsRequestsOffPlainHttp) {
+  const TestServer plain;
+  const TestServer toPlain(chain, [&](const std::string&) {
+    return Testing::HttpResponse(
+        302, "Location: http://127.0.0.1:" + std::to_string(plain.Port()) + "/next\r\n");
+  });
+  options->SetPinnedPublicKey(chain[0].Pin());
+  EXPECT_EQ(ResultOf(plain.Address()), kUnsupportedProtocol);
+  EXPECT_NE(ResultOf({"127.0.0.1", plain.Port()}), kNoFailure);
+  EXPECT_EQ(ResultOf(toPlain.Address()), kUnsupportedProtocol);
+  EXPECT_EQ(ResultOf({"127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
+  EXPECT_THAT(plain.Requests(), testing::IsEmpty());
+  EXPECT_EQ(toPlain.Requests().size(), 2U);
+}
+
 TEST_F(Trust, ProviderReplacesTheFileAndIsAskedUntilItSucceeds) {
   const TestServer server(chain);
   options->SetCaProvider([] { return std::vector{Certificate::MakeAuthority("other").Der()}; });
