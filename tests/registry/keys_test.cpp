@@ -94,6 +94,41 @@ TEST(Registry, MapsRootsToDirectories) {
   EXPECT_TRUE(HasCode(Put("../x", "v", 1u), kNotAllowed));
 }
 
+TEST(Registry, ListsEveryEntryOfAStorageDirectoryAsAKey) {
+  const passwd* const account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string directory = std::string(account->pw_dir) + "/.Brenvik/";
+  std::unique_ptr<RegKey> user;
+  ASSERT_SUCCESS(OpenRootKey(HKEY_CURRENT_USER, user));
+  // Only an entry with both the prefix and the suffix is named without them.
+  for (const char* name : {".hkcu_A.config", ".hkcu_.config", ".hkcu_", "notes.txt"}) {
+    WriteFile(SystemPath(directory + name), "");
+  }
+  std::filesystem::create_directory(SystemPath(directory + "sub"));
+  EXPECT_THAT(List(user->GetKeyIterator()),
+              testing::UnorderedElementsAre("A", "", ".hkcu_", "notes.txt", "sub"));
+  std::unique_ptr<RegKey> key;
+  ASSERT_SUCCESS(user->OpenSubkey(u"a", key));
+  String name;
+  ASSERT_SUCCESS(key->GetName(name));
+  EXPECT_EQ(name, u"A");
+}
+
+TEST(Registry, WalksKeysAndValuesApartInTheFileOrder) {
+  WriteFile(
+      Stored("K.config"),
+      "<registry name='K'><value name='Alpha' type='TString'/><key name='Beta'/>"
+      "<value name='Gamma' type='TString'/><key name='Delta'/><key name='Alpha'/></registry>");
+  const auto key = Hold("K");
+  EXPECT_EQ(List(key->GetKeyIterator()), (Names{"Beta", "Delta", "Alpha"}));
+  EXPECT_EQ(List(key->GetValueIterator()), (Names{"Alpha", "Gamma"}));
+  std::unique_ptr<RegKey> subkey;
+  std::unique_ptr<RegValue> value;
+  ASSERT_SUCCESS(key->DeleteValue(u"ALPHA"));
+  EXPECT_SUCCESS(key->OpenSubkey(u"alpha", subkey));
+  EXPECT_TRUE(HasCode(key->OpenValue(u"alpha", value), kValueNotFound));
+}
+
 TEST(Registry, NamesWhatIsMissing) {
   Data data;
   ASSERT_SUCCESS(Put("K", "a\\b", 1u));
