@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <ranges>
+
 #include "tests/fuzz/harness.h"
 #include "tests/fuzz/memory_file.h"
 #include "xml/reader.h"
@@ -17,10 +20,26 @@ inline Xml::XmlDocument LoadXml(File::i_file& file) {
   return document;
 }
 
-inline bool SameTrees(const Xml::XmlElement& a, const Xml::XmlElement& b) {
-  return a.Name == b.Name && a.Attributes == b.Attributes && a.Text == b.Text &&
-         std::ranges::equal(a.Children, b.Children,
-                            [](const auto& x, const auto& y) { return SameTrees(*x, *y); });
+// How the second tree came from the first.
+enum class Passage {
+  Exact,
+  // The text writer turns a single space before a child into a line break. Before the first child,
+  // where only a character reference can have put it, the reader then drops that break.
+  TextForm,
+};
+
+inline bool SameTrees(const Xml::XmlElement& a, const Xml::XmlElement& b,
+                      Passage passage = Passage::Exact) {
+  const auto sameRun = [&](std::size_t i) {
+    const bool dropped =
+        passage == Passage::TextForm && i == 0 && !a.Children.empty() && a.Text[0] == u" ";
+    return b.Text[i] == (dropped ? Common::String() : a.Text[i]);
+  };
+  return a.Name == b.Name && a.Attributes == b.Attributes && a.Text.size() == b.Text.size() &&
+         std::ranges::all_of(std::views::iota(std::size_t{0}, a.Text.size()), sameRun) &&
+         std::ranges::equal(a.Children, b.Children, [passage](const auto& x, const auto& y) {
+           return SameTrees(*x, *y, passage);
+         });
 }
 
 // The document as it is read back; null when the writer refuses it.
