@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "common/diagnostics/log_bind.h"
@@ -34,13 +35,27 @@ void Run(const Host::Options& options) {
   const Logging::Bind traces;
   const Host::Application application(options, Host::DefaultPluginPath());
   std::cout << "listening on http://" << application.Endpoint() << std::endl;
+  for (const std::string& notice : application.Notices())
+    std::cerr << "zqm-host: " << notice << '\n';
   while (sem_wait(&stopRequested) != 0) {
   }
 }
 
+// A token made in a new folder, or with a new key, passes only where that folder serves.
 void Run(const Host::TokenCommand& token) {
+  namespace fs = std::filesystem;
+  const bool newFolder = !fs::exists(token.state);
+  const bool newKey = !fs::exists(token.state / Host::kTokenKeyFile);
   std::cout << Host::TokenAuthority(token.state).Issue(token.subject, token.scopes, token.expiresIn)
             << '\n';
+  const std::string folder = fs::absolute(token.state).lexically_normal().string();
+  if (newFolder) {
+    std::cerr << "zqm-host: made the new state folder " << folder
+              << "; only a host started with it accepts this token\n";
+  } else if (newKey) {
+    std::cerr << "zqm-host: made a new token key in " << folder
+              << "; tokens made before it are refused\n";
+  }
 }
 
 void Run(const Host::HelpCommand& help) { std::cout << help.text; }

@@ -1,6 +1,7 @@
 #include "host/app/application.h"
 
 #include "common/error/error_text.h"
+#include "host/components/token_authority.h"
 #include "host/errors.h"
 #include "host/platform/logging.h"
 #include "host/platform/system_root.h"
@@ -13,7 +14,13 @@ Application::Application(Options options, const std::filesystem::path& plugin)
   SetSystemRoot(state_.SystemRoot());
   Listener listener(options_.listen);
   endpoint_ = listener.Endpoint();
+  const std::filesystem::path tokenKey = state_.Path() / kTokenKeyFile;
+  const bool tokenKeyLost = state_.WasUsed() && !std::filesystem::exists(tokenKey);
   services_.emplace(options_, state_, components_, provider_.Addons());
+  if (tokenKeyLost) {
+    notices_.push_back("made a new token key, " + tokenKey.string() +
+                       ", in place of the missing one; tokens made before are refused");
+  }
   BuildRoutes(plugin);
   server_.emplace(std::move(listener), router_);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/app/services.h"
 #include "host/server/server.h"
@@ -17,6 +18,8 @@ class Application : Common::NonCopyable {
 
   // "ADDRESS:PORT"
   const std::string& Endpoint() const { return endpoint_; }
+  // What the person who started it should know, a line each.
+  const std::vector<std::string>& Notices() const { return notices_; }
 
  private:
   void BuildRoutes(const std::filesystem::path& plugin);
@@ -38,6 +41,7 @@ class Application : Common::NonCopyable {
   AddonRelease addonRelease_{plugin_};
   Router router_;
   std::string endpoint_;
+  std::vector<std::string> notices_;
   std::optional<Server> server_;
 };
 

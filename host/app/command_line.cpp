@@ -1,11 +1,14 @@
 #include "host/app/command_line.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include <CLI/CLI.hpp>
 
 #include "common/text/strings.h"
+#include "host/components/setting_keys.h"
 
 namespace Host {
 namespace {
@@ -21,12 +24,42 @@ CLI::Option* AddList(CLI::App& app, const std::string& name, std::vector<Element
       ->allow_extra_args(false);
 }
 
+// Accepts a number from `low` to `high` written out in full, a whole one if `whole`. The message
+// reads "'abc' is not " followed by `what`.
+CLI::Validator NumberFrom(double low, double high, bool whole, const std::string& what) {
+  const auto check = [=](const std::string& text) -> std::string {
+    double number = NAN;
+    const char* const end = text.data() + text.size();
+    if (whole) {
+      std::int64_t value = 0;
+      const auto [stop, error] = std::from_chars(text.data(), end, value);
+      if (error == std::errc() && stop == end) number = static_cast<double>(value);
+    } else {
+      const auto [stop, error] = std::from_chars(text.data(), end, number);
+      if (error != std::errc() || stop != end) number = NAN;
+    }
+    return number >= low && number <= high ? "" : "'" + text + "' is not " + what;
+  };
+  return {check, "", ""};
+}
+
+std::string KnownSettings() {
+  std::string list;
+  for (const std::string_view key : kSettingKeys) list.append(list.empty() ? "" : ", ").append(key);
+  return list;
+}
+
 std::pair<std::string, std::string> ParseSetting(const std::string& text) {
   const std::size_t equals = text.find('=');
   if (equals == 0 || equals == std::string::npos) {
     throw CLI::ValidationError("--set", "'" + text + "' is not KEY=VALUE");
   }
-  return {text.substr(0, equals), text.substr(equals + 1)};
+  std::string key = text.substr(0, equals);
+  if (std::ranges::find(kSettingKeys, key) == std::end(kSettingKeys)) {
+    throw CLI::ValidationError(
+        "--set", "'" + key + "' is not a setting; the settings are " + KnownSettings());
+  }
+  return {std::move(key), text.substr(equals + 1)};
 }
 
 Scope ParseScope(const std::string& text) {
@@ -42,7 +75,8 @@ void AddHostOptions(CLI::App& app, Options& options) {
   app.add_option("--listen", options.listen, "Where to listen; port 0 takes a free one")
       ->type_name("ADDRESS:PORT");
   app.add_option("--log-level", options.logLevel, "1 verbose, 2 information, 3 warning, 4 error")
-      ->check(CLI::Range(int{Common::kLogVerbose}, int{Common::kLogError}));
+      ->check(NumberFrom(Common::kLogVerbose, Common::kLogError, /*whole=*/true,
+                         "a level from 1 to 4"));
   app.add_option("--seed", options.seed,
                  "What a new state folder holds in place of the sample machine")
       ->type_name("FILE");
@@ -54,10 +88,7 @@ void AddHostOptions(CLI::App& app, Options& options) {
       ->type_name("URL");
   app.add_option("--run-seconds", options.runSeconds, "How long a simulated backup takes")
       ->type_name("SECONDS")
-      ->check(CLI::Range(0.0, 1e6))
-      ->check([](const std::string& text) {
-        return std::isnan(std::strtod(text.c_str(), nullptr)) ? "not a number" : "";
-      });
+      ->check(NumberFrom(0, 1e6, /*whole=*/false, "a number of seconds from 0 to 1000000"));
   AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
       ->type_name("KEY=VALUE");
 }
@@ -66,8 +97,12 @@ void AddTokenOptions(CLI::App& app, TokenCommand& token) {
   AddList(app, "--scope", token.scopes, ParseScope, "Such as protection:readwrite or :agent")
       ->type_name("SERVICE:ROLE[:RESOURCE]")
       ->required();
-  app.add_option("--subject", token.subject, "Whom the token is for");
-  app.add_option("--expires-in", token.expiresIn, "The token's lifetime")->type_name("SECONDS");
+  // The host refuses a token without a subject.
+  app.add_option("--subject", token.subject, "Whom the token is for")
+      ->check([](const std::string& text) { return text.empty() ? "must not be empty" : ""; });
+  app.add_option("--expires-in", token.expiresIn, "The token's lifetime")
+      ->type_name("SECONDS")
+      ->check(NumberFrom(INT32_MIN, INT32_MAX, /*whole=*/true, "a whole number of seconds"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "host/components/stored_profiles.h"
 #include "host/components/stored_switches.h"
 #include "host/engine/task_engine.h"
+#include "host/errors.h"
 #include "host/platform/async_service.h"
 #include "host/store/seed.h"
 #include "host/store/store_front.h"
@@ -49,6 +50,13 @@ void EnsureInstanceId(const ObjectStore& store) {
       .ThrowIfFailure();
 }
 
+// A seed fills a new folder only; given for one that has state, it would be ignored.
+void RefuseSeedForUsedState(const Options& options, StateFolder& state) {
+  if (options.seed.empty() || !ObjectStore::IsIn(state.GetDatabase())) return;
+  throw Failure("--seed fills a new state folder only, and " + state.Path().string() +
+                " has state already; remove that folder to start afresh from the seed");
+}
+
 }  // namespace
 
 // Each may use those above it.
@@ -56,14 +64,15 @@ struct Services::StandIns {
   const Options& options;
   StateFolder& state;
   const Runtime::ServiceHolder services;
+  Secrets& secrets;
 
-  ObjectStore store{state.GetDatabase(),
-                    options.seed.empty() ? SampleMachine() : ReadSeed(options.seed)};
+  ObjectStore store{state.GetDatabase(), [this] {
+                      return options.seed.empty() ? SampleMachine() : ReadSeed(options.seed);
+                    }};
   StoreFront storeFront{store};
   TaskEngine engine{store, TaskEngine::Seconds(options.runSeconds)};
   RootKeyProvider rootKey{};
   SelectionFacade facade{store};
-  Secrets secrets{state};
   StoredProfiles profiles{secrets};
   StoredConfiguration configuration{secrets, store};
   HttpTransport http{options.caFile};
@@ -83,9 +92,12 @@ struct Services::StandIns {
 Services::Services(const Options& options, StateFolder& state, ComponentTable& table,
                    AddonSet& addons)
     : table_(table) {
+  // What may refuse the folder comes first, so that a refused start changes nothing in it.
+  RefuseSeedForUsedState(options, state);
+  secrets_ = std::make_unique<Secrets>(state);
   for (const auto& [key, value] : options.settings) state.GetSettings().Set(key, value);
-  standIns_ =
-      std::unique_ptr<StandIns>(new StandIns{options, state, Runtime::ServiceHolder(&table)});
+  standIns_ = std::unique_ptr<StandIns>(
+      new StandIns{options, state, Runtime::ServiceHolder(&table), *secrets_});
 
   EnsureMachineId(state.GetSettings(), standIns_->store);
   EnsureInstanceId(standIns_->store);

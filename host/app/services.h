@@ -5,6 +5,7 @@
 #include "host/app/options.h"
 #include "host/components/addon_set.h"
 #include "host/components/component_table.h"
+#include "host/state/secrets.h"
 #include "host/state/state_folder.h"
 
 namespace Host {
@@ -22,6 +23,7 @@ class Services : Common::NonCopyable {
   struct StandIns;
 
   ComponentTable& table_;
+  std::unique_ptr<Secrets> secrets_;
   std::unique_ptr<StandIns> standIns_;
 };
 

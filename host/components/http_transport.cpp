@@ -25,8 +25,7 @@ std::shared_ptr<Http::TransportFactory> HttpTransport::GetFactory() {
   const std::scoped_lock lock(mutex_);
   if (!factory_) {
     auto options = std::make_shared<Http::Curl::GlobalOptions>();
-    Http::Curl::LoadTlsDefaults(*options);
-    if (!caFile_.empty()) options->SetCaFile(caFile_);
+    Http::Curl::LoadTlsDefaults(*options, caFile_.string());
     if (OstrelClient::ProxySettings proxy; Http::Curl::ReadHttpProxySettings(proxy)) {
       options->SetProxy(proxy);
     }

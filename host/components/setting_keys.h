@@ -1,6 +1,8 @@
 // The host settings that steer the components. `zqm-host --set KEY=VALUE` sets them.
 #pragma once
 
+#include <string_view>
+
 namespace Host {
 
 // 1 or 0, the default.
@@ -21,5 +23,25 @@ inline constexpr char kTenantNameSetting[] = "tenant/name";
 inline constexpr char kTenantPathSetting[] = "tenant/path";
 // A GUID.
 inline constexpr char kMachineIdSetting[] = "machine_id";
+
+// Every key that `--set` takes: those above, and the service's own that the plug-in reads.
+inline constexpr std::string_view kSettingKeys[] = {
+    kEnhancedSecuritySetting,
+    kDwipStateSetting,
+    kPostponedUntilSetting,
+    kMountedLettersSetting,
+    kStandbyIssuesSetting,
+    kAgentRegistrationSetting,
+    kTenantNameSetting,
+    kTenantPathSetting,
+    kMachineIdSetting,
+    "ostrel_registration",   // 1 when the agent core registers the agent.
+    "jvr",                   // 1 to pin the gateway of a registration.
+    "registration/address",  // These three the plug-in writes when it registers.
+    "registration/port",
+    "registration/environment",
+    "registration/forbid_environment",  // An environment that registration refuses.
+    "account_server/header_origin",     // The "Origin" that goes with a password.
+};
 
 }  // namespace Host

@@ -24,7 +24,7 @@ constexpr char kTenantId[] = "00000000-0000-4000-8000-000000000001";
 }  // namespace
 
 TokenAuthority::TokenAuthority(const std::filesystem::path& stateFolder) {
-  const SecretKey secret = LoadOrCreateKey(stateFolder, "token.key");
+  const SecretKey secret = LoadOrCreateKey(stateFolder, kTokenKeyFile);
   key_.reset(EVP_PKEY_new_raw_private_key(EVP_PKEY_HMAC, nullptr, secret.data(), secret.size()),
              EVP_PKEY_free);
   // Without a key the decoder would check no signature.

@@ -11,6 +11,9 @@
 
 namespace Host {
 
+// The key's file in the state folder. Without it, a new key is made, and older tokens fail.
+inline constexpr char kTokenKeyFile[] = "token.key";
+
 struct Scope {
   std::string service;
   std::string role;

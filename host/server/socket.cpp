@@ -63,6 +63,17 @@ void Enable(const Common::FileDescriptor& socket, int level, int option) {
 
 bool ShouldRetry() { return errno == EAGAIN || errno == EINTR; }
 
+// True when one of the descriptors became ready before the deadline.
+bool PollUntil(std::span<pollfd> watched, Deadline deadline) {
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Deadline::clock::now());
+    if (left <= 0ms) return false;
+    const int timeout = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
+    if (poll(watched.data(), watched.size(), timeout) > 0) return true;
+  }
+}
+
 }  // namespace
 
 StopSignal::StopSignal() : event_(eventfd(0, EFD_CLOEXEC)) {
@@ -72,14 +83,8 @@ StopSignal::StopSignal() : event_(eventfd(0, EFD_CLOEXEC)) {
 void StopSignal::Raise() { eventfd_write(event_.Get(), 1); }
 
 bool StopSignal::WaitUntilReady(int descriptor, short events, Deadline deadline) const {
-  for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - Deadline::clock::now());
-    if (left <= 0ms) return false;
-    pollfd watched[] = {{event_.Get(), POLLIN, 0}, {descriptor, events, 0}};
-    const int timeout = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
-    if (poll(watched, std::size(watched), timeout) > 0) return watched[0].revents == 0;
-  }
+  pollfd watched[] = {{event_.Get(), POLLIN, 0}, {descriptor, events, 0}};
+  return PollUntil(watched, deadline) && watched[0].revents == 0;
 }
 
 std::size_t Socket::Read(std::span<char> buffer, Deadline deadline) {
@@ -96,7 +101,8 @@ bool Socket::Write(std::string_view bytes, Deadline deadline) {
     const ssize_t count = send(descriptor_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (count >= 0) {
       bytes.remove_prefix(count);
-    } else if (!ShouldRetry() || !stop_.WaitUntilReady(descriptor_.Get(), POLLOUT, deadline)) {
+    } else if (pollfd writable{descriptor_.Get(), POLLOUT, 0};
+               !ShouldRetry() || !PollUntil({&writable, 1}, deadline)) {
       return false;
     }
   }

@@ -39,7 +39,7 @@ class Socket {
 
   // The number of bytes read; 0 at the end of the input, on failure and when the wait ended.
   std::size_t Read(std::span<char> buffer, Deadline deadline);
-  // False unless all was written.
+  // False unless all was written. It goes on after the server stops, until the deadline.
   bool Write(std::string_view bytes, Deadline deadline);
   // Ends the output and discards what the peer still sends. Closing with unread input would reset
   // the connection, and the peer might lose the last answer.

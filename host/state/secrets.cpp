@@ -48,12 +48,47 @@ bool Transform(Direction direction, const SecretKey& key, const std::string& nam
                             : passTag(EVP_CTRL_GCM_SET_TAG) && finish();
 }
 
+constexpr char kKeyFile[] = "secrets.key";
+
+std::int64_t CountSecrets(Database& database) {
+  database.Execute("CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, box BLOB NOT NULL)");
+  std::int64_t count = 0;
+  database.Execute("SELECT count(*) FROM secrets", {},
+                   [&count](const Database::Row& row) { count = row.Integer(0); });
+  return count;
+}
+
+// A new key only for a store without secrets, which no other key could open.
+SecretKey LoadKey(StateFolder& state) {
+  const std::filesystem::path file = state.Path() / kKeyFile;
+  std::error_code error;
+  if (CountSecrets(state.GetDatabase()) != 0 &&
+      !std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+    throw Failure(file.string() +
+                  ", the key of the secrets in the state file, is missing; put it "
+                  "back, or remove " +
+                  state.Path().string() + " to start afresh");
+  }
+  return LoadOrCreateKey(state.Path(), kKeyFile);
+}
+
 }  // namespace
 
-Secrets::Secrets(StateFolder& state)
-    : database_(state.GetDatabase()), key_(LoadOrCreateKey(state.Path(), "secrets.key")) {
-  database_.Execute(
-      "CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, box BLOB NOT NULL)");
+Secrets::Secrets(StateFolder& state) : database_(state.GetDatabase()), key_(LoadKey(state)) {
+  // A secret may be damaged on its own, but a key that opens none of them belongs elsewhere.
+  bool any = false;
+  bool opened = false;
+  database_.Execute("SELECT name, box FROM secrets", {}, [&](const Database::Row& row) {
+    Bytes box(row.Blob(1).begin(), row.Blob(1).end());
+    any = true;
+    opened = opened || Transform(kOpen, key_, std::string(row.Text(0)), box);
+  });
+  if (any && !opened) {
+    throw Failure("the secrets in the state file do not open with " +
+                  (state.Path() / kKeyFile).string() +
+                  "; put back the key that they were made with, or remove " +
+                  state.Path().string() + " to start afresh");
+  }
 }
 
 std::optional<std::string> Secrets::Get(const std::string& name) const {

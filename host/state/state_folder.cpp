@@ -36,6 +36,32 @@ Common::FileDescriptor LockFolder(const fs::path& path) {
       : SystemFailure("cannot lock " + path.string());
 }
 
+constexpr char kStateFile[] = "state.db";
+// What SQLite keeps beside the state file; it would drop it for an empty state file.
+constexpr char kLogFile[] = "state.db-wal";
+
+bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+// The system root is made when a host first opens the folder, and the log only by a host.
+bool WasUsed(const fs::path& folder) {
+  return Exists(folder / "root") || Exists(folder / kLogFile);
+}
+
+// Refuses a used folder whose state file is gone, before SQLite would start it afresh.
+bool CheckStateFile(const fs::path& folder, bool used) {
+  if (!used) return false;
+  const fs::path file = folder / kStateFile;
+  const bool missing = !Exists(file);
+  std::error_code error;  // What cannot be measured, SQLite refuses with its own words.
+  if (!missing && fs::file_size(file, error) != 0) return true;
+  throw Failure("the state file " + file.string() + (missing ? " is missing" : " is empty") +
+                ", though a host has used " + folder.string() +
+                " before; remove that folder to start afresh");
+}
+
 // The key appears under its name only when it is whole, and never replaces another.
 void CreateKey(const fs::path& path) {
   SecretKey key;
@@ -60,7 +86,8 @@ void CreateKey(const fs::path& path) {
 StateFolder::StateFolder(const fs::path& path)
     : path_(MakeFolder(path)),
       lock_(LockFolder(path_)),
-      database_(path_ / "state.db"),
+      used_(CheckStateFile(path_, Host::WasUsed(path_))),
+      database_(path_ / kStateFile),
       settings_(database_) {
   MakeFolder(SystemRoot());
 }

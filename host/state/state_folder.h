@@ -13,12 +13,16 @@
 namespace Host {
 
 // Makes the folder if there is none, and keeps other hosts out of it for as long as it lives.
+// A folder that a host has opened before, but whose state file is now missing or empty, is refused
+// and left as it is: starting afresh there would lose its state without a word.
 class StateFolder : Common::NonCopyable {
  public:
   explicit StateFolder(const std::filesystem::path& path);
 
   // Absolute.
   const std::filesystem::path& Path() const { return path_; }
+  // True when a host had opened the folder before this one did.
+  bool WasUsed() const { return used_; }
   // Where the plug-in's fixed system paths lie.
   std::filesystem::path SystemRoot() const { return path_ / "root"; }
 
@@ -29,6 +33,7 @@ class StateFolder : Common::NonCopyable {
  private:
   const std::filesystem::path path_;
   const Common::FileDescriptor lock_;
+  const bool used_;
   Database database_;
   Settings settings_;
 };

@@ -36,19 +36,24 @@ void ObjectStore::Transaction::EraseMatching(const Dml::ViewSpec& view) {
   for (const Row& row : rows) Erase(*row.object);
 }
 
-ObjectStore::ObjectStore(Database& database, const std::vector<Object>& seed)
-    : database_(database) {
+bool ObjectStore::IsIn(Database& database) {
+  bool exists = false;
+  database.Execute("SELECT 1 FROM sqlite_schema WHERE name = 'objects'", {},
+                   [&exists](const auto&) { exists = true; });
+  return exists;
+}
+
+ObjectStore::ObjectStore(Database& database, const Seed& seed) : database_(database) {
   // One transaction, so that a store whose seed failed is still new at the next start.
   database_.Transact([&] {
-    bool exists = false;
-    database_.Execute("SELECT 1 FROM sqlite_schema WHERE name = 'objects'", {},
-                      [&exists](const auto&) { exists = true; });
-    if (exists) return;
+    if (IsIn(database_)) return;
     database_.Execute(
         "CREATE TABLE objects (number INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, unit BLOB NOT "
         "NULL)");
     Transaction first(*this);
-    for (const Object& object : seed) first.Put(*object);
+    if (seed) {
+      for (const Object& object : seed()) first.Put(*object);
+    }
     Persist(first.steps_);
   });
   Load();

@@ -46,9 +46,15 @@ class ObjectStore : Common::NonCopyable {
   // store's locks, so it must be quick, and neither throw nor call the store.
   using Observer = std::function<void(const Object& before, const Object& after)>;
 
+  // What a new store starts with; called only for a database that has never held a store.
+  using Seed = std::function<std::vector<Object>()>;
+
   // Loads the objects; a damaged one fails the load. When the database has never held a store,
   // it starts with the seed. The database must outlive the store.
-  explicit ObjectStore(Database& database, const std::vector<Object>& seed = {});
+  explicit ObjectStore(Database& database, const Seed& seed = {});
+
+  // True when the database holds a store.
+  static bool IsIn(Database& database);
 
   std::vector<Object> Report(const Dml::ViewSpec& view) const;
   // The objects that match, in the order of creation, and the first of them or null.

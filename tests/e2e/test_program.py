@@ -15,7 +15,11 @@ def output_of(*command):
 class CommandLine(HostTestCase):
     def test_a_token_made_before_the_first_run_works_and_the_state_is_private(self):
         host = self.new_host()
-        token = host.token("protection:readonly")
+        made = run_host("token", "--state", host.state, "--scope", "protection:readonly")
+        folder = re.escape(str(host.state))
+        self.assertRegex(made.stderr, rf"\Azqm-host: made the new state folder {folder}; .*\n\Z")
+        self.assertEqual(run_host("token", "--state", host.state, "--scope", "a:b").stderr, "")
+        token = made.stdout.strip()
         host.start()
         self.ok(host.get("/api/zqm/scheduler/state", token=token))
         for path in host.state, *host.state.iterdir():
@@ -27,8 +31,14 @@ class CommandLine(HostTestCase):
         other = ["--state", host.folder / "other"]
         cases = [
             ("--bogus", [*other, "--bogus"]),
-            ("--log-level", [*other, "--log-level", "5"]),
             ("KEY=VALUE", [*other, "--set", "key"]),
+            ("--run-seconds: 'abc' is not a number of seconds from 0 to 1000000",
+             [*other, "--run-seconds", "abc"]),
+            ("--run-seconds: '-1' is not", [*other, "--run-seconds", "-1"]),
+            ("--log-level: '5' is not a level from 1 to 4", [*other, "--log-level", "5"]),
+            ("--expires-in: '1h' is not a whole number of seconds",
+             ["token", *other, "--scope", "a:b", "--expires-in", "1h"]),
+            ("--subject: must not be empty", ["token", *other, "--scope", "a:b", "--subject", ""]),
             ("ADDRESS:PORT", [*other, "--listen", "127.0.0.1:65536"]),
             ("cannot listen", [*other, "--listen", "%s:%d" % host.address]),
             ("in use by another host", ["--state", host.state, "--listen", "127.0.0.1:0"]),

@@ -62,10 +62,17 @@ TEST_F(MachineSettings, ReachTheHostsTransportsAfterARefresh) {
     return ResultOf(*factory.Create(server.Address(), BasicCredentials{}));
   };
   Host::HttpTransport withFile(caFile);
-  EXPECT_EQ(tryWith(withFile), kNoFailure);
+  {
+    const Testing::LogCapture log;
+    EXPECT_EQ(tryWith(withFile), kNoFailure);
+    EXPECT_THAT(log.Text(), testing::HasSubstr("Using the CA certificates of '" + caFile));
+    EXPECT_THAT(log.Text(), testing::Not(testing::HasSubstr("No file of CA certificates")));
+  }
 
   Host::HttpTransport plain("");
+  const Testing::LogCapture log;
   EXPECT_EQ(tryWith(plain), kUntrusted);
+  EXPECT_THAT(log.Text(), testing::HasSubstr("the system's certificates are trusted"));
   Store(u"Tls", u"CACertificatesLocation", Common::ToUtf16String(caFile));
   plain.Refresh();
   EXPECT_EQ(tryWith(plain), kNoFailure);

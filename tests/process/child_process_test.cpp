@@ -134,12 +134,15 @@ TEST_F(ChildProcessTest, FailedSinkDoesNotBlockTheChild) {
   EXPECT_THAT(log.Text(), testing::HasSubstr("0x25d0004"));
 }
 
-TEST_F(ChildProcessTest, WorksWhileTheStandardHandlesAreClosed) {
-  const auto run = [this] {
+// Without the fixture: the child of a death test runs the test again and never reaches the
+// destructors, so it would leave the fixture's folder behind.
+TEST(ChildProcessDeathTest, WorksWhileTheStandardHandlesAreClosed) {
+  const auto run = [] {
     for (const int handle : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) close(handle);
-    ProcessOptions options = Shell(u"cat && echo out && echo err >&2", sink_);
+    const auto sink = std::make_shared<Sink>();
+    ProcessOptions options = Shell(u"cat && echo out && echo err >&2", sink);
     options.StdIn.kind = options.StdErr.kind = RedirectionKind::Null;
-    std::_Exit(Create(options)->Wait() == 0 && sink_->text == "out\n" ? 0 : 1);
+    std::_Exit(Create(options)->Wait() == 0 && sink->text == "out\n" ? 0 : 1);
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }

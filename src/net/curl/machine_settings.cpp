@@ -29,9 +29,11 @@ std::uint32_t ReadVerifySetting(const Common::MessageKey& name, std::uint32_t fa
   return ReadTlsSetting(name, value).IsSuccess() ? value : fallback;
 }
 
-std::string GetCACertificatesLocation() {
-  String location;
-  if (const Error error = ReadTlsSetting(CaLocationValueKey, location); error.IsFailure()) {
+// The file that the settings name, unless `given` replaces it.
+std::string GetCACertificatesLocation(const std::string& given) {
+  String location = Common::ToUtf16String(given);
+  if (const Error error = given.empty() ? ReadTlsSetting(CaLocationValueKey, location) : Error();
+      error.IsFailure()) {
     Trace(Common::kLogWarning, Error(kCaLocationUnknown, CaLocationUnknownKey).WithReason(error));
     return {};
   }
@@ -59,8 +61,8 @@ void TraceProxy(const std::string& text) {
 
 }  // namespace
 
-void LoadTlsDefaults(GlobalOptions& options) {
-  options.SetCaFile(GetCACertificatesLocation());
+void LoadTlsDefaults(GlobalOptions& options, const std::string& caFile) {
+  options.SetCaFile(GetCACertificatesLocation(caFile));
   options.SetVerifyHost(ReadVerifySetting(VerifyHostValueKey, 2));
   options.SetVerifyPeer(ReadVerifySetting(VerifyPeerValueKey, 1));
 }

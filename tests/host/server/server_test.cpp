@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <latch>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -19,8 +20,12 @@ using testing::EndsWith;
 
 class Client {
  public:
-  Client(const std::string& endpoint, std::string_view request)
+  // A receive buffer of `receiveBytes`, when it is not 0, keeps the server's answer waiting.
+  Client(const std::string& endpoint, std::string_view request, int receiveBytes = 0)
       : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+    if (receiveBytes != 0) {
+      setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
+    }
     const sockaddr_in address{AF_INET,
                               htons(std::stoi(endpoint.substr(endpoint.find(':') + 1))),
                               {htonl(INADDR_LOOPBACK)}};
@@ -31,7 +36,16 @@ class Client {
 
   std::string ReadUntilClosed() {
     std::string text;
-    for (char c; recv(socket_.Get(), &c, 1, 0) == 1;) text += c;
+    char part[4096];
+    for (ssize_t count; (count = recv(socket_.Get(), part, sizeof part, 0)) > 0;)
+      text.append(part, count);
+    return text;
+  }
+
+  // Until the end of the first answer's header.
+  std::string ReadHeader() {
+    std::string text;
+    for (char c; !text.ends_with("\r\n\r\n") && recv(socket_.Get(), &c, 1, 0) == 1;) text += c;
     return text;
   }
 
@@ -103,6 +117,30 @@ TEST_F(HttpServer, BlockedHandlersHoldUpNobodyAndAreAnsweredAtShutdown) {
     released.count_down();
   }
   for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
+}
+
+TEST_F(HttpServer, AnAnswerUnderWayIsSentWholeAtShutdown) {
+  const std::string large(4 << 20, 'x');
+  std::latch entered(1);
+  std::latch released(1);
+  Route("/large", [&](const Http::Uri&) {
+    entered.count_down();
+    released.wait();
+    return large;
+  });
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+
+  auto server = std::make_unique<Server>(std::move(listener_), router_);
+  // Answered once, this connection then idles until the server stops, which ends it.
+  Client idle(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
+  EXPECT_THAT(idle.ReadHeader(), testing::HasSubstr("keep-alive"));
+  Client reader(endpoint_, "GET /large HTTP/1.0\r\n\r\n", 4096);
+  entered.wait();
+  released.count_down();
+  std::jthread stopping([&server] { server.reset(); });
+  EXPECT_EQ(idle.ReadUntilClosed(), "quick");
+  const std::string answer = reader.ReadUntilClosed();
+  EXPECT_TRUE(answer.ends_with("\r\n\r\n" + large)) << answer.size() << " bytes arrived";
 }
 
 TEST_F(HttpServer, IdleAndStalledConnectionsAreClosed) {

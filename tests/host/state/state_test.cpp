@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <future>
 
 #include <gmock/gmock.h>
@@ -49,6 +50,32 @@ TEST(StateFolder, ADamagedFileIsRefusedAndLeftAlone) {
   EXPECT_EQ(Testing::ReadFile(folder / "state.db"), garbage);
 }
 
+TEST(StateFolder, AUsedFolderWithoutItsStateFileIsRefusedAndLeftAlone) {
+  const Testing::TempDir folder;
+  const auto contents = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      names.push_back(entry.path().filename().string() + ' ' +
+                      (entry.is_regular_file() ? Testing::ReadFile(entry.path()) : "folder"));
+    std::ranges::sort(names);
+    return names;
+  };
+  Testing::WriteFile(folder / "state.db", "");
+  { const StateFolder never(folder.Path()); }  // A folder that was never used may start empty.
+  EXPECT_GT(std::filesystem::file_size(folder / "state.db"), 0U);
+
+  for (const std::string_view log : {"", "frames"}) {
+    if (!log.empty()) Testing::WriteFile(folder / "state.db-wal", log);
+    std::filesystem::remove(folder / "state.db");
+    for (const bool empty : {false, true}) {
+      if (empty) Testing::WriteFile(folder / "state.db", "");
+      const auto before = contents();
+      EXPECT_ERROR(StateFolder(folder.Path()), Common::kOperationFailed);
+      EXPECT_EQ(contents(), before);
+    }
+  }
+}
+
 TEST(StateFolder, RacingMakersGetTheSameKey) {
   const Testing::TempDir folder;
   std::vector<std::future<SecretKey>> keys(8);
@@ -78,6 +105,37 @@ TEST(Secrets, AreUnreadableOnDiskAndBoundToTheirNames) {
   EXPECT_EQ(secrets.Get("erased"), std::nullopt);
   EXPECT_ERROR(secrets.Get("elsewhere"), Common::kOperationFailed);
   EXPECT_ERROR(secrets.Get("cut"), Common::kOperationFailed);
+}
+
+TEST(Secrets, AFolderWhoseKeyIsLostOrForeignIsRefused) {
+  const Testing::TempDir folder;
+  const auto open = [&] {
+    StateFolder state(folder.Path());
+    return Secrets(state).Get("kept");
+  };
+  {
+    StateFolder state(folder.Path());
+    Secrets(state).Set("kept", "open sesame");
+  }
+  const std::string key = Testing::ReadFile(folder / "secrets.key");
+  std::filesystem::remove(folder / "secrets.key");
+  EXPECT_ERROR(open(), Common::kOperationFailed);
+  EXPECT_FALSE(std::filesystem::exists(folder / "secrets.key"));
+
+  const std::string foreign(key.size(), 'k');
+  Testing::WriteFile(folder / "secrets.key", foreign);
+  EXPECT_ERROR(open(), Common::kOperationFailed);
+  EXPECT_EQ(Testing::ReadFile(folder / "secrets.key"), foreign);
+
+  Testing::WriteFile(folder / "secrets.key", key);
+  EXPECT_EQ(open(), "open sesame");
+  {
+    StateFolder state(folder.Path());
+    Secrets(state).Erase("kept");
+  }
+  std::filesystem::remove(folder / "secrets.key");
+  EXPECT_EQ(open(), std::nullopt);  // Without secrets, a new key loses nothing.
+  EXPECT_NE(Testing::ReadFile(folder / "secrets.key"), key);
 }
 
 }  // namespace

@@ -107,7 +107,10 @@ TEST(ObjectStore, ReopeningFindsEveryKindAndDoesNotSeedAgain) {
     transaction.Erase(*Thing(999, Nil()));
   });
 
-  const ObjectStore reopened(test.database, {Thing(1000, 0U).Copy()});
+  const ObjectStore reopened(test.database, []() -> std::vector<Object> {
+    ADD_FAILURE() << "the seed of a store that exists was read";
+    return {Thing(1000, 0U).Copy()};
+  });
   const std::vector<Object> read = reopened.Report({});
   ASSERT_EQ(read.size(), written.size());
   for (std::size_t i = 0; i < read.size(); ++i) EXPECT_TRUE(SameUnits(*read[i], *written[i]));
