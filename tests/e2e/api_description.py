@@ -1,7 +1,11 @@
-"""Checks real answers against docs/openapi.yaml.
+"""Checks real answers against docs/openapi.yaml, and fills in nothing that an answer leaves out.
 
-The harness passes every answer that a test gets through `check`: an answer of a described route
-must have one of the statuses described for it, and a body of the described type and form.
+The harness passes every answer that a test gets through `check`. The route of a request is found
+as the server finds it: the first operation of its method whose "x-route" expression matches the
+whole path. An answer must have a status that the operation lists, a Content-Type that the response
+gives, or none where the response says "x-without-content-type", and a body of the described form.
+An object of an answer may hold only the members that its schema names, unless the schema says
+otherwise.
 """
 
 import json
@@ -12,9 +16,27 @@ import jsonschema
 import yaml
 
 DOCUMENT = pathlib.Path(__file__).resolve().parents[2] / "docs/openapi.yaml"
-_METHODS = ("get", "put", "post", "delete", "patch")
-# The server's own answers, given before any route: a body or a header that is too large.
-_SERVER_LIMITS = (413, 431)
+METHODS = ("get", "put", "post", "delete", "patch")
+_UNTYPED = "x-without-content-type"
+
+
+def _close(schema):
+    """Refuses the members that an object schema does not name, unless it says what to do with
+    them itself."""
+    if not isinstance(schema, dict):
+        return
+    for key in ("oneOf", "anyOf", "allOf", "prefixItems"):
+        for part in schema.get(key, []):
+            _close(part)
+    for key in ("items", "additionalProperties", "not"):
+        _close(schema.get(key))
+    for part in schema.get("properties", {}).values():
+        _close(part)
+    kind = schema.get("type")
+    is_object = "properties" in schema or kind == "object" or (
+        isinstance(kind, list) and "object" in kind)
+    if is_object and "additionalProperties" not in schema:
+        schema.setdefault("unevaluatedProperties", False)
 
 
 def _load():
@@ -24,18 +46,22 @@ def _load():
     text = json.dumps(document).replace('"#/components/schemas/', '"#/$defs/')
     document = json.loads(text)
     definitions = document["components"]["schemas"]
+    for schema in definitions.values():
+        _close(schema)
     routes = []
-    for path, operations in document["paths"].items():
-        pattern = re.escape(path).replace(r"\{", "{").replace(r"\}", "}")
-        pattern = re.sub(r"{\w+}", "[^/]*", pattern)
-        templated = "{" in path
-        routes.append((templated, re.compile(pattern + "/?"), path, operations))
-    # Literal paths take precedence over templates, as "activities/current" over "activities/{id}".
-    routes.sort(key=lambda route: route[0])
+    for path, item in document["paths"].items():
+        expression = re.compile(item["x-route"])
+        for method in METHODS:
+            if method in item:
+                routes.append((method.upper(), expression, path, item[method]))
+    # The server tries the literal routes first, as "activities/current" before
+    # "activities/([^/]*)".
+    routes.sort(key=lambda route: route[1].groups > 0)
     return document, definitions, routes
 
 
 _DOCUMENT, _DEFINITIONS, _ROUTES = _load()
+SERVER_ANSWERS = _DOCUMENT["x-server-answers"]
 
 
 def _resolve(node):
@@ -45,16 +71,29 @@ def _resolve(node):
     return node
 
 
-def find_operation(method, target):
-    """The path of the document and the operation that describe a request, or (None, None)."""
+def _find(method, target):
     path = target.split("?", 1)[0]
-    for _, pattern, described, operations in _ROUTES:
-        if pattern.fullmatch(path):
-            return described, operations.get(method.lower())
-    return None, None
+    for route in _ROUTES:
+        if route[0] == method.upper() and route[1].fullmatch(path):
+            return route
+    return None
+
+
+def find_operation(method, target):
+    """The operation that serves a request, or None."""
+    route = _find(method, target)
+    return route and route[3]
+
+
+def find_route(method, target):
+    """The expression of the route that serves a request, or None."""
+    route = _find(method, target)
+    return route and route[1].pattern
 
 
 def _validate(schema, value, where):
+    schema = json.loads(json.dumps(schema))
+    _close(schema)
     try:
         jsonschema.Draft202012Validator({"$defs": _DEFINITIONS, **schema}).validate(value)
     except jsonschema.ValidationError as error:
@@ -62,40 +101,53 @@ def _validate(schema, value, where):
                              f"at {list(error.absolute_path)}\n{value!r}") from None
 
 
+def is_server_answer(status, content_type, text):
+    """Whether the answer is one that the server may give to any request before it finds a route."""
+    return str(status) in SERVER_ANSWERS and content_type is None and not text
+
+
 def check(method, target, status, content_type, text):
     """Raises AssertionError when the answer contradicts the description of its route."""
-    described, operation = find_operation(method, target)
-    if described is None or method.lower() not in _METHODS:
-        return
     where = f"{method} {target} answered {status}"
-    if operation is None:
-        # The server's own answer for a method that no route takes.
-        assert status == 404, f"{where}, but the route has no such method"
+    if is_server_answer(status, content_type, text):
         return
-    if status in _SERVER_LIMITS:
+    operation = method and find_operation(method, target)
+    if not operation:
+        assert (status, content_type, text) == (404, None, ""), \
+            f"{where} with {content_type!r}, but no route takes it:\n{text}"
         return
     responses = operation["responses"]
     response = responses.get(str(status)) or responses.get("default")
     if response is None:
-        if status == 404 and not text:
-            return  # A route that is not registered in this mode.
         raise AssertionError(f"{where}, which the description does not list:\n{text}")
     response = _resolve(response)
-    content = response.get("content")
-    if not content:
-        assert not text, f"{where} with a body, which the description does not give:\n{text}"
+    if content_type is None:
+        untyped = response.get(_UNTYPED)
+        if untyped is None:
+            assert not text, f"{where} with a body but without Content-Type:\n{text}"
+            assert not response.get("content"), f"{where} without Content-Type or body"
+            return
+        _validate(untyped, text, where)
         return
-    # The access checks answer without any header.
-    media = (content_type or "text/plain").split(";")[0].strip()
-    if not text and not content_type and response.get("x-empty"):
-        return
+    media = content_type.split(";")[0].strip()
+    content = response.get("content", {})
     if media not in content:
         raise AssertionError(f"{where} as {media!r}, but the description gives {list(content)}")
     schema = content[media].get("schema", {})
     _validate(schema, json.loads(text) if media == "application/json" else text, where)
 
 
-def described_operations():
-    """(method, path) of every operation in the description."""
-    return [(method.upper(), path) for _, _, path, operations in _ROUTES
-            for method in operations if method in _METHODS]
+def _served(serverless):
+    mode = "serverless" if serverless else "agent-core"
+    return [route for route in _ROUTES if route[3].get("x-mode", mode) == mode]
+
+
+def described_routes(serverless):
+    """(method, expression, whether it takes a token) of each operation served in the mode."""
+    return [(method, expression.pattern, operation.get("security") != [])
+            for method, expression, _, operation in _served(serverless)]
+
+
+def described_paths(serverless):
+    """(method, path) of each operation served in the mode."""
+    return [(method, path) for method, _, path, _ in _served(serverless)]

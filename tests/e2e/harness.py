@@ -56,6 +56,17 @@ def wait_until(condition):
     return value
 
 
+def read_answers(stream):
+    """Every answer on a connection up to its end, the interim ones too; none may answer HEAD."""
+    answers = []
+    while line := stream.readline():
+        status = int(line.split()[1])
+        headers = http.client.parse_headers(stream)
+        answers.append(Response(status, headers,
+                                stream.read(int(headers.get("Content-Length", 0))).decode()))
+    return answers
+
+
 def _check_log(log):
     if _FAULT_REPORT.search(log):
         raise AssertionError(f"the host reported a fault:\n{log}")

@@ -1,56 +1,127 @@
-"""docs/openapi.yaml describes each route of the plug-in, and nothing else.
+"""docs/openapi.yaml describes each route that the plug-in registers, and nothing else, and the
+answers that surprise a new user.
 
 That the answers fit it is checked by every other test, through the harness.
 """
 
-import pathlib
 import re
 import unittest
 
 import api_description
+from story import API, PLAN, StoryTestCase
 
-ROUTE_TABLE = pathlib.Path(__file__).resolve().parents[2] / "src/plugin/routes.cpp"
-_ROW = re.compile(r'^\s*\{(Get|Put|Post|Delete|Patch),\s*"([^"]+)"', re.MULTILINE)
+# The numbers that the plug-in logs for the methods of its routes.
+METHODS = {0: "GET", 2: "POST", 3: "PUT", 4: "DELETE", 15: "PATCH"}
+_REGISTERED = re.compile(r"\[RestApi\] Register (\d+) (\S+) Sync(Constraints)?HandlerRoutine$",
+                         re.MULTILINE)
+UNKNOWN_PLAN = "EEEEEEEE-0000-4000-8000-000000000009"
+ROOT_ONLY = [{"name": "/", "type": 2, "isHidden": 0, "size": 0}]
 
 
-def registered_routes():
-    """(method, expression) of each row of the route table."""
-    return [(method.upper(), expression)
-            for method, expression in _ROW.findall(ROUTE_TABLE.read_text())]
+class Routes(StoryTestCase):
+    def registered(self, env):
+        """(method, expression, whether it takes a token) in the order of registration."""
+        host = self.start_host("--log-level=1", env=env)
+        return [(METHODS[int(number)], expression, bool(constraints))
+                for number, expression, constraints in _REGISTERED.findall(host.log)]
+
+    def test_the_document_has_the_routes_that_the_plugin_registers_in_each_mode(self):
+        for serverless, value in (False, "0"), (True, "1"), (True, "false"):
+            with self.subTest(OSL_SERVERLESS=value):
+                registered = self.registered({"OSL_SERVERLESS": value})
+                self.assertCountEqual(api_description.described_routes(serverless), registered)
+                # Each path of the document reaches its own route, as the server chooses it.
+                for method, path in api_description.described_paths(serverless):
+                    sample = re.sub(r"{\w+}", "ID", path)
+                    chosen = next(route for route in registered
+                                  if route[0] == method and re.fullmatch(route[1], sample))
+                    self.assertEqual(api_description.find_route(method, sample), chosen[1], path)
+
+    def test_the_answers_that_the_document_points_out_are_the_ones_given(self):
+        host = self.start_with_plan()
+        plan = f"{API}/backup/plans/{PLAN}"
+        unknown = f"{API}/backup/plans/{UNKNOWN_PLAN}"
+        reader = host.token("protection:readonly")
+        # The harness checks each answer against the document; these are the rows that it names.
+        rows = [
+            ("GET", f"{API}/account", None, {"token": None}, 401),
+            ("GET", f"{API}/account", None, {"token": "not-a-token"}, 401),
+            ("DELETE", f"{API}/dwip", None, {"token": reader}, 403),
+            ("GET", f"{API}/account", None, {"source": "127.0.0.2"}, 403),
+            ("GET", f"{API}/file_system", None, {}, 200),
+            ("GET", f"{API}/file_syste", None, {}, 200),
+            ("GET", unknown, None, {}, 500),
+            ("GET", f"{unknown}/resolved_sources", None, {}, 500),
+            ("DELETE", unknown, None, {}, 200),
+            ("POST", f"{API}/backup/plan_operations/stop", {"planId": UNKNOWN_PLAN}, {}, 200),
+            ("POST", f"{API}/mounted_archives/", {"archivePath": "/backups/None.kzrx"}, {}, 500),
+            ("POST", f"{API}/mounted_archives/", {"strid": "1"}, {}, 500),
+            ("GET", f"{API}/nowhere", None, {}, 404),
+            ("PUT", f"{API}/account", None, {}, 404),
+            ("HEAD", f"{API}/account", None, {}, 404),
+            ("POST", f"{API}/scheduler_operations/suspend/", None, {}, 200),
+            ("GET", f"{API}/backup/plans/{{{PLAN}}}", None, {}, 500),
+            ("GET", f"{plan}garbage", None, {}, 200),
+            ("GET", f"{plan}%2Fresolved_sources", None, {}, 200),
+            ("GET", f"{API}/registration", None, {}, 404),
+        ]
+        answers = {}
+        for method, path, body, options, status in rows:
+            with self.subTest(method=method, path=path):
+                response = host.request(method, path, body, **options)
+                self.assertEqual(response.status, status, response.text)
+                answers[method, path] = response
+        for response in answers["GET", f"{API}/account"], answers["DELETE", f"{API}/dwip"]:
+            self.assertNotIn("Content-Type", response.headers)
+        for path in f"{API}/file_system", f"{API}/file_syste":
+            self.assertEqual(answers["GET", path].json, ROOT_ONLY)
+        for path in unknown, f"{unknown}/resolved_sources":
+            self.assertIn("No object matches", answers["GET", path].json["message"])
+        for path in f"{plan}garbage", f"{plan}%2Fresolved_sources":
+            self.assertEqual(answers["GET", path].json["data"][0]["id"], PLAN)
+        self.assertEqual(answers["GET", f"{API}/nowhere"].text, "")
+
+    def test_the_registration_routes_take_a_trailing_slash_and_want_a_body(self):
+        host = self.start_host(env={"OSL_SERVERLESS": "false"})
+        self.ok(host.get(f"{API}/registration/", token=None))
+        self.assertEqual(host.delete(f"{API}/registration", token=None).status, 500)
+        self.assertEqual(host.get("/registration/pre").status, 404)
 
 
-class Description(unittest.TestCase):
-    def test_each_route_is_described_once_and_nothing_else_is(self):
-        routes = registered_routes()
-        self.assertEqual(len(routes), 43)
-        claimed = []
-        for method, path in api_description.described_operations():
-            # The server matches expressions against the whole path, in the table's order.
-            sample = re.sub(r"{\w+}", "ID", path)
-            route = next((route for route in routes if route[0] == method
-                          and re.fullmatch(route[1].rstrip("$"), sample)), None)
-            self.assertIsNotNone(route, f"no route serves {method} {path}")
-            claimed.append(route)
-        self.assertCountEqual(claimed, routes)
-
-    def test_an_answer_that_contradicts_the_description_is_caught(self):
+class Check(unittest.TestCase):
+    def test_an_answer_that_the_document_does_not_describe_fails(self):
         check = api_description.check
-        check("GET", "/api/zqm/tenant_settings/enhanced_security", 200, "application/json",
-              '{"enabled": true}')
-        check("GET", "/api/zqm/nowhere", 404, None, "")
+        read = f"{API}/tenant_settings/enhanced_security"
+        described = [
+            ("GET", read, 200, "application/json", '{"enabled": true}'),
+            ("GET", f"{API}/nowhere", 404, None, ""),
+            ("GET", read, 401, None, "Authorization header not found"),
+            ("GET", read, 403, None, "Forbidden"),
+            ("GET", read, 431, None, ""),
+            ("GET", f"{API}/backup/plans/x", 500, "application/json",
+             '{"domain": "d", "reason": "r", "serCode": "0x00000001", "context": {"a": 1},'
+             ' "origin": {"code": 1, "module": 0, "fields": {}, "linetag": "", "suberror": null}}'),
+        ]
+        for row in described:
+            with self.subTest(row):
+                check(*row)
         wrong = [
-            ("GET", "/api/zqm/tenant_settings/enhanced_security", 200, "application/json",
-             '{"enabled": "yes"}'),
-            ("GET", "/api/zqm/tenant_settings/enhanced_security", 418, "application/json", "{}"),
-            ("GET", "/api/zqm/tenant_settings/enhanced_security", 200, "text/plain", "true"),
-            ("DELETE", "/api/zqm/dwip", 200, "application/json", "{}"),
-            ("GET", "/api/zqm/backup/plans/x", 404, "application/json", '{"serCode": "1"}'),
+            ("GET", read, 200, "application/json", '{"enabled": "yes"}'),
+            ("GET", read, 200, "application/json", '{"enabled": true, "more": 1}'),
+            ("GET", read, 200, None, '{"enabled": true}'),
+            ("GET", read, 418, "application/json", "{}"),
+            ("GET", read, 200, "text/plain", "true"),
+            ("GET", read, 401, "text/plain", "Authorization header not found"),
+            ("GET", read, 401, None, ""),
+            ("GET", read, 431, "text/plain", "too large"),
+            ("DELETE", f"{API}/dwip", 200, None, ""),
+            ("PUT", read, 404, "application/json", "null"),
+            ("GET", f"{API}/nowhere", 404, None, "Not Found"),
+            ("GET", f"{API}/backup/plans/x", 404, "application/json", '{"serCode": "1"}'),
+            ("POST", f"{API}/mounted_archives/", 200, "application/json",
+             '{"mountedLetter": "F", "mountedLetters": []}'),
         ]
         for row in wrong:
             with self.subTest(row):
                 with self.assertRaises(AssertionError):
                     check(*row)
-
-
-if __name__ == "__main__":
-    unittest.main()

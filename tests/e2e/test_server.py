@@ -3,7 +3,8 @@
 import concurrent.futures
 import re
 
-from harness import HostTestCase
+import api_description
+from harness import HostTestCase, read_answers
 
 VALIDATE = "/api/zqm/local_encryption/validate_password"
 BODY_LIMIT = 16 * 1024 * 1024
@@ -17,10 +18,17 @@ class Server(HostTestCase):
         self.head = f"POST {VALIDATE} HTTP/1.1\r\nAuthorization: Bearer {token}\r\n"
 
     def statuses(self, text):
-        """Of all the answers to the text, up to the server's closing the connection."""
-        with self.host.connect() as connection, connection.makefile("rb") as answers:
+        """Of all the answers to the text, up to the server's closing the connection. Each final
+        one must fit the description of the request that it answers."""
+        with self.host.connect() as connection, connection.makefile("rb") as stream:
             connection.sendall(text.encode())
-            return [int(status) for status in re.findall(rb"HTTP/1.1 (\d+) ", answers.read())]
+            answers = read_answers(stream)
+        requests = re.findall(r"([A-Z]+) (/\S*) HTTP/1\.1\r\n", text)
+        final = [answer for answer in answers if answer.status >= 200]
+        for answer, (method, target) in zip(final, requests + [(None, None)] * len(final)):
+            api_description.check(method, target, answer.status,
+                                  answer.headers["Content-Type"], answer.text)
+        return [answer.status for answer in answers]
 
     def test_one_connection_carries_many_requests(self):
         self.assertEqual(self.statuses(

@@ -82,12 +82,12 @@ class Soak(StoryTestCase):
                 if fault == "input" and document:
                     document = spoil(document, chance)
                 body = json.dumps(document).encode() if document is not None else None
+                target = path.format(chance.choice(WRONG_IDS) if fault == "input" else good_id)
                 connection.request(
-                    method, path.format(chance.choice(WRONG_IDS) if fault == "input" else good_id),
-                    chance.choice(WRONG_BYTES) if fault == "bytes" else body,
+                    method, target, chance.choice(WRONG_BYTES) if fault == "bytes" else body,
                     {"Authorization": "Bearer " + (token[:-9] if fault == "token" else token)})
                 response = connection.getresponse()
-                api_description.check(method, path, response.status,
+                api_description.check(method, target, response.status,
                                       response.getheader("Content-Type"),
                                       response.read().decode(errors="replace"))
                 if fault == "token" and not path.startswith(f"{API}/registration"):

@@ -1,5 +1,7 @@
 #include "plugin/entry.h"
 
+#include <optional>
+
 #include <gmock/gmock.h>
 
 #include "http/server.h"
@@ -77,20 +79,28 @@ TEST_F(Plugin, ServerlessModeHasLocalRegistrationRoutesWithoutTokenInPlaceOfTheH
                                         "DELETE /api/zqm/registration/?$"};
   const std::pair<const char*, bool> cases[] = {{nullptr, false}, {"", false},  {"0", false},
                                                 {"1", true},      {"00", true}, {"false", true}};
+  // The routes that do not depend on the mode; tests/e2e compares them all with the document.
+  std::optional<std::vector<std::string>> common;
   for (const auto& [value, serverless] : cases) {
     SCOPED_TRACE(value != nullptr ? value : "unset");
     const Testing::ScopedEnvironment mode("OSL_SERVERLESS", value);
     routes_.clear();
     Build();
     std::vector<std::string> found;
+    std::vector<std::string> others;
     for (const auto& [name, handler] : routes_) {
-      if (name.find("registration/") == std::string::npos) continue;
+      if (name.find("registration/") == std::string::npos) {
+        others.push_back(name);
+        continue;
+      }
       found.push_back(name);
       const auto answer = Testing::Call(*handler, {.headers = {{"X-Remote-IP", "10.0.0.1"}}});
       EXPECT_EQ(answer.status, serverless ? 403 : 401) << name;
     }
     EXPECT_EQ(found, serverless ? own : hooks);
-    EXPECT_EQ(routes_.size(), serverless ? 39u : 40u);
+    EXPECT_FALSE(others.empty());
+    EXPECT_EQ(others, common.value_or(others));
+    common = others;
   }
 }
 
