@@ -27,7 +27,7 @@ constexpr const char* kLog = kRegistrationLog;
 constexpr char kVdlUnavailable[] = "failed, msg: VDL unavailable";
 
 void LogProgress(const std::string& message) {
-  ZQM_LOG_INFO("%s status: running, msg: %s", kLog, message.c_str());
+  ZQM_LOG_INFO("%s status: running, msg: %s", kLog, Common::EscapeForLog(message).c_str());
 }
 
 // Empty when the address does not parse.
@@ -125,7 +125,7 @@ ResponsePtr DirectRegistration::CheckForbiddenEnvironment() {
   if (GetSetting("registration/forbid_environment", forbidden)) {
     ZQM_LOG_WARNING(
         "%s status: running, msg: found restriction for registration in '%s' environment.", kLog,
-        forbidden.c_str());
+        Common::EscapeForLog(forbidden).c_str());
   }
   if (request_.environment != forbidden) return nullptr;
   return Refuse(kLog, Status::kForbidden, kInvalidRequest,
@@ -150,7 +150,7 @@ ResponsePtr DirectRegistration::Connect() {
     if (ResponsePtr answer = MoveToRegionalServer(factory)) return answer;
   }
   ZQM_LOG_INFO("%s status: running, registrationServer: %s:%u", kLog,
-               Http::WithoutPassword(server_.address).c_str(), server_.port);
+               Http::AddressForLog(server_.address).c_str(), server_.port);
   return nullptr;
 }
 
@@ -258,7 +258,7 @@ ResponsePtr DirectRegistration::GetTenantInfo() try {
       FetchTenantInfo(*transport_, Paths().tenants, clientToken_, clientTenantId_, tenant_);
   if (!result.Failed()) return nullptr;
   ZQM_LOG_ERROR("%s GetTenantInfo failed. code=%u reason='%s'", kLog, result.status,
-                result.text.c_str());
+                Common::EscapeForLog(result.text).c_str());
   return AnswerResult(result);
 } catch (const Common::Error& error) {
   LogFailure(kLog, ErrorToText(error));

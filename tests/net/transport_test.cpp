@@ -230,7 +230,7 @@ TEST_F(CurlTransport, LogsNoSecret) {
     return Connect({"https://user:SECRET@127.0.0.1", closed.Number()})->Get({});
   });
   EXPECT_THAT(Common::ConvertToUtf8(Common::FormatErrorChain(error)),
-              AllOf(HasSubstr("https://user@127.0.0.1"), Not(HasSubstr("SECRET"))));
+              AllOf(HasSubstr("https://user:***@127.0.0.1"), Not(HasSubstr("SECRET"))));
 
   // Under HTTP/2 libcurl repeats the headers as information.
   TestServer second(chain, Answer(""));

@@ -89,7 +89,7 @@ std::string RequestScope::MakeRequestUrl(std::string address) const {
 
 void RequestScope::Prepare() {
   const std::string url = MakeRequestUrl(server_.address);
-  shownUrl_ = MakeRequestUrl(WithoutPassword(server_.address));
+  shownUrl_ = MakeRequestUrl(Common::HidePassword(server_.address));
 
   handle_.Set(CURLOPT_URL, url);
   handle_.Set(CURLOPT_PORT, long{server_.port});
@@ -154,7 +154,7 @@ void RequestScope::ReadStatistics() {
 
 Common::Error RequestScope::MakeError(CURLcode result) const {
   if (result == CURLE_OK) return {};
-  const std::string address = WithoutPassword(server_.address);
+  const std::string address = Common::HidePassword(server_.address);
   const char* const reason = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result);
   const Common::Error cause(
       LibraryCode(result),
