@@ -39,6 +39,11 @@ std::string HostOf(std::string address) {
   return Http::ParseServerAddress(address).host;
 }
 
+bool IsHttps(std::string_view address) {
+  constexpr std::string_view kScheme = "https://";
+  return Common::EqualsIgnoringAsciiCase(address.substr(0, kScheme.size()), kScheme);
+}
+
 // A pinned server speaks HTTPS only. The address is stored in this form too, since unregistration
 // knows nothing of the pin and must not fall back to plain HTTP either.
 void TakePinnedAddressAsHttps(RegistrationRequest& request) {
@@ -157,6 +162,15 @@ ResponsePtr DirectRegistration::Connect() {
 ResponsePtr DirectRegistration::MoveToRegionalServer(Http::TransportFactory& factory) {
   const CallResult regional = GetRegionalServer(*transport_, server_, request_.login);
   if (regional.Failed()) return AnswerFailedCall(kLog, regional);
+  // The login and the password go to the regional server next: never in the clear when the
+  // caller asked for HTTPS.
+  if (IsHttps(server_.address) && !IsHttps(regional.text)) {
+    return AnswerFailedCall(
+        kLog,
+        {Status::kBadGateway,
+         FormatMessage("The regional server '{0}' does not use HTTPS; nothing was sent to it.",
+                       Common::HidePassword(regional.text))});
+  }
   server_.address = regional.text;
   transport_ = factory.Create(server_, Http::BasicCredentials());
 

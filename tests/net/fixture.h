@@ -19,6 +19,7 @@ enum Result {
   kTimedOut = 28,
   kAborted = 42,
   kBadArgument = 43,
+  kRedirectFailed = 47,
   kUntrusted = 60,
   kWrongPin = 90,
 };
