@@ -107,14 +107,10 @@ TEST_F(CurlTransport, FollowsRedirectsButNotDownToPlainHttp) {
   EXPECT_THAT(secure.Requests(), ElementsAre(StartsWith("GET /next ")));
   EXPECT_THAT(result.headers, ElementsAre(Pair("Content-Length", "0"), Pair("Set-Cookie", "a=1;")));
 
-  const auto resultOfGet = [](const std::unique_ptr<Transport>& transport) {
-    const Common::Error error = Testing::ThrownBy([&] { return transport->Get({}); });
-    return error.IsSuccess() ? kNoFailure : static_cast<int>(error.GetNumber("curlResult"));
-  };
-  EXPECT_EQ(resultOfGet(Connect({"HTTPS://127.0.0.1", toPlain.Port()})), kUnsupportedProtocol);
+  EXPECT_EQ(GetResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
   EXPECT_EQ(ResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kRedirectFailed);
   options->SetDefaultProtocol("https");
-  EXPECT_EQ(resultOfGet(Connect({"127.0.0.1", toPlain.Port()})), kUnsupportedProtocol);
+  EXPECT_EQ(GetResultOf({"127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
   EXPECT_EQ(plain.CountConnections(), 0U);
 
   options->SetDefaultProtocol("");
