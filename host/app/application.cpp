@@ -15,7 +15,7 @@ Application::Application(Options options, const std::filesystem::path& plugin)
   endpoint_ = listener.Endpoint();
   services_.emplace(options_, state_, components_, provider_.Addons());
   BuildRoutes(plugin);
-  server_.emplace(std::move(listener), router_);
+  server_.emplace(std::move(listener), router_, ConnectionLimits{.bodyBytes = options_.bodyLimit});
 }
 
 void Application::BuildRoutes(const std::filesystem::path& plugin) {

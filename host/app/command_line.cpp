@@ -58,6 +58,9 @@ void AddHostOptions(CLI::App& app, Options& options) {
       ->check([](const std::string& text) {
         return std::isnan(std::strtod(text.c_str(), nullptr)) ? "not a number" : "";
       });
+  app.add_option("--body-limit", options.bodyLimit,
+                 "The largest request body; a larger one gets 413")
+      ->type_name("BYTES");
   AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
       ->type_name("KEY=VALUE");
 }

@@ -1,8 +1,8 @@
+#include "host/app/hardening.h"
+
 #include <sys/prctl.h>
 
 #include <gtest/gtest.h>
-
-#include "host/app/hardening.h"
 
 namespace Host {
 namespace {
