@@ -313,6 +313,23 @@ class Direct(RegistrationTestCase):
         self.refused(self.register(self.local, token="stale"), 401, 401, "token are incorrect")
         self.done(self.register(self.local))
 
+    def test_outside_text_is_logged_escaped_and_a_password_is_never_shown(self):
+        forged = "\r\n2026-12-28T00:00:00.000 I 1 forged line"
+        self.refused(self.register(self.cloud, environment="moon" + forged), 400, 2,
+                     f"Environment 'moon{forged}' is unknown.")
+        self.refused(self.register(self.local, login="ann" + forged, password="wrong"), 401, 401)
+        log = self.host.log
+        self.assertNotIn("\n2026-12-28T00:00:00.000", log)
+        self.assertIn("Environment 'moon\\r\\n2026-12-28T00:00:00.000 I 1 forged line'", log)
+        self.assertIn("resolving token for: 'ann\\r\\n2026", log)
+
+        address = self.local.address.replace("://", "://agent:secret@")
+        self.done(self.register(self.local, address=address))
+        self.assertEqual(self.registered_at(), (address.replace("secret", "***"), self.local.port))
+        self.restart()
+        self.assertEqual(self.setting("registration/address"), address)
+        self.assertNotIn("secret", self.host.log)
+
     def test_a_failed_unregistration_can_be_repeated(self):
         self.done(self.register(self.local))
         for body in None, [], {"skip_vdl_registration": 1}:
