@@ -11,6 +11,7 @@
 #include "common/text/utf8.h"
 #include "host/app/application.h"
 #include "host/app/command_line.h"
+#include "host/app/hardening.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ int Fail(std::string_view reason) {
 }  // namespace
 
 int main(int argc, char** argv) try {
+  Host::MakeUndumpable();
   std::visit([](const auto& command) { Run(command); }, Host::ParseCommandLine(argc, argv));
   return EXIT_SUCCESS;
 } catch (const Common::Error& error) {

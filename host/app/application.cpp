@@ -22,7 +22,7 @@ Application::Application(Options options, const std::filesystem::path& plugin)
                        ", in place of the missing one; tokens made before are refused");
   }
   BuildRoutes(plugin);
-  server_.emplace(std::move(listener), router_);
+  server_.emplace(std::move(listener), router_, ConnectionLimits{.bodyBytes = options_.bodyLimit});
 }
 
 void Application::BuildRoutes(const std::filesystem::path& plugin) {

@@ -89,6 +89,10 @@ void AddHostOptions(CLI::App& app, Options& options) {
   app.add_option("--run-seconds", options.runSeconds, "How long a simulated backup takes")
       ->type_name("SECONDS")
       ->check(NumberFrom(0, 1e6, /*whole=*/false, "a number of seconds from 0 to 1000000"));
+  app.add_option("--body-limit", options.bodyLimit,
+                 "The largest request body; a larger one gets 413")
+      ->type_name("BYTES")
+      ->check(NumberFrom(0, 1e15, /*whole=*/true, "a whole number of bytes"));
   AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
       ->type_name("KEY=VALUE");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -14,10 +15,11 @@ struct Options {
   std::filesystem::path state = ".state";
   std::string listen = "127.0.0.1:8700";
   int logLevel = Common::kLogInfo;
-  double runSeconds = 10;        // How long a simulated backup takes.
-  std::filesystem::path seed;    // Empty for the sample machine.
-  std::filesystem::path caFile;  // Empty for the machine's CAs.
-  std::string managementServer;  // Empty for an agent core that has yet to register.
+  double runSeconds = 10;                 // How long a simulated backup takes.
+  std::filesystem::path seed;             // Empty for the sample machine.
+  std::filesystem::path caFile;           // Empty for the machine's CAs.
+  std::string managementServer;           // Empty for an agent core that has yet to register.
+  std::uint64_t bodyLimit = 1024 * 1024;  // The largest request body, in bytes.
   std::vector<std::pair<std::string, std::string>> settings;  // Stored before anything starts.
 };
 

@@ -40,7 +40,7 @@ std::optional<Registration> MakePreset(const std::string& url) {
   if (url.empty()) return std::nullopt;
   const Http::ParsedAddress parsed = Http::ParseServerAddress(url);
   if (parsed.kind == Http::ParsedAddress::Kind::NoScheme || parsed.path.size() > 1) {
-    throw Failure("'" + Http::WithoutPassword(url) + "' is not http[s]://HOST[:PORT]");
+    throw Failure("'" + Common::HidePassword(url) + "' is not http[s]://HOST[:PORT]");
   }
   const std::uint32_t defaultPort = parsed.kind == Http::ParsedAddress::Kind::Https ? 443 : 80;
   const std::uint32_t port = parsed.port != 0 ? parsed.port : defaultPort;

@@ -50,10 +50,21 @@ std::string Serialize(const Reply& reply, bool keepAlive, bool withBody) {
   return text;
 }
 
+// One of the slots, for as long as it lives.
+class Slot : Common::NonCopyable {
+ public:
+  explicit Slot(HandlerSlots& slots) : slots_(slots) { slots_.acquire(); }
+  ~Slot() { slots_.release(); }
+
+ private:
+  HandlerSlots& slots_;
+};
+
 class Connection {
  public:
-  Connection(Socket socket, const Router& router, const ConnectionLimits& limits)
-      : socket_(std::move(socket)), router_(router), limits_(limits) {}
+  Connection(Socket socket, const Router& router, const ConnectionLimits& limits,
+             HandlerSlots& slots)
+      : socket_(std::move(socket)), router_(router), limits_(limits), slots_(slots) {}
 
   void Run() {
     while (std::optional<Message> message = ReadRequest()) {
@@ -123,6 +134,7 @@ class Connection {
     CopyHeaders(message, request->GetHeaders());
     request->GetHeaders().Set(Http::kRemoteAddressHeader, socket_.PeerAddress());
     request->SetBody(std::make_unique<Http::StringBody>(std::move(message.body())));
+    const Slot slot(slots_);
     return router_.Dispatch(std::move(request));
   }
 
@@ -137,13 +149,15 @@ class Connection {
   Socket socket_;
   const Router& router_;
   const ConnectionLimits& limits_;
+  HandlerSlots& slots_;
   boost::beast::flat_buffer input_;
 };
 
 }  // namespace
 
-void ServeConnection(Socket socket, const Router& router, const ConnectionLimits& limits) {
-  Connection(std::move(socket), router, limits).Run();
+void ServeConnection(Socket socket, const Router& router, const ConnectionLimits& limits,
+                     HandlerSlots& slots) {
+  Connection(std::move(socket), router, limits, slots).Run();
 }
 
 }  // namespace Host

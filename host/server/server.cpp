@@ -11,6 +11,7 @@ Server::Server(Listener listener, const Router& router, ConnectionLimits limits)
     : listener_(std::move(listener)),
       router_(router),
       limits_(limits),
+      slots_(limits_.handlers),
       acceptor_(&Server::AcceptConnections, this) {}
 
 Server::~Server() { stop_.Raise(); }
@@ -24,7 +25,7 @@ void Server::AcceptConnections() {
     });
     try {
       connections.push_back(std::async(std::launch::async, ServeConnection, std::move(*socket),
-                                       std::cref(router_), std::cref(limits_)));
+                                       std::cref(router_), std::cref(limits_), std::ref(slots_)));
     } catch (const std::system_error& error) {
       ZQM_LOG(Common::kLogError, "host", "dropped a connection: %s", error.what());
     }

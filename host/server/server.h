@@ -6,8 +6,9 @@
 
 namespace Host {
 
-// The HTTP server. Each connection has a thread of its own, on which its handlers run, so neither
-// a handler that blocks nor a slow client holds up anybody else.
+// The HTTP server. Each connection has a thread of its own, on which its handlers run, so a slow
+// client holds up nobody else. At most `limits.handlers` requests are handled at once: beyond
+// them, a request waits until another's answer is ready.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.
@@ -21,6 +22,7 @@ class Server : Common::NonCopyable {
   Listener listener_;
   const Router& router_;
   const ConnectionLimits limits_;
+  HandlerSlots slots_;
   StopSignal stop_;
   std::jthread acceptor_;
 };

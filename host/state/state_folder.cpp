@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,11 +15,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whoever else owns or may write the folder or a key could read the secrets or mint tokens.
+void CheckOwnership(const struct stat& status, const std::string& what) {
+  if (status.st_uid != geteuid()) throw Failure(what + " is not owned by the running user");
+  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    throw Failure(what + " may be written by its group or by others");
+  }
+}
+
 // A new folder is its owner's alone; one that exists keeps its permissions.
 fs::path MakeFolder(const fs::path& path) {
   std::error_code error;
   if (fs::create_directories(path, error)) fs::permissions(path, fs::perms::owner_all, error);
   if (error) throw Failure("cannot make the folder " + path.string() + ": " + error.message());
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) throw SystemFailure("cannot read " + path.string());
+  CheckOwnership(status, "the state folder " + path.string());
   return fs::absolute(path).lexically_normal();
 }
 
@@ -98,6 +110,9 @@ SecretKey LoadOrCreateKey(const fs::path& stateFolder, std::string_view fileName
 
   const Common::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) throw SystemFailure("cannot open " + path.string());
+  struct stat status {};
+  if (fstat(file.Get(), &status) != 0) throw SystemFailure("cannot read " + path.string());
+  CheckOwnership(status, "the key file " + path.string());
   SecretKey key;
   if (read(file.Get(), key.data(), key.size()) != std::ssize(key)) {
     throw Failure("the key in " + path.string() + " is damaged");

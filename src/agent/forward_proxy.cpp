@@ -71,7 +71,8 @@ void WriteForwardProxyConfig(const std::string& host, std::uint32_t port) {
     return;
   }
   if (pins.empty()) {
-    ZQM_LOG_WARNING("The gateway %s:%u presented no public key to pin.", host.c_str(), port);
+    ZQM_LOG_WARNING("The gateway %s:%u presented no public key to pin.",
+                    Common::EscapeForLog(host).c_str(), port);
   }
 }
 

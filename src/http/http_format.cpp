@@ -19,8 +19,9 @@ std::string GetRequestBodyText(const Request& request) {
   return std::string(ViewBody(request.GetBody()));
 }
 
+// Parsed where it lies: a large body is not copied once more.
 Json::Value ReadJsonBody(const Request& request, const JsonTypes& accepted) {
-  return GetJsonBody(GetRequestBodyText(request), accepted);
+  return GetJsonBody(ViewBody(request.GetBody()), accepted);
 }
 
 Json::Value GetJsonBody(std::string_view text, const JsonTypes& accepted) {

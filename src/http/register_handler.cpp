@@ -1,5 +1,9 @@
 #include "http/register_handler.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cinttypes>
 #include <exception>
@@ -7,6 +11,7 @@
 #include "common/diagnostics/log.h"
 #include "common/error/error_text.h"
 #include "common/text/format_message.h"
+#include "common/text/strings.h"
 #include "http/access/link_constraints.h"
 #include "http/error_response.h"
 #include "http/errors.h"
@@ -38,6 +43,40 @@ class DurationLogger : Common::NonCopyable {
 Common::Error MakeRemoteRequestNotAllowedError(const std::string& address) {
   return {kRequestNotAllowed,
           Common::FormatMessage(u"Remote request from address {0} not allowed.", address)};
+}
+
+// Only a browser sends an "Origin"; a request without one is judged by its "Host" alone.
+Common::Error CheckSite(const Headers& headers) {
+  constexpr char kHostHeader[] = "Host";
+  constexpr char kOriginHeader[] = "Origin";
+  if (std::string host; headers.Get(kHostHeader, host) && !IsLoopbackHost(host)) {
+    return {kRequestNotAllowed,
+            Common::FormatMessage(u"Request for host {0} not allowed: it is not a loopback one.",
+                                  host)};
+  }
+  if (std::string origin; headers.Get(kOriginHeader, origin) && !IsLoopbackOrigin(origin)) {
+    return {kRequestNotAllowed,
+            Common::FormatMessage(u"Request from origin {0} not allowed: it is not a loopback one.",
+                                  origin)};
+  }
+  return {};
+}
+
+// Digits only, as a port of a "Host" may be.
+bool IsPort(std::string_view text) { return std::ranges::all_of(text, Common::IsAsciiDigit); }
+
+// 127.0.0.0/8, ::1, and the former in IPv6's mapped form.
+bool IsLoopbackAddress(const std::string& address) {
+  constexpr std::uint8_t kLoopbackNet = 127;
+  std::array<std::uint8_t, 4> v4{};
+  if (inet_pton(AF_INET, address.c_str(), v4.data()) == 1) return v4[0] == kLoopbackNet;
+  std::array<std::uint8_t, 16> v6{};
+  if (inet_pton(AF_INET6, address.c_str(), v6.data()) != 1) return false;
+  constexpr std::array<std::uint8_t, 16> kLoopback = {0, 0, 0, 0, 0, 0, 0, 0,
+                                                      0, 0, 0, 0, 0, 0, 0, 1};
+  constexpr std::array<std::uint8_t, 12> kMapped = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  return v6 == kLoopback ||
+         (std::equal(kMapped.begin(), kMapped.end(), v6.begin()) && v6[12] == kLoopbackNet);
 }
 
 Common::Error MakeRequestHasUnsufficientPermissions(const std::string& text) {
@@ -84,12 +123,18 @@ std::shared_ptr<Async::Job> Server::SyncRequestHandler::Handle(std::unique_ptr<R
 
 std::unique_ptr<Response> SyncFunctionRequestHandler::Process(std::unique_ptr<Request> request) {
   const std::unique_ptr<const Request> copy = CopyRequestForLog(*request);
-  const DurationLogger duration(BuildRequestUriText(request->GetMethod(), request->GetUri()));
+  const DurationLogger duration(
+      Common::EscapeForLog(BuildRequestUriText(request->GetMethod(), request->GetUri())));
 
   std::string address;
   if (callers_ == Callers::LocalOnly && !IsLocalRequest(request->GetHeaders(), address)) {
     return Logged(MakeEmptyResponse(Status::kForbidden), *request, kRequestStage,
                   MakeRemoteRequestNotAllowedError(address));
+  }
+  if (sites_ == Sites::LoopbackOnly) {
+    if (const Common::Error refusal = CheckSite(request->GetHeaders()); refusal.IsFailure()) {
+      return Logged(MakeEmptyResponse(Status::kForbidden), *request, kRequestStage, refusal);
+    }
   }
   try {
     return function_(std::move(request), services_);
@@ -114,7 +159,8 @@ void Register(Server::HandlerRegistry& registry, const Runtime::ServiceHolder& s
               const Server::RegexPath& path, HandlerFunction* function, Callers callers) {
   LogRegistration(path, "SyncHandlerRoutine");
   registry.Register(path, kNoRouteFlags,
-                    std::make_unique<SyncFunctionRequestHandler>(function, services, callers));
+                    std::make_unique<SyncFunctionRequestHandler>(function, services, callers,
+                                                                 Sites::LoopbackOnly));
 }
 
 void Register(Server::HandlerRegistry& registry, const Runtime::ServiceHolder& services,
@@ -131,6 +177,36 @@ bool IsLocalRequest(const Headers& headers, std::string& address) {
   address.clear();
   return headers.Get(kRemoteAddressHeader, address) &&
          (address == "127.0.0.1" || address == "::1" || address == "0:0:0:0:0:0:0:1");
+}
+
+bool IsLoopbackHost(std::string_view host) {
+  std::string_view name = host;
+  std::string_view port;
+  if (host.starts_with('[')) {
+    const std::size_t close = host.find(']');
+    if (close == std::string_view::npos) return false;
+    name = host.substr(1, close - 1);
+    port = host.substr(close + 1);
+    if (!port.empty() && !port.starts_with(':')) return false;
+    if (name.find(':') == std::string_view::npos) return false;  // Brackets hold IPv6 only.
+  } else if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) {
+    name = host.substr(0, colon);
+    port = host.substr(colon);
+  }
+  if (!port.empty() && !IsPort(port.substr(1))) return false;
+  return Common::EqualsIgnoringAsciiCase(name, "localhost") || IsLoopbackAddress(std::string(name));
+}
+
+bool IsLoopbackOrigin(std::string_view origin) {
+  constexpr std::string_view kSeparator = "://";
+  const std::size_t end = origin.find(kSeparator);
+  if (end == std::string_view::npos) return false;
+  const std::string_view scheme = origin.substr(0, end);
+  if (!Common::EqualsIgnoringAsciiCase(scheme, "http") &&
+      !Common::EqualsIgnoringAsciiCase(scheme, "https")) {
+    return false;
+  }
+  return IsLoopbackHost(origin.substr(end + kSeparator.size()));
 }
 
 void LogError(const Request& request, std::uint16_t status, const char* stage,

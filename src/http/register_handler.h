@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "http/handler_function.h"
 #include "http/server.h"
@@ -33,12 +34,19 @@ class SyncRequestHandler : public RequestHandler {
 
 enum class Callers : bool { Any, LocalOnly };
 
-// Applies the loopback rule, times the function and turns its exceptions into responses.
+// Whether a route also refuses what a web page in a browser on this machine could send it: a
+// "Host" (a name that the page's site points at the loopback) or an "Origin" that is not a
+// loopback one. A browser sends a request without a token across sites, so a route that takes no
+// token must be of the loopback's own sites.
+enum class Sites : bool { Any, LoopbackOnly };
+
+// Applies the loopback rules, times the function and turns its exceptions into responses.
 class SyncFunctionRequestHandler final : public Server::SyncRequestHandler {
  public:
   SyncFunctionRequestHandler(std::function<HandlerFunction> function,
-                             const Runtime::ServiceHolder& services, Callers callers)
-      : function_(std::move(function)), services_(services), callers_(callers) {}
+                             const Runtime::ServiceHolder& services, Callers callers,
+                             Sites sites = Sites::Any)
+      : function_(std::move(function)), services_(services), callers_(callers), sites_(sites) {}
 
   std::unique_ptr<Response> Process(std::unique_ptr<Request> request) override;
 
@@ -46,6 +54,7 @@ class SyncFunctionRequestHandler final : public Server::SyncRequestHandler {
   const std::function<HandlerFunction> function_;
   const Runtime::ServiceHolder services_;
   const Callers callers_;
+  const Sites sites_;
 };
 
 // Lets only those requests through to the inner handler that meet the constraints.
@@ -62,7 +71,7 @@ class SyncConstraintsHandler final : public Server::SyncRequestHandler {
   const std::shared_ptr<const LinkConstraints> constraints_;
 };
 
-// Registers a route that needs no token.
+// Registers a route that needs no token. It is of the loopback's sites only.
 void Register(Server::HandlerRegistry& registry, const Runtime::ServiceHolder& services,
               const Server::RegexPath& path, HandlerFunction* function, Callers callers);
 
@@ -74,6 +83,12 @@ void Register(Server::HandlerRegistry& registry, const Runtime::ServiceHolder& s
 // True for the usual spellings of the one loopback address of IPv4 and IPv6. `address` gets the
 // peer's, or the empty text when the server did not give it.
 bool IsLocalRequest(const Headers& headers, std::string& address);
+
+// True for a loopback address or "localhost", with or without a port; an IPv6 address in
+// brackets.
+bool IsLoopbackHost(std::string_view host);
+// True for an "http" or "https" origin whose host IsLoopbackHost. "null" is none.
+bool IsLoopbackOrigin(std::string_view origin);
 
 // Writes the error's chain, below a record that names the request, the status and the stage.
 void LogError(const Request& request, std::uint16_t status, const char* stage,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/diagnostics/trace.h"
+#include "common/text/strings.h"
 #include "common/text/wide_forms.h"
 #include "location/errors.h"
 #include "location/messages.h"
@@ -24,7 +25,9 @@ constexpr StringView kArchiveNameKey = u"archive_name";
 constexpr std::size_t kLocatorIds = 4;
 
 Common::Error NoArchiveName(StringView location, Common::LineTag where = Common::LineTag::Here()) {
-  return Common::Error(kNoArchiveName, Common::FormatMessage(NoArchiveNameKey, location), where);
+  return Common::Error(kNoArchiveName,
+                       Common::FormatMessage(NoArchiveNameKey, Common::HidePassword(location)),
+                       where);
 }
 
 String GuidText(StringView text) {

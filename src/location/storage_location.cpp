@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/diagnostics/log.h"
+#include "common/text/strings.h"
 #include "common/text/unicode.h"
 #include "common/text/utf8.h"
 #include "location/name_parser.h"
@@ -124,7 +125,7 @@ LocationKind AnalyzeScheme(StringView location) {
     if (place.path.empty() ? uri.GetScheme() != place.scheme : !place.Matches(uri)) continue;
     if (kind == LocationKind::Undetermined) {
       ZQM_LOG_VERBOSE("Failed to deduce kind for uri '%s'",
-                      Common::ConvertToUtf8(location).c_str());
+                      Common::EscapeForLog(Common::ConvertToUtf8(location)).c_str());
     }
     return kind;
   }

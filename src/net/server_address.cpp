@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "common/text/strings.h"
+
 namespace Http {
 namespace {
 
@@ -100,16 +102,8 @@ ParsedAddress ParseServerAddress(std::string_view text) {
   return {};
 }
 
-// A password may hold any character, so it reaches up to the last '@'.
-std::string WithoutPassword(std::string_view address) {
-  std::size_t colon = address.find(':');
-  if (colon != kNowhere && address.substr(colon).starts_with("://")) {
-    colon = address.find(':', colon + 1);
-  }
-  std::string shown(address);
-  const std::size_t at = address.rfind('@');
-  if (at != kNowhere && colon < at) shown.erase(colon, at - colon);
-  return shown;
+std::string AddressForLog(std::string_view address) {
+  return Common::EscapeForLog(Common::HidePassword(address));
 }
 
 }  // namespace Http

@@ -27,7 +27,7 @@ struct ParsedAddress {
 // the rest as its path.
 ParsedAddress ParseServerAddress(std::string_view text);
 
-// The address as log lines and error texts may show it. The address need not be well-formed.
-std::string WithoutPassword(std::string_view address);
+// The address as a log line shows it: without its password (Common::HidePassword) and escaped.
+std::string AddressForLog(std::string_view address);
 
 }  // namespace Http

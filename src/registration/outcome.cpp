@@ -4,6 +4,7 @@
 
 #include "common/diagnostics/log.h"
 #include "common/error/error_text.h"
+#include "common/text/strings.h"
 #include "common/text/utf8.h"
 #include "http/error_response.h"
 #include "net/errors.h"
@@ -40,7 +41,7 @@ std::string ErrorToText(const Common::Error& error) {
 
 void LogResult(int level, const char* prefix, const char* state, const CallResult& result) {
   ZQM_LOG(level, nullptr, "%s status: %s, code: %u, reason: '%s'", prefix, state, result.status,
-          result.text.c_str());
+          Common::EscapeForLog(result.text).c_str());
 }
 
 void LogFailure(const char* prefix, const std::string& reason) {
@@ -60,7 +61,7 @@ ResponsePtr AnswerFailedCall(const char* prefix, const CallResult& result, const
 
 ResponsePtr Refuse(const char* prefix, std::uint16_t status, Common::ErrorCode code,
                    const std::string& text, Common::LineTag where) {
-  LogFailure(prefix, text);
+  LogFailure(prefix, Common::EscapeForLog(text));
   return Http::MakeErrorResponseWithStatus(status, {code, Common::ToUtf16String(text), where});
 }
 

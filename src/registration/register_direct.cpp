@@ -27,7 +27,7 @@ constexpr const char* kLog = kRegistrationLog;
 constexpr char kVdlUnavailable[] = "failed, msg: VDL unavailable";
 
 void LogProgress(const std::string& message) {
-  ZQM_LOG_INFO("%s status: running, msg: %s", kLog, message.c_str());
+  ZQM_LOG_INFO("%s status: running, msg: %s", kLog, Common::EscapeForLog(message).c_str());
 }
 
 // Empty when the address does not parse.
@@ -37,6 +37,11 @@ std::string HostOf(std::string address) {
                    Common::ToAsciiLower<char>);
   }
   return Http::ParseServerAddress(address).host;
+}
+
+bool IsHttps(std::string_view address) {
+  constexpr std::string_view kScheme = "https://";
+  return Common::EqualsIgnoringAsciiCase(address.substr(0, kScheme.size()), kScheme);
 }
 
 // A pinned server speaks HTTPS only. The address is stored in this form too, since unregistration
@@ -125,7 +130,7 @@ ResponsePtr DirectRegistration::CheckForbiddenEnvironment() {
   if (GetSetting("registration/forbid_environment", forbidden)) {
     ZQM_LOG_WARNING(
         "%s status: running, msg: found restriction for registration in '%s' environment.", kLog,
-        forbidden.c_str());
+        Common::EscapeForLog(forbidden).c_str());
   }
   if (request_.environment != forbidden) return nullptr;
   return Refuse(kLog, Status::kForbidden, kInvalidRequest,
@@ -150,13 +155,22 @@ ResponsePtr DirectRegistration::Connect() {
     if (ResponsePtr answer = MoveToRegionalServer(factory)) return answer;
   }
   ZQM_LOG_INFO("%s status: running, registrationServer: %s:%u", kLog,
-               Http::WithoutPassword(server_.address).c_str(), server_.port);
+               Http::AddressForLog(server_.address).c_str(), server_.port);
   return nullptr;
 }
 
 ResponsePtr DirectRegistration::MoveToRegionalServer(Http::TransportFactory& factory) {
   const CallResult regional = GetRegionalServer(*transport_, server_, request_.login);
   if (regional.Failed()) return AnswerFailedCall(kLog, regional);
+  // The login and the password go to the regional server next: never in the clear when the
+  // caller asked for HTTPS.
+  if (IsHttps(server_.address) && !IsHttps(regional.text)) {
+    return AnswerFailedCall(
+        kLog,
+        {Status::kBadGateway,
+         FormatMessage("The regional server '{0}' does not use HTTPS; nothing was sent to it.",
+                       Common::HidePassword(regional.text))});
+  }
   server_.address = regional.text;
   transport_ = factory.Create(server_, Http::BasicCredentials());
 
@@ -258,7 +272,7 @@ ResponsePtr DirectRegistration::GetTenantInfo() try {
       FetchTenantInfo(*transport_, Paths().tenants, clientToken_, clientTenantId_, tenant_);
   if (!result.Failed()) return nullptr;
   ZQM_LOG_ERROR("%s GetTenantInfo failed. code=%u reason='%s'", kLog, result.status,
-                result.text.c_str());
+                Common::EscapeForLog(result.text).c_str());
   return AnswerResult(result);
 } catch (const Common::Error& error) {
   LogFailure(kLog, ErrorToText(error));

@@ -1,6 +1,7 @@
 #include "registration/status.h"
 
 #include "agent/host_settings.h"
+#include "common/text/strings.h"
 #include "dml/readers/event_subject_reader.h"
 #include "dml/synchronous_data_store.h"
 #include "dml/view/options.h"
@@ -78,7 +79,7 @@ std::unique_ptr<Http::Response> GetRegistrationStatus(std::unique_ptr<Http::Requ
   std::uint32_t port = 0;
   GetSetting(kPortSetting, port);
   Json::Value status;
-  status["address"] = GetTextSetting(kAddressSetting);
+  status["address"] = Common::HidePassword(GetTextSetting(kAddressSetting));
   status["port"] = port;
   status["version"] = ReadNewestBuild(services);
   status["id"] = GetMachineIdText();

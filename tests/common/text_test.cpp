@@ -113,6 +113,34 @@ TEST(Strings, WildcardsMatchTheWholeText) {
   EXPECT_EQ(Trim(" \ta b\xA0\r\n"), "a b\xA0");
 }
 
+TEST(Strings, LogTextCannotBreakOrHideALine) {
+  const std::pair<std::string_view, std::string_view> kCases[] = {
+      {"plain é \\x41", "plain é \\x41"},
+      {"a\nb\rc\td", "a\\nb\\rc\\td"},
+      {"x\0y\x1B[2J\x7F\x1F"sv, "x\\x00y\\x1B[2J\\x7F\\x1F"},
+  };
+  for (const auto& [text, shown] : kCases) EXPECT_EQ(EscapeForLog(text), shown);
+  EXPECT_EQ(EscapeForLog(u"a\nb\r", /*keepLineBreaks=*/true), u"a\nb\\r");
+  EXPECT_EQ(EscapeForLog(u"a\nb\r"), u"a\\nb\\r");
+}
+
+TEST(Strings, AShownUriKeepsItsUserButNotItsPassword) {
+  const std::pair<const char*, const char*> kCases[] = {
+      {"https://u:p@h:1/x", "https://u:***@h:1/x"},
+      {"smb://user:secret@host/share", "smb://user:***@host/share"},
+      {"https://u:p@:/q@h", "https://u:***@h"},
+      {"u:p@h", "u:***@h"},
+      {"https://u:@h", "https://u:***@h"},
+      {"https://u@h:1", "https://u@h:1"},
+      {"https://h:1", "https://h:1"},
+      {"", ""},
+  };
+  for (const auto& [text, shown] : kCases) {
+    EXPECT_EQ(HidePassword(text), shown);
+    EXPECT_EQ(HidePassword(WidenToString(text)), WidenToString(shown));
+  }
+}
+
 TEST(Base64, PaddingRulesDependOnTheMode) {
   const struct {
     const char *text, *optional, *required;

@@ -97,6 +97,7 @@ class ManagementServer:
         self.address = f"{self._scheme}://127.0.0.1"
         self.port = self._server.server_port
         self.gateway = "tcp://gateway.example:7771"
+        self.regional = None  # The regional server that the account lookup names, if not this one.
 
     def __enter__(self):
         threading.Thread(target=self._server.serve_forever, args=(0.02,), daemon=True).start()
@@ -179,7 +180,7 @@ class ManagementServer:
     def _find_account(self, request):
         if urllib.parse.parse_qs(request.target.partition("?")[2])["login"] != [self.login]:
             raise Refusal(404, "no such account")
-        return {"server_url": f"{self._scheme}://localhost"}
+        return {"server_url": self.regional or f"{self._scheme}://localhost"}
 
     def _check_grant(self, request):
         """The kind of token that the form earns."""

@@ -6,6 +6,7 @@ import json
 import time
 
 from harness import HostTestCase
+from management_server import ManagementServer
 
 READ = "/api/zqm/tenant_settings/enhanced_security"
 
@@ -68,3 +69,59 @@ class Access(HostTestCase):
             response = self.host.get(READ, source="127.0.0.2", headers={name: "127.0.0.1"})
             self.assertEqual((response.status, response.text), (403, ""))
         self.assertIn("Remote request from address 127.0.0.2 not allowed.", self.host.log)
+
+
+# What a browser sends when a page of another site posts a form or fires a fetch at the host.
+BROWSER = {
+    "Content-Type": "text/plain;charset=UTF-8",
+    "Accept": "*/*",
+    "User-Agent": "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0",
+    "Sec-Fetch-Dest": "empty",
+    "Sec-Fetch-Mode": "no-cors",
+    "Sec-Fetch-Site": "cross-site",
+}
+
+
+class CrossSite(HostTestCase):
+    REGISTRATION = "/api/zqm/registration"
+
+    def setUp(self):
+        self.host = self.start_host("--log-level", "1", env={"OSL_SERVERLESS": "1"})
+        self.server = self.enterContext(ManagementServer(None, cloud=False))
+        self.local_host = f"127.0.0.1:{self.host.address[1]}"
+
+    def registration(self, method, headers):
+        body = {"environment": "onpremise", "address": self.server.address,
+                "port": self.server.port, "token": "stolen"}
+        return self.host.request(method, self.REGISTRATION, body, token=None,
+                                 headers=BROWSER | headers)
+
+    def test_a_page_of_another_site_reaches_no_route_without_token(self):
+        attacker = "https://attacker.example"
+        rebound = f"attacker.example:{self.host.address[1]}"
+        cases = [
+            ({"Host": self.local_host, "Origin": attacker, "Referer": attacker + "/"},
+             "from origin https://attacker.example"),
+            ({"Host": self.local_host, "Origin": "null"}, "from origin null"),
+            # A name that the attacker points at 127.0.0.1: the page is then of the same origin.
+            ({"Host": rebound, "Origin": f"http://{rebound}", "Sec-Fetch-Site": "same-origin"},
+             f"for host {rebound}"),
+            ({"Host": rebound, "Sec-Fetch-Site": "same-origin"}, f"for host {rebound}"),
+        ]
+        for headers, reason in cases:
+            for method in "GET", "POST", "DELETE":
+                with self.subTest(method=method, headers=headers):
+                    response = self.registration(method, headers)
+                    self.assertEqual((response.status, response.text), (403, ""))
+            self.assertIn(f"Request {reason} not allowed: it is not a loopback one.", self.host.log)
+        self.assertEqual(self.server.requests, [])
+
+        # Neither a command-line caller nor a page that the loopback serves is turned away.
+        self.assertEqual(self.host.get(self.REGISTRATION, token=None).status, 200)
+        local_page = {"Host": f"localhost:{self.host.address[1]}", "Origin": "http://localhost:3000",
+                      "Sec-Fetch-Site": "same-site"}
+        self.assertEqual(self.registration("GET", local_page).status, 200)
+
+    def test_a_route_with_token_still_takes_a_relayed_host(self):
+        response = self.host.get(READ, headers={"Host": "relay.example", "Origin": "https://relay"})
+        self.ok(response)

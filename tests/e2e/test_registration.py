@@ -170,6 +170,21 @@ class Direct(RegistrationTestCase):
         self.assertEqual(self.registered_at(), ("", 0))
         self.refused(self.unregister(), 404, 404, "Agent is not registered.")
 
+    def test_a_regional_server_without_https_is_sent_nothing(self):
+        self.done(self.register(self.cloud))
+        self.cloud.take_requests()
+        plain = self.enterContext(ManagementServer(None, cloud=True))
+        for regional in f"http://u:secret@localhost:{plain.port}", f"localhost:{plain.port}":
+            self.cloud.regional = regional
+            shown = regional.replace("secret", "***")
+            self.refused(self.register(self.cloud), 502, 502,
+                         f"The regional server '{shown}' does not use HTTPS")
+            self.assertEqual(self.lines(self.cloud),
+                             [f"GET /api/1/accounts?login={urllib.parse.quote(self.cloud.login)}"])
+        self.assertEqual(plain.requests, [])
+        self.assertNotIn("secret", self.host.log)
+        self.assertEqual(self.registered_at(), ("https://localhost", self.cloud.port))
+
     def test_on_premises_with_a_forward_proxy_and_the_legacy_clean_up(self):
         self.restart("--set", "jvr=1", "--set", "components/agent_registration=0")
         proxy_file = self.host.root / "opt/brenvik/var/ostrel/forward-proxy.yaml"
@@ -297,6 +312,23 @@ class Direct(RegistrationTestCase):
         self.assertEqual(self.registered_at(), ("", 0))
         self.refused(self.register(self.local, token="stale"), 401, 401, "token are incorrect")
         self.done(self.register(self.local))
+
+    def test_outside_text_is_logged_escaped_and_a_password_is_never_shown(self):
+        forged = "\r\n2026-12-28T00:00:00.000 I 1 forged line"
+        self.refused(self.register(self.cloud, environment="moon" + forged), 400, 2,
+                     f"Environment 'moon{forged}' is unknown.")
+        self.refused(self.register(self.local, login="ann" + forged, password="wrong"), 401, 401)
+        log = self.host.log
+        self.assertNotIn("\n2026-12-28T00:00:00.000", log)
+        self.assertIn("Environment 'moon\\r\\n2026-12-28T00:00:00.000 I 1 forged line'", log)
+        self.assertIn("resolving token for: 'ann\\r\\n2026", log)
+
+        address = self.local.address.replace("://", "://agent:secret@")
+        self.done(self.register(self.local, address=address))
+        self.assertEqual(self.registered_at(), (address.replace("secret", "***"), self.local.port))
+        self.restart()
+        self.assertEqual(self.setting("registration/address"), address)
+        self.assertNotIn("secret", self.host.log)
 
     def test_a_failed_unregistration_can_be_repeated(self):
         self.done(self.register(self.local))

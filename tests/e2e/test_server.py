@@ -7,7 +7,7 @@ import api_description
 from harness import HostTestCase, read_answers
 
 VALIDATE = "/api/zqm/local_encryption/validate_password"
-BODY_LIMIT = 16 * 1024 * 1024
+BODY_LIMIT = 1024 * 1024
 READ_SIZE = 16384
 
 
@@ -63,10 +63,13 @@ class Server(HostTestCase):
             f"POST {VALIDATE} HTTP/1.1\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
             f"0\r\nAuthorization: Bearer {self.host.token(':agent')}\r\n\r\n"), [401])
 
-    def test_a_body_may_have_16_mib(self):
+    def test_a_body_may_have_1_mib_unless_the_host_is_told_otherwise(self):
         body = '{"password":"x"}'.ljust(BODY_LIMIT)
         self.ok(self.host.post(VALIDATE, body))
         self.assertEqual(self.host.post(VALIDATE, body + " ").status, 413)
+        self.host.restart("--body-limit", str(4 * BODY_LIMIT))
+        self.ok(self.host.post(VALIDATE, body.ljust(4 * BODY_LIMIT)))
+        self.assertEqual(self.host.post(VALIDATE, body.ljust(4 * BODY_LIMIT + 1)).status, 413)
 
     def test_stalled_clients_hold_up_neither_others_nor_the_shutdown(self):
         for _ in range(50):

@@ -94,6 +94,20 @@ class Story(StoryTestCase):
 
 
 class Runs(StoryTestCase):
+    def test_what_a_caller_sends_cannot_forge_a_log_line(self):
+        host = self.start_with_plan("--log-level", "1", *INSTANT_RUNS)
+        forged = "\r\n2026-12-28T00:00:00.000 E 1 rest_api: forged\x1b[8m"
+        run = self.ok(host.post(RUN, {"planId": PLAN, "triggeredBy": "user" + forged,
+                                      "backupType": "full" + forged}))["activityID"]
+        self.wait_for_end(host, run)
+        self.ok(host.post(STOP, {"planId": PLAN + forged}))
+        log = host.log
+        self.assertNotIn("\n2026-12-28T00:00:00.000", log)
+        self.assertNotIn("\x1b", log)
+        shown = "\\r\\n2026-12-28T00:00:00.000 E 1 rest_api: forged\\x1B[8m"
+        for line in (", user" + shown, "(unable to convert full" + shown, f"planID={PLAN}{shown}"):
+            self.assertIn(line, log)
+
     def test_a_run_reports_progress(self):
         host = self.start_with_plan("--run-seconds", "100")
         run = self.run_plan(host)

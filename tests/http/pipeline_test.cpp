@@ -41,6 +41,68 @@ TEST(Pipeline, OnlyTheLoopbackAddressIsLocal) {
   EXPECT_EQ(Testing::Call(open, {.headers = {{"X-Remote-IP", "10.0.0.1"}}}).status, 200);
 }
 
+TEST(Pipeline, ARouteWithoutTokenServesOnlyTheLoopbacksOwnSites) {
+  SyncFunctionRequestHandler handler(Greet, Runtime::ServiceHolder(nullptr), Callers::LocalOnly,
+                                     Sites::LoopbackOnly);
+  const HeaderMap served[] = {
+      {},
+      {{"Host", "127.0.0.1:8700"}},
+      {{"Host", "localhost"}, {"Origin", "http://localhost:3000"}},
+      {{"Host", "LocalHost:1"}, {"Origin", "HTTPS://127.0.0.1"}},
+      {{"Host", "[::1]:8700"}, {"Origin", "http://[::1]"}},
+      {{"Host", "127.9.9.9:"}, {"Origin", "http://[::ffff:127.0.0.1]:80"}},
+  };
+  for (const HeaderMap& headers : served) {
+    EXPECT_EQ(Testing::Call(handler, {.headers = headers}).body, "hello");
+  }
+  const HeaderMap refused[] = {
+      {{"Host", "attacker.example:8700"}},
+      {{"Host", "localhost.attacker.example"}},
+      {{"Host", "127.0.0.1.nip.io:8700"}},
+      {{"Host", "10.0.0.1:8700"}},
+      {{"Host", "::1"}},
+      {{"Host", "[127.0.0.1]"}},
+      {{"Host", "localhost:80x"}},
+      {{"Host", "127.0.0.1:8700, attacker.example"}},
+      {{"Host", ""}},
+      {{"Origin", "null"}},
+      {{"Origin", "https://attacker.example"}},
+      {{"Origin", "http://localhost.attacker.example"}},
+      {{"Origin", "file://localhost"}},
+      {{"Origin", "localhost"}},
+      {{"Host", "localhost:8700"}, {"Origin", "http://attacker.example:8700"}},
+  };
+  for (const HeaderMap& headers : refused) {
+    const Testing::LogCapture log;
+    const auto answer = Testing::Call(handler, {.headers = headers});
+    EXPECT_EQ(answer.status, 403) << headers.begin()->second;
+    EXPECT_EQ(answer.body, "");
+    EXPECT_THAT(log.Text(),
+                ContainsRegex("Request (for host|from origin) .* not allowed: it is not "
+                              "a loopback one."));
+  }
+
+  SyncFunctionRequestHandler tokenRoute(Greet, Runtime::ServiceHolder(nullptr), Callers::LocalOnly);
+  EXPECT_EQ(Testing::Call(tokenRoute, {.headers = {{"Host", "relay.example"},
+                                                   {"Origin", "https://relay.example"}}})
+                .status,
+            200);
+}
+
+TEST(Pipeline, OutsideTextReachesTheLogEscaped) {
+  const Testing::LogCapture log;
+  SyncFunctionRequestHandler handler(
+      [](std::unique_ptr<Request> request,
+         const Runtime::ServiceHolder&) -> std::unique_ptr<Response> {
+        throw Common::Error(kConflict, "taken: " + request->GetUri().GetQuery());
+      },
+      Runtime::ServiceHolder(nullptr), Callers::Any);
+  EXPECT_EQ(Testing::Call(handler, {.query = "a=\r\n2026 [error] forged\x1B"}).status, 409);
+  EXPECT_THAT(log.Text(), AllOf(HasSubstr("GET /test?a=\\r\\n2026 [error] forged\\x1B "),
+                                HasSubstr("taken: a=\\r\n| 2026 [error] forged\\x1B"),
+                                Not(HasSubstr("\r")), Not(HasSubstr("\x1B"))));
+}
+
 TEST(Pipeline, WhatAHandlerThrowsIsAnsweredLoggedAndTimed) {
   const struct {
     void (*action)();

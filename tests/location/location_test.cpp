@@ -271,6 +271,14 @@ TEST(ArchiveUri, NamesAreDerivedFromTheVolume) {
   for (const StringView location : {u"/b/", u"kelm:/tape", u"bsp://n/a.kzr", u"kelm:/qpl#ozl:/a"}) {
     EXPECT_ERROR(GetArchiveName(location), kNoArchiveName);
   }
+  try {
+    GetArchiveName(u"smb://user:secret@host/share/");
+    ADD_FAILURE() << "a folder has no archive name";
+  } catch (const Common::Error& error) {
+    EXPECT_THAT(Common::ConvertToUtf8(error.GetText()),
+                testing::AllOf(testing::HasSubstr("smb://user:***@host/share/"),
+                               testing::Not(testing::HasSubstr("secret"))));
+  }
 }
 
 TEST(ArchiveUri, AMillionCharactersAreNoTrouble) {

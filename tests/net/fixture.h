@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <gmock/gmock.h>
 
 #include "net/curl/global_options.h"
@@ -19,6 +21,7 @@ enum Result {
   kTimedOut = 28,
   kAborted = 42,
   kBadArgument = 43,
+  kRedirectFailed = 47,
   kUntrusted = 60,
   kWrongPin = 90,
 };
@@ -37,9 +40,12 @@ class TransportFixture : public testing::Test {
     return TransportFactory(options).Create(server, credentials);
   }
 
-  // What libcurl says to a POST.
-  static int ResultOf(Transport& transport, const TransportRequest& request = {}) {
-    const Common::Error error = Testing::ThrownBy([&] { return transport.Post(request); });
+  // What libcurl says to a POST, or to a GET, which carries no body across a redirect.
+  static int ResultOf(
+      Transport& transport, const TransportRequest& request = {},
+      TransportResult (Transport::*send)(const TransportRequest&) = &Transport::Post) {
+    const Common::Error error =
+        Testing::ThrownBy([&] { return std::invoke(send, transport, request); });
     if (error.IsSuccess()) return kNoFailure;
     const auto result = static_cast<int>(error.GetNumber("curlResult"));
     EXPECT_TRUE(Testing::HasCode(error, kRequestFailed));
@@ -47,6 +53,9 @@ class TransportFixture : public testing::Test {
     return result;
   }
   int ResultOf(const ServerAddress& server) const { return ResultOf(*Connect(server)); }
+  int GetResultOf(const ServerAddress& server) const {
+    return ResultOf(*Connect(server), {}, &Transport::Get);
+  }
 
   const Testing::Certificate root = Testing::Certificate::MakeAuthority("root");
   const Testing::Certificate middle = Testing::Certificate::MakeAuthority("middle", &root);

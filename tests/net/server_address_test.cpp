@@ -53,16 +53,5 @@ TEST(ServerAddress, FollowsItsGrammarOnRandomTexts) {
   }
 }
 
-TEST(ServerAddress, IsShownWithoutItsPassword) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"https://u:p@h:1/x", "https://u@h:1/x"},
-      {"https://u:p@:/q@h", "https://u@h"},
-      {"u:p@h", "u@h"},
-      {"https://u@h:1", "https://u@h:1"},
-      {"https://h:1", "https://h:1"},
-  };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(WithoutPassword(text), shown);
-}
-
 }  // namespace
 }  // namespace Http

@@ -103,13 +103,14 @@ TEST_F(CurlTransport, FollowsRedirectsButNotDownToPlainHttp) {
   const TestServer toSecure(chain, RedirectTo(secure));
   const TestServer toPlain(chain, RedirectTo(plain));
 
-  const TransportResult result = Connect(toSecure.Address())->Post({.body = Bytes("form")});
-  EXPECT_THAT(secure.Requests(), ElementsAre(AllOf(StartsWith("POST /next "), EndsWith("form"))));
+  const TransportResult result = Connect(toSecure.Address())->Get({});
+  EXPECT_THAT(secure.Requests(), ElementsAre(StartsWith("GET /next ")));
   EXPECT_THAT(result.headers, ElementsAre(Pair("Content-Length", "0"), Pair("Set-Cookie", "a=1;")));
 
-  EXPECT_EQ(ResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
+  EXPECT_EQ(GetResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
+  EXPECT_EQ(ResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kRedirectFailed);
   options->SetDefaultProtocol("https");
-  EXPECT_EQ(ResultOf({"127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
+  EXPECT_EQ(GetResultOf({"127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
   EXPECT_EQ(plain.CountConnections(), 0U);
 
   options->SetDefaultProtocol("");
@@ -117,6 +118,67 @@ TEST_F(CurlTransport, FollowsRedirectsButNotDownToPlainHttp) {
   EXPECT_EQ(Connect(fromPlain.Address())->Get({}).code, 200);
   EXPECT_EQ(TransportFactory(nullptr).Create(fromPlain.Address(), BasicCredentials{})->Get({}).code,
             302);
+}
+
+TEST_F(CurlTransport, CarriesABodyOrCredentialsAcrossARedirectOnlyWithinTheOrigin) {
+  const TestServer other({middle.IssueServer("IP:127.0.0.1,DNS:localhost"), middle});
+  const auto [otherAddress, otherPort] = other.Address();
+  std::atomic<std::uint32_t> ownPort = 0;
+  const auto redirect = [&](std::string location) {
+    return [&ownPort, location](const std::string& request) {
+      if (!request.starts_with("POST / ") && !request.starts_with("GET / "))
+        return HttpResponse(200);
+      std::string target = location;
+      if (const std::size_t at = target.find("OWN"); at != std::string::npos) {
+        target.replace(at, 3, std::to_string(ownPort.load()));
+      }
+      return HttpResponse(307, "Location: " + target + "\r\n");
+    };
+  };
+  const std::string toOther = otherAddress + ':' + std::to_string(otherPort) + "/next";
+  const std::string toOtherHost = "https://localhost:" + std::to_string(otherPort) + "/next";
+  const struct {
+    std::string location;
+    bool sameOrigin;
+  } targets[] = {
+      {"/next", true},
+      {"https://127.0.0.1:OWN/next", true},
+      {"HTTPS://127.0.0.1:OWN/next", true},
+      {toOther, false},
+      {toOtherHost, false},
+      {"//127.0.0.1:" + std::to_string(otherPort) + "/next", false},
+  };
+  for (const auto& [location, sameOrigin] : targets) {
+    const TestServer server(chain, redirect(location));
+    ownPort = server.Port();
+    const auto sends = [&](const std::unique_ptr<Transport>& transport, bool withBody,
+                           std::map<std::string, std::string> headers = {}) {
+      const std::size_t before = other.Requests().size();
+      const TransportRequest request{.headers = std::move(headers),
+                                     .body = Bytes(withBody ? "password=SECRET" : "")};
+      const Common::Error error = Testing::ThrownBy(
+          [&] { return withBody ? transport->Post(request) : transport->Get(request); });
+      if (error.IsFailure()) {
+        EXPECT_EQ(error.GetNumber("curlResult"), kRedirectFailed) << location;
+        EXPECT_EQ(other.Requests().size(), before) << location;
+      }
+      return error.IsSuccess();
+    };
+    const auto plain = Connect(server.Address());
+    EXPECT_TRUE(sends(plain, /*withBody=*/false)) << location;
+    EXPECT_EQ(sends(plain, /*withBody=*/true), sameOrigin) << location;
+    EXPECT_EQ(sends(plain, /*withBody=*/false, {{"Cookie", "s=SECRET"}}), sameOrigin) << location;
+    EXPECT_EQ(sends(Connect(server.Address(), BasicCredentials{u"u", u"SECRET"}), false),
+              sameOrigin)
+        << location;
+    EXPECT_EQ(sends(Connect(server.Address(), AuthorizationHeader{"Bearer", "SECRET"}), false),
+              sameOrigin)
+        << location;
+  }
+  for (const std::string& request : other.Requests()) {
+    EXPECT_THAT(request, Not(HasSubstr("SECRET")));
+  }
+  EXPECT_FALSE(other.Requests().empty());
 }
 
 TEST_F(CurlTransport, RefusesUnsafeRequestsBeforeConnecting) {
@@ -230,7 +292,7 @@ TEST_F(CurlTransport, LogsNoSecret) {
     return Connect({"https://user:SECRET@127.0.0.1", closed.Number()})->Get({});
   });
   EXPECT_THAT(Common::ConvertToUtf8(Common::FormatErrorChain(error)),
-              AllOf(HasSubstr("https://user@127.0.0.1"), Not(HasSubstr("SECRET"))));
+              AllOf(HasSubstr("https://user:***@127.0.0.1"), Not(HasSubstr("SECRET"))));
 
   // Under HTTP/2 libcurl repeats the headers as information.
   TestServer second(chain, Answer(""));

@@ -51,10 +51,11 @@ TEST_F(Trust, APinKeepsRequestsOffPlainHttp) {
   options->SetPinnedPublicKey(chain[0].Pin());
   EXPECT_EQ(ResultOf(plain.Address()), kUnsupportedProtocol);
   EXPECT_NE(ResultOf({"127.0.0.1", plain.Port()}), kNoFailure);
-  EXPECT_EQ(ResultOf(toPlain.Address()), kUnsupportedProtocol);
-  EXPECT_EQ(ResultOf({"127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
+  EXPECT_EQ(GetResultOf(toPlain.Address()), kUnsupportedProtocol);
+  EXPECT_EQ(GetResultOf({"127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
+  EXPECT_EQ(ResultOf(toPlain.Address()), kRedirectFailed);
   EXPECT_THAT(plain.Requests(), testing::IsEmpty());
-  EXPECT_EQ(toPlain.Requests().size(), 2U);
+  EXPECT_EQ(toPlain.Requests().size(), 3U);
 }
 
 TEST_F(Trust, ProviderReplacesTheFileAndIsAskedUntilItSucceeds) {

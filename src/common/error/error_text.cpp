@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/text/numbers.h"
+#include "common/text/strings.h"
 #include "common/text/utf8.h"
 
 namespace Common {
@@ -29,6 +30,9 @@ String FieldValue(std::string_view name, const Error& record) {
   return WidenToString(FormatHexU64(record.GetNumber(name)));
 }
 
+// Texts and fields may hold what a caller sent. A line break of theirs becomes a continuation line.
+String ShownText(StringView text) { return EscapeForLog(text, /*keepLineBreaks=*/true); }
+
 }  // namespace
 
 String FormatErrorChain(const Error& error) {
@@ -45,7 +49,7 @@ String FormatErrorRecord(const Error& record, bool isHead) {
                        : String(kLinePrefix).append(Localized(CauseLabelKey));
   text += u' ' + WidenToString(FormatHexU64(record.GetCode()));
   if (const String message = record.GetText(); !message.empty()) {
-    text.append(kLabelSeparator).append(IndentContinuationLines(message));
+    text.append(kLabelSeparator).append(IndentContinuationLines(ShownText(message)));
   }
 
   const LineTag where = record.GetLineTag();
@@ -59,7 +63,7 @@ String FormatErrorRecord(const Error& record, bool isHead) {
 }
 
 String FormatErrorField(std::string_view name, const Error& record) {
-  return Line(WidenToString(name), IndentContinuationLines(FieldValue(name, record)));
+  return Line(WidenToString(name), IndentContinuationLines(ShownText(FieldValue(name, record))));
 }
 
 String IndentContinuationLines(StringView text) {

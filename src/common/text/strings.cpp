@@ -1,5 +1,8 @@
 #include "common/text/strings.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace Common {
 namespace {
 
@@ -17,6 +20,54 @@ std::vector<View> SplitAt(View text, typename View::value_type separator) {
   }
   pieces.push_back(text);
   return pieces;
+}
+
+template <typename Text>
+Text EscapeControls(std::basic_string_view<typename Text::value_type> text, bool keepLineBreaks) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  Text escaped;
+  escaped.reserve(text.size());
+  for (const auto unit : text) {
+    const auto code = static_cast<std::uint32_t>(
+        static_cast<std::make_unsigned_t<typename Text::value_type>>(unit));
+    const bool isControl = code < 0x20 || code == 0x7F;
+    if (!isControl || (keepLineBreaks && code == '\n')) {
+      escaped += unit;
+      continue;
+    }
+    escaped += '\\';
+    switch (code) {
+      case '\n':
+        escaped += 'n';
+        break;
+      case '\r':
+        escaped += 'r';
+        break;
+      case '\t':
+        escaped += 't';
+        break;
+      default:
+        escaped += 'x';
+        escaped += kHex[code >> 4];
+        escaped += kHex[code & 0xF];
+    }
+  }
+  return escaped;
+}
+
+template <typename Text>
+Text HideUserPassword(std::basic_string_view<typename Text::value_type> text) {
+  using View = decltype(text);
+  constexpr typename Text::value_type kSchemeEnd[] = {':', '/', '/', 0};
+  constexpr typename Text::value_type kHidden[] = {'*', '*', '*', 0};
+  std::size_t colon = text.find(':');
+  if (colon != View::npos && text.substr(colon).starts_with(kSchemeEnd)) {
+    colon = text.find(':', colon + 1);
+  }
+  Text shown(text);
+  const std::size_t at = text.rfind('@');
+  if (at != View::npos && colon < at) shown.replace(colon + 1, at - colon - 1, kHidden);
+  return shown;
 }
 
 }  // namespace
@@ -40,6 +91,18 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 std::vector<StringView> Split(StringView text, char16_t separator) {
   return SplitAt(text, separator);
 }
+
+std::string EscapeForLog(std::string_view text) {
+  return EscapeControls<std::string>(text, /*keepLineBreaks=*/false);
+}
+
+String EscapeForLog(StringView text, bool keepLineBreaks) {
+  return EscapeControls<String>(text, keepLineBreaks);
+}
+
+std::string HidePassword(std::string_view text) { return HideUserPassword<std::string>(text); }
+
+String HidePassword(StringView text) { return HideUserPassword<String>(text); }
 
 bool MatchWildcard(StringView text, StringView pattern, char16_t anySequence, char16_t anyUnit) {
   if (pattern.empty()) return true;

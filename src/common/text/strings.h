@@ -37,6 +37,19 @@ std::string Trim(std::string_view text);
 std::vector<std::string_view> Split(std::string_view text, char separator);
 std::vector<StringView> Split(StringView text, char16_t separator);
 
+// Outside text as a log line may show it, so that it cannot forge or hide lines: "\\n", "\\r" and
+// "\\t" for those characters and "\\xNN" for the other ASCII control characters. Other bytes or
+// units stay, backslashes included. With `keepLineBreaks`, "\\n" stays for a multi-line dump to
+// indent.
+std::string EscapeForLog(std::string_view text);
+String EscapeForLog(StringView text, bool keepLineBreaks = false);
+
+// A URI or a server address as answers, error texts and log lines show it: the password of its
+// user part reads "***", and the user stays. What is stored and sent keeps the password. The text
+// need not be well-formed; a password may hold any character, so it reaches up to the last '@'.
+std::string HidePassword(std::string_view text);
+String HidePassword(StringView text);
+
 // True when the whole text matches the pattern, in which `anySequence` stands for any run of units
 // and `anyUnit` for exactly one. The empty pattern matches every text.
 bool MatchWildcard(StringView text, StringView pattern, char16_t anySequence, char16_t anyUnit);

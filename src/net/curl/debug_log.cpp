@@ -4,7 +4,6 @@
 
 #include "common/diagnostics/log.h"
 #include "common/text/strings.h"
-#include "net/server_address.h"
 
 namespace Http::Curl {
 namespace {
@@ -26,8 +25,11 @@ void LogText(const char* label, std::string_view text) {
   text = text.substr(0, text.find_last_not_of(": \t\r\n") + 1);
   if (text.empty()) return;
   std::string shown;
-  for (const std::string_view word : Common::Split(text, ' ')) shown += ' ' + WithoutPassword(word);
-  ZQM_LOG(Common::kLogVerbose, kLogModule, "%s:%s", label, shown.c_str());
+  for (const std::string_view word : Common::Split(text, ' ')) {
+    shown += ' ' + Common::HidePassword(word);
+  }
+  // What a server sends is outside text.
+  ZQM_LOG(Common::kLogVerbose, kLogModule, "%s:%s", label, Common::EscapeForLog(shown).c_str());
 }
 
 void LogSize(const char* label, std::size_t size) {

@@ -19,6 +19,7 @@ struct CurlDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
   void operator()(curl_mime* form) const { curl_mime_free(form); }
   void operator()(char* text) const { curl_free(text); }
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
 template <typename Object>
@@ -54,7 +55,10 @@ class Handle : Common::NonCopyable {
   CURL* Get() const { return handle_.get(); }
 
   // libcurl copies texts, except that of CURLOPT_POSTFIELDS.
-  void Set(CURLoption option, long number) { Check(curl_easy_setopt(Get(), option, number)); }
+  void Set(CURLoption option, long number) {
+    if (option == CURLOPT_FOLLOWLOCATION) followsRedirects_ = number != 0;
+    Check(curl_easy_setopt(Get(), option, number));
+  }
   void Set(CURLoption option, const std::string& text);
   void Set(CURLoption option, std::nullptr_t) { Set(option, static_cast<void*>(nullptr)); }
   template <typename Target>
@@ -75,6 +79,8 @@ class Handle : Common::NonCopyable {
     return curl_easy_getinfo(Get(), info, &value) == CURLE_OK ? value : Value{};
   }
 
+  bool FollowsRedirects() const { return followsRedirects_; }
+
   // Percent-encodes all but the unreserved characters. Throws kEscapeFailed.
   std::string Escape(const std::string& text) const;
 
@@ -82,6 +88,7 @@ class Handle : Common::NonCopyable {
   DebugLog debugLog_;  // Still written while the handle is cleaned up.
   CurlPtr<CURL> handle_;
   CURLcode setupResult_ = CURLE_OK;
+  bool followsRedirects_ = false;
 };
 
 }  // namespace Http::Curl

@@ -1,7 +1,10 @@
 #include "net/curl/request_scope.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 
 #include "common/diagnostics/log.h"
 #include "common/text/format_message.h"
@@ -29,6 +32,43 @@ std::string DescribeServer(const std::string& address, std::uint32_t port) {
   return isDefault ? address : address + ':' + std::to_string(port);
 }
 
+bool IsCredentialHeader(std::string_view name) {
+  return Common::EqualsIgnoringAsciiCase(name, TransportText::kAuthorization) ||
+         Common::EqualsIgnoringAsciiCase(name, "Cookie");
+}
+
+// "scheme:" or "//" before anything else.
+bool IsAbsoluteReference(std::string_view reference) {
+  if (reference.starts_with("//")) return true;
+  const std::size_t colon = reference.find(':');
+  return colon != std::string_view::npos && colon > 0 &&
+         std::all_of(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](char c) {
+                       return Common::IsAsciiLetter(c) || Common::IsAsciiDigit(c) || c == '+' ||
+                              c == '-' || c == '.';
+                     });
+}
+
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+};
+
+// Nothing when the URL does not parse.
+std::optional<Origin> OriginOf(CURLU* url) {
+  Origin origin;
+  for (auto [part, text] :
+       {std::pair(CURLUPART_SCHEME, &origin.scheme), std::pair(CURLUPART_HOST, &origin.host),
+        std::pair(CURLUPART_PORT, &origin.port)}) {
+    char* value = nullptr;
+    if (curl_url_get(url, part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
+    const CurlPtr<char> owner(value);
+    *text = value;
+  }
+  return origin;
+}
+
 // libcurl is handed "" in place of null, which would make it read standard input.
 const char* DataOf(const std::vector<std::uint8_t>& bytes) {
   return bytes.empty() ? "" : reinterpret_cast<const char*>(bytes.data());
@@ -49,6 +89,7 @@ void RequestScope::CheckHeaderText(std::string_view text) {
 }
 
 void RequestScope::AddHeader(const std::string& name, const std::string& value) {
+  if (IsCredentialHeader(name)) carriesSecrets_ = true;
   const std::string line = name + ": " + value;
   CheckHeaderText(line);
   curl_slist* const list = curl_slist_append(headers_.get(), line.c_str());
@@ -57,11 +98,13 @@ void RequestScope::AddHeader(const std::string& name, const std::string& value) 
 }
 
 void RequestScope::AttachBody() {
+  carriesSecrets_ = true;
   handle_.Set(CURLOPT_POSTFIELDS, DataOf(request_.body));
   handle_.Set(CURLOPT_POSTFIELDSIZE, std::ssize(request_.body));
 }
 
 void RequestScope::AttachForm(const FilePart& part) {
+  carriesSecrets_ = true;
   CheckHeaderText(part.contentType);
   form_.reset(curl_mime_init(handle_.Get()));
   curl_mimepart* const entry = curl_mime_addpart(form_.get());
@@ -89,7 +132,9 @@ std::string RequestScope::MakeRequestUrl(std::string address) const {
 
 void RequestScope::Prepare() {
   const std::string url = MakeRequestUrl(server_.address);
-  shownUrl_ = MakeRequestUrl(WithoutPassword(server_.address));
+  shownUrl_ = MakeRequestUrl(Common::HidePassword(server_.address));
+  if (shownUrl_ != url) carriesSecrets_ = true;
+  shownUrl_ = Common::EscapeForLog(shownUrl_);
 
   handle_.Set(CURLOPT_URL, url);
   handle_.Set(CURLOPT_PORT, long{server_.port});
@@ -154,8 +199,13 @@ void RequestScope::ReadStatistics() {
 
 Common::Error RequestScope::MakeError(CURLcode result) const {
   if (result == CURLE_OK) return {};
-  const std::string address = WithoutPassword(server_.address);
-  const char* const reason = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result);
+  const std::string address = Common::HidePassword(server_.address);
+  std::string reason = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result);
+  if (!refusedRedirect_.empty()) {
+    result = CURLE_TOO_MANY_REDIRECTS;
+    reason = "Refused to follow a redirect to another origin with the body or the credentials: " +
+             Common::HidePassword(refusedRedirect_);
+  }
   const Common::Error cause(
       LibraryCode(result),
       Common::FormatMessage(ServerFailureKey, DescribeServer(address, server_.port), reason));
@@ -166,6 +216,52 @@ Common::Error RequestScope::MakeError(CURLcode result) const {
                         {"port", server_.port},
                         {"curlResult", static_cast<int>(result)}})
       .WithReason(cause);
+}
+
+bool RequestScope::TrackRedirect(std::string_view line) {
+  if (line.starts_with("HTTP/")) {
+    const std::size_t blank = line.find(' ');
+    status_ = blank == std::string_view::npos
+                  ? 0
+                  : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
+    location_.clear();
+    return true;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon != std::string_view::npos) {
+    if (Common::EqualsIgnoringAsciiCase(line.substr(0, colon), "Location")) {
+      location_ = Common::Trim(line.substr(colon + 1));
+    }
+    return true;
+  }
+  // The blank line after the headers: libcurl would now follow the redirect.
+  const bool isRedirect = status_ >= 300 && status_ <= 399 && !location_.empty();
+  if (!isRedirect || !carriesSecrets_ || !handle_.FollowsRedirects() || !LeavesOrigin(location_)) {
+    return true;
+  }
+  refusedRedirect_ = location_;
+  return false;
+}
+
+// The first origin counts: no redirect that got this far has left it.
+bool RequestScope::LeavesOrigin(std::string_view location) const {
+  if (!IsAbsoluteReference(location)) return false;
+  const char* const current = handle_.GetInfo<char*>(CURLINFO_EFFECTIVE_URL);
+  const CurlPtr<CURLU> url(curl_url());
+  if (current == nullptr || !url ||
+      curl_url_set(url.get(), CURLUPART_URL, current, CURLU_GUESS_SCHEME) != CURLUE_OK) {
+    return true;
+  }
+  std::optional<Origin> before = OriginOf(url.get());
+  if (before && server_.port != 0) before->port = std::to_string(server_.port);
+  const std::string target(location);
+  if (!before ||
+      curl_url_set(url.get(), CURLUPART_URL, target.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK) {
+    return true;
+  }
+  const std::optional<Origin> after = OriginOf(url.get());
+  return !after || !Common::EqualsIgnoringAsciiCase(before->scheme, after->scheme) ||
+         !Common::EqualsIgnoringAsciiCase(before->host, after->host) || before->port != after->port;
 }
 
 void RequestScope::StoreHeader(std::string_view line) {
@@ -200,8 +296,9 @@ std::size_t RequestScope::WriteCallback(char* data, std::size_t size, std::size_
 
 std::size_t RequestScope::HeaderCallback(char* data, std::size_t size, std::size_t count,
                                          void* self) noexcept try {
-  static_cast<RequestScope*>(self)->StoreHeader({data, size * count});
-  return size * count;
+  auto* const scope = static_cast<RequestScope*>(self);
+  scope->StoreHeader({data, size * count});
+  return scope->TrackRedirect({data, size * count}) ? size * count : CURL_WRITEFUNC_ERROR;
 } catch (...) {
   return CURL_WRITEFUNC_ERROR;
 }

@@ -18,6 +18,9 @@ class RequestScope : Common::NonCopyable {
   void AddHeader(const std::string& name, const std::string& value);
   void AttachBody();
   void AttachForm(const FilePart& part);
+  // For credentials that are not in a header. A request with a body or credentials follows a
+  // redirect to another scheme, host or port not at all: it fails with the redirect error.
+  void NoteCredentials() { carriesSecrets_ = true; }
   // Sets the URL, the limits and the callbacks. Throws kEscapeFailed.
   void Prepare();
 
@@ -35,6 +38,9 @@ class RequestScope : Common::NonCopyable {
   void CheckHeaderText(std::string_view text);
   std::string MakeRequestUrl(std::string address) const;
   void StoreHeader(std::string_view line);
+  // False when the response ends a redirect that the request must not follow.
+  bool TrackRedirect(std::string_view line);
+  bool LeavesOrigin(std::string_view location) const;
   void ReadStatistics();
   Common::Error MakeError(CURLcode result) const;
 
@@ -42,6 +48,10 @@ class RequestScope : Common::NonCopyable {
   const ServerAddress& server_;
   const TransportRequest& request_;
   std::string shownUrl_;  // Without a password.
+  bool carriesSecrets_ = false;
+  long status_ = 0;  // Of the response whose headers arrive.
+  std::string location_;
+  std::string refusedRedirect_;
   TransportResult result_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   CurlPtr<curl_slist> headers_;

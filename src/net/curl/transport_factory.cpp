@@ -90,6 +90,7 @@ class TransportWithSharedCaches final : public Transport {
     } else if (!user_.empty()) {
       Handle& handle = scope.GetHandle();
       handle.Set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+      scope.NoteCredentials();
       handle.Set(CURLOPT_USERNAME, user_);
       handle.Set(CURLOPT_PASSWORD, password_);
     }

@@ -84,7 +84,7 @@ void CheckAndFixRegistrationInfo(const std::string& environment,
   const std::string address = GetTextOr(server.Get("Address"), {});
   if (!address.empty()) {
     ZQM_LOG_INFO("%s status: running, msg: reg address fixed: %s", kRegistrationLog,
-                 Http::WithoutPassword(address).c_str());
+                 Http::AddressForLog(address).c_str());
     Override(kAddressSetting, address).ThrowIfFailure();
   }
   if (const auto port = GetValueIfPresent<Por::DWord>(server.Get("Port")); port != 0) {
@@ -104,7 +104,7 @@ void StoreRegistrationSettings(const std::string& address, std::uint32_t port, b
                                const Runtime::ServiceHolder& services, const char* logPrefix) {
   const char* const environment = cloud ? kCloud : kOnPremise;
   ZQM_LOG_INFO("%s new settings address='%s' port=%u environment='%s'", logPrefix,
-               Http::WithoutPassword(address).c_str(), port, environment);
+               Http::AddressForLog(address).c_str(), port, environment);
   if (!HasComponent(services, Runtime::ComponentId::AgentCoreClient) || IsServerless()) {
     WriteRegistrationSettings(address, port, environment);
   }

@@ -75,7 +75,7 @@ std::shared_ptr<Http::Transport> MakeOnPremiseTransport(const RegistrationReques
   const Http::ServerAddress server = request.GetServer();
   auto transport = Http::Curl::TransportFactory(options).Create(server, Http::BasicCredentials());
   ZQM_LOG_INFO("%s status: running, registrationServer: %s:%u, https mode: %s", kRegistrationLog,
-               Http::WithoutPassword(server.address).c_str(), server.port, mode.c_str());
+               Http::AddressForLog(server.address).c_str(), server.port, mode.c_str());
   return transport;
 }
 

@@ -4,6 +4,7 @@
 
 #include "agent/ostrel_client.h"
 #include "common/diagnostics/log.h"
+#include "common/text/strings.h"
 #include "json/strict.h"
 #include "por/handle/value_getter.h"
 #include "rest/handler.h"
@@ -57,7 +58,8 @@ class QuillaneProvider {
     if (Http::Status::IsSuccess(result.code)) return result;
 
     const std::string reply(result.body.begin(), result.body.end());
-    ZQM_LOG_INFO("Request to VDL failed with status: %ld, body: %s", result.code, reply.c_str());
+    ZQM_LOG_INFO("Request to VDL failed with status: %ld, body: %s", result.code,
+                 Common::EscapeForLog(reply).c_str());
     const bool isFinalStatus = result.code >= 300 && result.code <= 599;
     throw RestApi::Error{
         isFinalStatus ? static_cast<std::uint16_t>(result.code) : Http::Status::kBadGateway,

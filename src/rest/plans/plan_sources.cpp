@@ -2,6 +2,7 @@
 
 #include "async/control/waiting.h"
 #include "common/diagnostics/log.h"
+#include "common/text/strings.h"
 #include "items/keys/disk_types.h"
 #include "items/model/error_item.h"
 #include "items/tree/hierarchy_creation.h"
@@ -96,7 +97,7 @@ ResponsePtr GetBackupPlanSources(RequestPtr request, const Runtime::ServiceHolde
   const std::string id = GetIdFromPath(*request);
   const Por::Unit plan = ReadProtectionPlan(id, services);
   ZQM_LOG_INFO("Function: GetBackupPlanSources, resolving sources, planID=%s, requestID=%llu",
-               id.c_str(), requestId);
+               Common::EscapeForLog(id).c_str(), requestId);
 
   PorJsonMapper mapper(plan);
   mapper.MapConverted("Options", ConvertBackupOptions);

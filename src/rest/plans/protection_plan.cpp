@@ -1,6 +1,7 @@
 #include "rest/plans/protection_plan.h"
 
 #include "common/diagnostics/log.h"
+#include "common/text/strings.h"
 #include "dml/synchronous_data_store.h"
 #include "protection/plan.h"
 #include "rest/handler.h"
@@ -38,7 +39,7 @@ ResponsePtr GetBackupPlan(RequestPtr request, const Runtime::ServiceHolder& serv
   const std::string id = GetIdFromPath(*request);
   const Por::Unit plan = ReadProtectionPlan(id, services);
   ZQM_LOG_INFO("Function: GetBackupPlan, converting protection plan, planID=%s, requestID=%llu",
-               id.c_str(), requestId);
+               Common::EscapeForLog(id).c_str(), requestId);
 
   Json::Value document;
   document["data"].append(ConvertProtectionPlan(plan));

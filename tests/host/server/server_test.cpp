@@ -3,7 +3,10 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <latch>
+#include <semaphore>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -46,6 +49,13 @@ class Client {
   std::string ReadHeader() {
     std::string text;
     for (char c; !text.ends_with("\r\n\r\n") && recv(socket_.Get(), &c, 1, 0) == 1;) text += c;
+    return text;
+  }
+
+  // Of a connection that stays open.
+  std::string ReadUntil(std::string_view end) {
+    std::string text;
+    for (char c; !text.ends_with(end) && recv(socket_.Get(), &c, 1, 0) == 1;) text += c;
     return text;
   }
 
@@ -94,27 +104,40 @@ TEST_F(HttpServer, TheFirstRouteThatMatchesTheWholePathAnswers) {
   EXPECT_ERROR(Route("(", nullptr), Common::kOperationFailed);
 }
 
-TEST_F(HttpServer, BlockedHandlersHoldUpNobodyAndAreAnsweredAtShutdown) {
-  constexpr int kBlocked = 40;
-  std::latch entered(kBlocked);
-  std::latch released(1);
+TEST_F(HttpServer, HandlersWorkOnABoundedNumberOfRequestsAndAnswerAllAtShutdown) {
+  constexpr int kHandlers = 4;
+  constexpr int kBlocked = 3 * kHandlers;
+  std::atomic<int> running = 0;
+  std::counting_semaphore<> released(0);
   Route("/block", [&](const Http::Uri&) {
-    entered.count_down();
-    released.wait();
+    ++running;
+    released.acquire();
+    --running;
     return "late";
   });
   Route("/quick", [](const Http::Uri&) { return "quick"; });
 
   std::vector<Client> blocked;
   {
-    const Server server(std::move(listener_), router_);
+    const Server server(std::move(listener_), router_, {.handlers = kHandlers});
+    // Neither a client that has yet to finish its request nor one that waits after an answer
+    // holds a handler.
     const Client slow(endpoint_, "GET /qu");
-    for (int i = 0; i < kBlocked; ++i)
-      blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\n\r\n");
-    entered.wait();
-    EXPECT_THAT(Client(endpoint_, "GET /quick HTTP/1.0\r\n\r\n").ReadUntilClosed(),
-                EndsWith("quick"));
-    released.count_down();
+    std::vector<Client> idle;
+    for (int i = 0; i < 2 * kHandlers; ++i) {
+      idle.emplace_back(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
+      EXPECT_THAT(idle.back().ReadUntil("quick"), EndsWith("quick"));
+    }
+    for (int i = 0; i < kBlocked; ++i) {
+      blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
+    }
+    while (running < kHandlers) std::this_thread::yield();
+    // Without the bound the others would come in meanwhile; with it, no wait could be too short.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(running, kHandlers);
+    Client waiting(endpoint_, "GET /quick HTTP/1.0\r\n\r\n");
+    released.release(kBlocked);
+    EXPECT_THAT(waiting.ReadUntilClosed(), EndsWith("quick"));
   }
   for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
 }

@@ -1,9 +1,14 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <future>
 
 #include <gmock/gmock.h>
 
 #include "common/errors.h"
+#include "common/text/utf8.h"
 #include "host/state/secrets.h"
 #include "host/state/state_folder.h"
 #include "tests/support/errors.h"
@@ -74,6 +79,54 @@ TEST(StateFolder, AUsedFolderWithoutItsStateFileIsRefusedAndLeftAlone) {
       EXPECT_EQ(contents(), before);
     }
   }
+}
+
+TEST(StateFolder, AFolderOrKeyThatAnotherUserMayChangeIsRefused) {
+  namespace fs = std::filesystem;
+  const Testing::TempDir folder;
+  const fs::path state = folder / "state";
+  const fs::path key = state / "token.key";
+  LoadOrCreateKey(state, "token.key");
+  const auto expectRefused = [](const std::function<void()>& use, const char* reason) {
+    try {
+      use();
+      ADD_FAILURE() << "accepted, but it " << reason;
+    } catch (const Common::Error& error) {
+      EXPECT_THAT(Common::ConvertToUtf8(error.GetText()), testing::HasSubstr(reason));
+    }
+  };
+  const auto folderRefused = [&](const char* reason) {
+    expectRefused([&] { StateFolder{state}; }, reason);
+    expectRefused([&] { LoadOrCreateKey(state, "token.key"); }, reason);
+  };
+  const auto keyRefused = [&](const char* reason) {
+    expectRefused([&] { LoadOrCreateKey(state, "token.key"); }, reason);
+  };
+  constexpr char kWritable[] = "may be written by its group or by others";
+  for (const auto mode : {fs::perms::group_write, fs::perms::others_write}) {
+    fs::permissions(state, mode, fs::perm_options::add);
+    folderRefused(kWritable);
+    fs::permissions(state, mode, fs::perm_options::remove);
+    fs::permissions(key, mode, fs::perm_options::add);
+    keyRefused(kWritable);
+    fs::permissions(key, mode, fs::perm_options::remove);
+  }
+  StateFolder{state};
+  LoadOrCreateKey(state, "token.key");
+
+  // Only the superuser can give a file away; anybody else meets a folder that root owns.
+  constexpr char kForeign[] = "is not owned by the running user";
+  if (geteuid() != 0) {
+    expectRefused([] { LoadOrCreateKey("/", "token.key"); }, kForeign);
+    return;
+  }
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(chown(key.c_str(), kNobody, getegid()), 0);
+  keyRefused(kForeign);
+  ASSERT_EQ(chown(key.c_str(), 0, getegid()), 0);
+  ASSERT_EQ(chown(state.c_str(), kNobody, getegid()), 0);
+  folderRefused(kForeign);
+  ASSERT_EQ(chown(state.c_str(), 0, getegid()), 0);
 }
 
 TEST(StateFolder, RacingMakersGetTheSameKey) {

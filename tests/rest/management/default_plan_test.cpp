@@ -39,6 +39,13 @@ TEST_F(Management, TheLoginPageLiesBelowTheServerOnlyWithTheConsoleFlag) {
   EXPECT_EQ(Testing::Call(GetLoginPageLink, host.components).body, "https://server//qn");
 }
 
+TEST_F(Management, ALinkShowsNoPasswordOfTheServersAddress) {
+  EXPECT_CALL(agentCore, GetRegistrationServer).WillRepeatedly(Return("https://u:secret@server"));
+  EXPECT_CALL(agentCore, GetConsoleFlag).WillOnce(Return(true));
+  EXPECT_EQ(Testing::Call(GetRegistrationServerLink, host.components).body, "https://u:***@server");
+  EXPECT_EQ(Testing::Call(GetLoginPageLink, host.components).body, "https://u:***@server/qn");
+}
+
 TEST_F(Management, TheDefaultPlanIsRequestedForTheMachinesInstance) {
   EXPECT_EQ(Apply(204, "").status, 200);
   EXPECT_EQ(sent.path, "/qn/api/vdl/resource_operations/apply_default_backup_plan");
