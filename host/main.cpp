@@ -35,9 +35,10 @@ void Run(const Host::Options& options) {
   CatchSignals();
   const Logging::Bind traces;
   const Host::Application application(options, Host::DefaultPluginPath());
-  std::cout << "listening on http://" << application.Endpoint() << std::endl;
+  // Before the line that tells a caller to go on, so that the caller finds them.
   for (const std::string& notice : application.Notices())
     std::cerr << "zqm-host: " << notice << '\n';
+  std::cout << "listening on http://" << application.Endpoint() << std::endl;
   while (sem_wait(&stopRequested) != 0) {
   }
 }
