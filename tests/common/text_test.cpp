@@ -34,11 +34,13 @@ TEST(Utf8, ValidTextRoundTripsAndInvalidTextIsMarked) {
   for (const auto& [bytes, units, valid] : kCases) {
     String out;
     EXPECT_EQ(ConvertUtf8ToUtf16(out, bytes), valid) << bytes;
+    EXPECT_EQ(IsValidUtf8(bytes), valid) << bytes;
     EXPECT_EQ(out, units) << bytes;
     EXPECT_EQ(ConvertToUtf8(units) == bytes, valid) << bytes;
   }
   EXPECT_EQ(ConvertToUtf8(u"A\0B"sv), "A");
   EXPECT_EQ(ConvertFromUtf8("A\0\xFF"sv), u"A");
+  EXPECT_TRUE(IsValidUtf8("A\0\xFF"sv));
   EXPECT_ERROR(ConvertFromUtf8("\xFF"), kInvalidUtf8);
   EXPECT_EQ(WidenToString("é"), u"Ã©");
 }
