@@ -136,6 +136,10 @@ TEST(Base64, PaddingRulesDependOnTheMode) {
 TEST(Guid, TheThreeReadersDifferInWhatTheyTake) {
   constexpr Guid kGuid = Guid::Literal("1A2B3C4D-00e1-F002-8899-AABBCCDDEE0F");
   EXPECT_EQ(GuidToString(kGuid), "1A2B3C4D-00E1-F002-8899-AABBCCDDEE0F");
+  for (const char* text :
+       {"00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"}) {
+    EXPECT_EQ(GuidToString(ParseGuidOrNull(text)), text);
+  }
   const struct {
     const char* text;
     bool lenient, wellFormed;
