@@ -223,7 +223,7 @@ TEST(JwtDecode, ThePreparedKeyAndUtf8TextsGiveTheSameVerdicts) {
   const Network::JWT::HmacKey key("HS256", std::vector<std::uint8_t>{1, 2, 3});
   for (const std::string& text : kCases) {
     SCOPED_TRACE(text);
-    const auto outcome = [&text](const auto& decode) {
+    const auto outcome = [](const auto& decode) {
       std::string verdict;
       try {
         Header header{.alg = ""};
