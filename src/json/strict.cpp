@@ -133,7 +133,8 @@ bool ParseUniqueMembers(std::string_view text, Json::Value& out) {
     builder["rejectDupKeys"] = true;
     return builder;
   }();
-  thread_local const std::unique_ptr<Json::CharReader> reader(kBuilder.newCharReader());
+  // A reader keeps state while it parses. A thread_local one would keep the module from unloading.
+  const std::unique_ptr<Json::CharReader> reader(kBuilder.newCharReader());
   try {
     return reader->parse(text.data(), text.data() + text.size(), &out, nullptr);
   } catch (const Json::Exception&) {  // Too deep a nesting.
