@@ -11,9 +11,9 @@
 namespace Http {
 
 std::uint16_t ScopeConstraint::Check(const Network::JWT::Token& token, std::string& error) const {
+  // Wherever such a text is cut at its NUL, it would pass for another.
+  const auto holdsNul = [](const Common::String& text) { return text.find(u'\0') != text.npos; };
   for (const Network::JWT::TokenScope& scope : token.scope) {
-    // Such a text would pass as the part before its NUL wherever it is cut there.
-    const auto holdsNul = [](const Common::String& text) { return text.find(u'\0') != text.npos; };
     if (holdsNul(scope.rn) || holdsNul(scope.role)) continue;
     if (std::ranges::count(allowed_, ScopeEntry{scope.rn, scope.role}) != 0) return Status::kOk;
   }
