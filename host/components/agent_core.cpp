@@ -113,12 +113,8 @@ Registration AgentCore::GetRegistration() const {
 Common::Error AgentCore::ValidateToken(const std::string& token,
                                        const OstrelClient::ScopeCallback& onScope) try {
   const auto claims = tokens_.Verify(token);
-  for (const Network::JWT::TokenScope& scope : claims->scope) {
-    using Common::ConvertToUtf8;
-    if (!onScope(ConvertToUtf8(scope.tid), ConvertToUtf8(scope.rn), ConvertToUtf8(scope.rs),
-                 ConvertToUtf8(scope.role))) {
-      break;
-    }
+  for (const Network::JWT::Utf8TokenScope& scope : claims->scope) {
+    if (!onScope(scope.tid, scope.rn, scope.rs, scope.role)) break;
   }
   return {};
 } catch (const Common::Error& error) {

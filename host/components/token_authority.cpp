@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include <json/value.h>
-#include <openssl/evp.h>
 
 #include "host/errors.h"
 #include "host/state/state_folder.h"
@@ -21,15 +20,19 @@ constexpr char kAlgorithm[] = "HS256";
 // The development host knows one tenant.
 constexpr char kTenantId[] = "00000000-0000-4000-8000-000000000001";
 
+JWT::HmacKey MakeKey(const std::filesystem::path& stateFolder) {
+  const SecretKey secret = LoadOrCreateKey(stateFolder, kTokenKeyFile);
+  try {
+    return {kAlgorithm, secret};
+  } catch (const Common::Error&) {
+    throw Failure("cannot use the token key");
+  }
+}
+
 }  // namespace
 
-TokenAuthority::TokenAuthority(const std::filesystem::path& stateFolder) {
-  const SecretKey secret = LoadOrCreateKey(stateFolder, kTokenKeyFile);
-  key_.reset(EVP_PKEY_new_raw_private_key(EVP_PKEY_HMAC, nullptr, secret.data(), secret.size()),
-             EVP_PKEY_free);
-  // Without a key the decoder would check no signature.
-  if (key_ == nullptr) throw Failure("cannot use the token key");
-}
+TokenAuthority::TokenAuthority(const std::filesystem::path& stateFolder)
+    : key_(MakeKey(stateFolder)) {}
 
 std::string TokenAuthority::Issue(const std::string& subject, const std::vector<Scope>& scopes,
                                   std::int64_t lifetimeSeconds) const {
@@ -46,13 +49,13 @@ std::string TokenAuthority::Issue(const std::string& subject, const std::vector<
     entry["role"] = scope.role;
     entry["rs"] = scope.resource;
   }
-  return JWT::Encode(claims, key_, {.alg = kAlgorithm});
+  return JWT::Encode(claims, key_.Get(), {.alg = kAlgorithm});
 }
 
-std::unique_ptr<JWT::Token> TokenAuthority::Verify(const std::string& text) const {
+std::unique_ptr<JWT::Utf8Token> TokenAuthority::Verify(const std::string& text) const {
   try {
     JWT::Header header{.alg = ""};
-    auto token = JWT::DecodeFull(text, key_, header, {});
+    auto token = JWT::DecodeUtf8(text, key_, header, {});
     if (header.alg != kAlgorithm) {
       throw Common::Error(JWT::kUnsupportedAlgorithm, JWT::UnsupportedAlgorithmKey);
     }

@@ -30,10 +30,10 @@ class TokenAuthority {
                     std::int64_t lifetimeSeconds) const;
 
   // Accepts only what Issue could have made, and only until it expires.
-  std::unique_ptr<Network::JWT::Token> Verify(const std::string& text) const;
+  std::unique_ptr<Network::JWT::Utf8Token> Verify(const std::string& text) const;
 
  private:
-  Network::JWT::Key key_;
+  const Network::JWT::HmacKey key_;
 };
 
 }  // namespace Host

@@ -77,6 +77,9 @@ Reply Answer(Http::Server::RequestHandler& handler, std::unique_ptr<Http::Reques
   return reply;
 }
 
+// Enough for the literal part of any route.
+constexpr int kBoundLength = 128;
+
 }  // namespace
 
 Reply CallHandler(Http::Server::RequestHandler& handler, std::unique_ptr<Http::Request> request) {
@@ -98,6 +101,15 @@ struct Router::Route {
   Http::Method method;
   std::unique_ptr<const RE2> expression;
   std::unique_ptr<Http::Server::RequestHandler> handler;
+  // Every path that the expression matches lies between the two, when it is bounded.
+  bool bounded = false;
+  std::string least;
+  std::string greatest;
+
+  // A cheap test that rules most paths out.
+  bool MayMatch(std::string_view path) const {
+    return !bounded || (least <= path && path <= greatest);
+  }
 };
 
 Router::Router() = default;
@@ -109,18 +121,25 @@ void Router::Register(const Http::Server::RegexPath& path, std::uint32_t,
   options.set_log_errors(false);
   auto expression = std::make_unique<const RE2>(path.expression, options);
   if (!expression->ok()) throw Failure("bad route " + path.expression + ": " + expression->error());
-  routes_.push_back({path.method, std::move(expression), std::move(handler)});
+  Route& route = routes_.emplace_back();
+  route.bounded = expression->PossibleMatchRange(&route.least, &route.greatest, kBoundLength);
+  route.method = path.method;
+  route.expression = std::move(expression);
+  route.handler = std::move(handler);
 }
 
 Reply Router::Dispatch(std::unique_ptr<Http::Request> request) const {
   const std::string path = request->GetUri().GetPath().text;
-  for (const auto& [method, expression, handler] : routes_) {
-    if (method != request->GetMethod() || !RE2::FullMatch(path, *expression)) continue;
-    if (std::string capture;
-        expression->NumberOfCapturingGroups() > 0 && RE2::FullMatch(path, *expression, &capture)) {
-      SetCapture(*request, capture);
+  for (const Route& route : routes_) {
+    if (route.method != request->GetMethod() || !route.MayMatch(path)) continue;
+    std::string capture;
+    const bool captures = route.expression->NumberOfCapturingGroups() > 0;
+    if (!(captures ? RE2::FullMatch(path, *route.expression, &capture)
+                   : RE2::FullMatch(path, *route.expression))) {
+      continue;
     }
-    return CallHandler(*handler, std::move(request));
+    if (captures) SetCapture(*request, capture);
+    return CallHandler(*route.handler, std::move(request));
   }
   return {Http::Status::kNotFound};
 }

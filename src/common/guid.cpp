@@ -14,15 +14,28 @@
 namespace Common {
 namespace {
 
-constexpr char kTextFormat[] = "%08X-%04hX-%04hX-%02X%02X-%02X%02X%02X%02X%02X%02X";
 constexpr std::string_view kTextShape = "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX";
+
+// Writes the value's `digits` hexadecimal digits, most significant first, and returns the end.
+char* WriteHex(char* out, std::uint32_t value, int digits) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *out++ = kDigits[value >> shift & 0xF];
+  return out;
+}
 
 }  // namespace
 
 void FormatGuid(char (&buffer)[37], const Guid& guid) {
-  const auto& b = guid.Data4;
-  std::snprintf(buffer, sizeof buffer, kTextFormat, guid.Data1, guid.Data2, guid.Data3, b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7]);
+  char* out = WriteHex(buffer, guid.Data1, 8);
+  *out++ = '-';
+  out = WriteHex(out, guid.Data2, 4);
+  *out++ = '-';
+  out = WriteHex(out, guid.Data3, 4);
+  for (std::size_t i = 0; i < guid.Data4.size(); ++i) {
+    if (i == 0 || i == 2) *out++ = '-';
+    out = WriteHex(out, guid.Data4[i], 2);
+  }
+  *out = '\0';
 }
 
 std::string GuidToString(const Guid& guid) {

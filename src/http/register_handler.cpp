@@ -23,10 +23,16 @@ namespace {
 constexpr char kRequestStage[] = "Request";
 constexpr std::uint32_t kNoRouteFlags = 0;
 
+// Writes nothing, and describes nothing, while its level is off.
 class DurationLogger : Common::NonCopyable {
  public:
-  explicit DurationLogger(std::string description) : description_(std::move(description)) {}
+  explicit DurationLogger(const Request& request)
+      : enabled_(Logging_CheckLevel(kLogModule, Common::kLogInfo)),
+        description_(enabled_ ? Common::EscapeForLog(
+                                    BuildRequestUriText(request.GetMethod(), request.GetUri()))
+                              : "") {}
   ~DurationLogger() {
+    if (!enabled_) return;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_);
     ZQM_LOG(Common::kLogInfo, kLogModule, "[RestApi] %s %f", description_.c_str(),
@@ -36,6 +42,7 @@ class DurationLogger : Common::NonCopyable {
  private:
   using Clock = std::chrono::steady_clock;
 
+  const bool enabled_;
   const Clock::time_point start_ = Clock::now();
   const std::string description_;
 };
@@ -123,8 +130,7 @@ std::shared_ptr<Async::Job> Server::SyncRequestHandler::Handle(std::unique_ptr<R
 
 std::unique_ptr<Response> SyncFunctionRequestHandler::Process(std::unique_ptr<Request> request) {
   const std::unique_ptr<const Request> copy = CopyRequestForLog(*request);
-  const DurationLogger duration(
-      Common::EscapeForLog(BuildRequestUriText(request->GetMethod(), request->GetUri())));
+  const DurationLogger duration(*request);
 
   std::string address;
   if (callers_ == Callers::LocalOnly && !IsLocalRequest(request->GetHeaders(), address)) {

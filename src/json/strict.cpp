@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -120,6 +121,25 @@ bool Parse(std::string_view text, Json::Value& out, std::string* errors) {
   }
   if (errors != nullptr) *errors = std::move(messages);
   return false;
+}
+
+bool ParseUniqueMembers(std::string_view text, Json::Value& out) {
+  // Reads what Json::Reader reads.
+  static const Json::CharReaderBuilder kBuilder = [] {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["allowTrailingCommas"] = false;
+    builder["skipBom"] = false;
+    builder["rejectDupKeys"] = true;
+    return builder;
+  }();
+  // A reader keeps state while it parses. A thread_local one would keep the module from unloading.
+  const std::unique_ptr<Json::CharReader> reader(kBuilder.newCharReader());
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), &out, nullptr);
+  } catch (const Json::Exception&) {  // Too deep a nesting.
+    return false;
+  }
 }
 
 std::string WriteCompact(const Json::Value& value) { return Json::FastWriter().write(value); }

@@ -43,6 +43,9 @@ std::vector<std::string> MemberNames(const Json::Value& object);
 // Reads the first value of the text; comments are allowed and what follows is ignored. On failure,
 // too deep a nesting included, `errors` gets the reader's messages if it is not null.
 bool Parse(std::string_view text, Json::Value& out, std::string* errors = nullptr);
+// As Parse, except that an object that names a member twice fails, and that an integer that fits in
+// 63 bits is signed.
+bool ParseUniqueMembers(std::string_view text, Json::Value& out);
 
 // One line, and indented lines. Both end with a line feed.
 std::string WriteCompact(const Json::Value& value);

@@ -1,5 +1,6 @@
 #include "jwt/algorithm.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -29,6 +30,15 @@ DigestContext NewContext(LineTag where = LineTag::Here()) {
 void Check(int result, LineTag where = LineTag::Here()) {
   if (result != 1) throw Error(kSignatureFailed, SignatureFailedKey, where);
 }
+
+// Takes the same time whatever the received signature holds.
+bool Matches(const Signature& expected, const Signature& received) {
+  const bool sameLength = received.size() == expected.size();
+  const Signature& compared = sameLength ? received : expected;
+  return CRYPTO_memcmp(expected.data(), compared.data(), expected.size()) == 0 && sameLength;
+}
+
+std::string DigestName(const std::string& alg) { return "sha" + alg.substr(2); }
 
 class NoneAlgorithm final : public Algorithm {
  public:
@@ -85,13 +95,9 @@ class HMACAlgorithm final : public OpenSSLAlgorithm {
  public:
   explicit HMACAlgorithm(const EVP_MD* digest) : OpenSSLAlgorithm(digest, "HMAC") {}
 
-  // Takes the same time whatever the signature holds.
   bool Verify(std::string_view header, std::string_view payload, const Signature& signature,
               const Key& key) const override {
-    const Signature expected = Sign(header, payload, key);
-    const bool sameLength = signature.size() == expected.size();
-    const Signature& compared = sameLength ? signature : expected;
-    return CRYPTO_memcmp(expected.data(), compared.data(), expected.size()) == 0 && sameLength;
+    return Matches(Sign(header, payload, key), signature);
   }
 };
 
@@ -106,7 +112,7 @@ std::shared_ptr<Algorithm> GetAlgorithm(const Header& header) {
 
   const std::string& name = header.alg;
   const EVP_MD* digest = name.size() > 4 && Common::ToAsciiLower(name[1]) == 's'
-                             ? EVP_get_digestbyname(("sha" + name.substr(2)).c_str())
+                             ? EVP_get_digestbyname(DigestName(name).c_str())
                              : nullptr;
   if (digest != nullptr) {
     switch (Common::ToAsciiLower(name[0])) {
@@ -119,6 +125,47 @@ std::shared_ptr<Algorithm> GetAlgorithm(const Header& header) {
     }
   }
   throw Error(kUnsupportedAlgorithm, UnsupportedAlgorithmKey);
+}
+
+HmacKey::HmacKey(std::string alg, std::span<const std::uint8_t> secret)
+    : alg_(std::move(alg)), prepared_(nullptr, EVP_MAC_CTX_free) {
+  GetAlgorithm({.alg = alg_});
+  if (IsUnsigned({.alg = alg_}) || Common::ToAsciiLower(alg_[0]) != 'h') {
+    throw Error(kUnsupportedAlgorithm, UnsupportedAlgorithmKey);
+  }
+  key_.reset(EVP_PKEY_new_raw_private_key(EVP_PKEY_HMAC, nullptr, secret.data(), secret.size()),
+             EVP_PKEY_free);
+  const std::unique_ptr<EVP_MAC, void (*)(EVP_MAC*)> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr),
+                                                         EVP_MAC_free);
+  if (mac) prepared_.reset(EVP_MAC_CTX_new(mac.get()));
+  std::string digest = DigestName(alg_);
+  const OSSL_PARAM parameters[] = {
+      OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest.data(), 0),
+      OSSL_PARAM_construct_end()};
+  if (!key_ || !prepared_ ||
+      EVP_MAC_init(prepared_.get(), secret.data(), secret.size(), parameters) != 1) {
+    throw Error(kUnusableKey, UnusableKeyKey);
+  }
+}
+
+Signature HmacKey::Sign(std::string_view header, std::string_view payload) const {
+  const std::unique_ptr<EVP_MAC_CTX, void (*)(EVP_MAC_CTX*)> context(
+      EVP_MAC_CTX_dup(prepared_.get()), EVP_MAC_CTX_free);
+  if (!context) throw Error(Common::kOutOfMemory);
+  for (const std::string_view piece : {header, std::string_view("."), payload}) {
+    Check(EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(piece.data()),
+                         piece.size()));
+  }
+  Signature signature(EVP_MAC_CTX_get_mac_size(context.get()));
+  std::size_t length = 0;
+  Check(EVP_MAC_final(context.get(), signature.data(), &length, signature.size()));
+  signature.resize(length);
+  return signature;
+}
+
+bool HmacKey::Verify(std::string_view header, std::string_view payload,
+                     const Signature& signature) const {
+  return Matches(Sign(header, payload), signature);
 }
 
 }  // namespace Network::JWT

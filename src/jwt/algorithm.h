@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,5 +33,27 @@ bool IsUnsigned(const Header& header);
 
 // For the HS, RS and ES families with any SHA digest. Throws kUnsupportedAlgorithm.
 std::shared_ptr<Algorithm> GetAlgorithm(const Header& header);
+
+// An HMAC secret made ready once for the algorithm that it is meant for, so that signing and
+// checking in that algorithm look nothing up. Thread-safe.
+class HmacKey {
+ public:
+  // Throws kUnsupportedAlgorithm unless `alg` names an HS algorithm, and kUnusableKey.
+  HmacKey(std::string alg, std::span<const std::uint8_t> secret);
+
+  const std::string& Alg() const { return alg_; }
+  // The same secret, for GetAlgorithm's algorithms.
+  const Key& Get() const { return key_; }
+
+  // As GetAlgorithm of Alg() does with Get(). Throws kSignatureFailed.
+  Signature Sign(std::string_view header, std::string_view payload) const;
+  bool Verify(std::string_view header, std::string_view payload, const Signature& signature) const;
+
+ private:
+  const std::string alg_;
+  Key key_;
+  // Keyed once; each signature is computed on a copy.
+  std::unique_ptr<EVP_MAC_CTX, void (*)(EVP_MAC_CTX*)> prepared_;
+};
 
 }  // namespace Network::JWT

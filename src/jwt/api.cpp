@@ -27,13 +27,33 @@ Error MissingClaim(const char* claim, LineTag where = LineTag::Here()) {
   return Error(kMalformedToken, MissingClaimKey, {{"field", claim}}, where);
 }
 
+// The texts of the two kinds of token. Each is judged by what comes before its first NUL, which is
+// all that the UTF-16 form keeps.
+
+void Convert(std::string_view text, String& out) {
+  if (!Common::ConvertUtf8ToUtf16(out, text)) throw Malformed();
+}
+
+void Convert(std::string_view text, std::string& out) {
+  if (!Common::IsValidUtf8(text)) throw Malformed();
+  out = text;
+}
+
+template <typename Text>
+bool IsEmptyText(const Text& text) {
+  return text.empty() || text.front() == 0;
+}
+
+// A service or role that holds a NUL keeps one, so that it equals no text without.
+void KeepNul(std::string_view text, String& out) {
+  if (text.find('\0') != std::string_view::npos) out.push_back(u'\0');
+}
+void KeepNul(std::string_view, std::string&) {}
+
 // Each Read converts one claim by the type of its target.
 
-void Read(const Json::Value& value, std::string& out) { out = StrictJson::AsString(value); }
-
-void Read(const Json::Value& value, String& out) {
-  if (!Common::ConvertUtf8ToUtf16(out, StrictJson::AsString(value))) throw Malformed();
-}
+void Read(const Json::Value& value, String& out) { Convert(StrictJson::AsString(value), out); }
+void Read(const Json::Value& value, std::string& out) { Convert(StrictJson::AsString(value), out); }
 
 void Read(const Json::Value& value, std::uint64_t& out) { out = StrictJson::AsUInt64(value); }
 
@@ -45,7 +65,8 @@ void Read(const Json::Value& value, DateTime& out) {
             : DateTime::MaxValue();
 }
 
-void Read(const Json::Value& value, std::map<std::string, String>& out) {
+template <typename Text>
+void Read(const Json::Value& value, std::map<std::string, Text>& out) {
   if (value.isArray() && !value.empty()) {
     throw std::runtime_error("Type is not convertible to string");
   }
@@ -53,7 +74,8 @@ void Read(const Json::Value& value, std::map<std::string, String>& out) {
   for (const std::string& name : value.getMemberNames()) Read(value[name], out[name]);
 }
 
-void Read(const Json::Value& value, TokenScope& out);
+template <typename Text>
+void Read(const Json::Value& value, BasicTokenScope<Text>& out);
 
 template <typename Element>
 void Read(const Json::Value& value, std::vector<Element>& out) {
@@ -61,8 +83,9 @@ void Read(const Json::Value& value, std::vector<Element>& out) {
   for (const Json::Value& element : value) Read(element, out.emplace_back());
 }
 
-void Read(const Json::Value& value, std::set<String>& out) {
-  std::vector<String> texts;
+template <typename Text>
+void Read(const Json::Value& value, std::set<Text>& out) {
+  std::vector<Text> texts;
   Read(value, texts);
   out = {texts.begin(), texts.end()};
 }
@@ -73,33 +96,54 @@ void ReadClaim(const Json::Value& object, std::string_view name, auto& out) {
   if (!value.empty()) Read(value, out);
 }
 
-void Read(const Json::Value& value, TokenScope& out) {
+// `member` gives the text of a member of the entry, empty when it is absent.
+template <typename Text>
+void ReadScope(const auto& member, BasicTokenScope<Text>& out) {
+  const auto read = [&member](const char* name, Text& field, bool isName) {
+    const std::string text = member(name);
+    Convert(text, field);
+    if (isName) KeepNul(text, field);
+  };
+  read("tid", out.tid, false);
+  if (IsEmptyText(out.tid)) throw MissingClaim("tid");
+  read("rn", out.rn, true);
+  read("role", out.role, true);
+  if (IsEmptyText(out.role)) throw MissingClaim("role");
+  read("rp", out.rp, false);
+  read("rs", out.rs, false);
+}
+
+template <typename Text>
+void Read(const Json::Value& value, BasicTokenScope<Text>& out) {
   if (value.isString()) {
-    Read(value, out.role);
-    if (out.role.empty()) throw Malformed();
+    const std::string text = StrictJson::AsString(value);
+    Convert(text, out.role);
+    if (IsEmptyText(out.role)) throw Malformed();
+    KeepNul(text, out.role);
     return;
   }
   if (!value.isObject()) throw Malformed();
-  ReadClaim(value, "tid", out.tid);
-  if (out.tid.empty()) throw MissingClaim("tid");
-  ReadClaim(value, "rn", out.rn);
-  ReadClaim(value, "role", out.role);
-  if (out.role.empty()) throw MissingClaim("role");
-  ReadClaim(value, "rp", out.rp);
-  ReadClaim(value, "rs", out.rs);
+  ReadScope(
+      [&value](std::string_view name) {
+        const Json::Value& member = StrictJson::Member(value, name);
+        return member.empty() ? std::string() : StrictJson::AsString(member);
+      },
+      out);
 }
 
-void ReadAudience(const Json::Value& payload, std::set<String>& out) {
+template <typename Text>
+void ReadAudience(const Json::Value& payload, std::set<Text>& out) {
   if (!payload["aud"].isString()) {
     ReadClaim(payload, "aud", out);
     return;
   }
-  String audience;
+  Text audience;
   ReadClaim(payload, "aud", audience);
-  if (!audience.empty()) out = {audience};
+  if (!IsEmptyText(audience)) out = {audience};
 }
 
-void FillPayload(const Json::Value& payload, Token& token) {
+template <typename Text>
+void FillPayload(const Json::Value& payload, BasicToken<Text>& token) {
   if (!StrictJson::IsObject(payload)) throw Malformed();
   ReadClaim(payload, "iss", token.iss);
   ReadClaim(payload, "sub", token.sub);
@@ -123,25 +167,85 @@ void FillPayload(const Json::Value& payload, Token& token) {
   ReadClaim(payload, "jti", token.jti);
 }
 
-void ValidatePayload(const Token& token) {
-  if (token.sub.empty() && token.uid.empty()) throw MissingClaim("sub|uid");
-}
-
+// A member named twice would leave its meaning to the reader.
 Json::Value DecodeObject(std::string_view segment, LineTag where = LineTag::Here()) {
   const std::vector<std::uint8_t> bytes = FromBase64(segment);
   Json::Value object;
-  if (!StrictJson::Parse(std::string(bytes.begin(), bytes.end()), object) ||
+  if (!StrictJson::ParseUniqueMembers(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), object) ||
       !StrictJson::IsObject(object)) {
     throw Malformed(where);
   }
   return object;
 }
 
+// No extension is understood, so a header that names one as critical is refused.
 void DecodeHeader(std::string_view segment, Header& header) {
   const Json::Value object = DecodeObject(segment);
-  ReadClaim(object, "alg", header.alg);
+  if (StrictJson::HasMember(object, "crit")) throw Malformed();
+  if (const Json::Value& alg = StrictJson::Member(object, "alg"); !alg.empty()) {
+    header.alg = StrictJson::AsString(alg);
+  }
   ReadClaim(object, "iri", header.iri);
   ReadClaim(object, "irn", header.irn);
+}
+
+// What the UTF-16 form of a text equals.
+bool SameText(const String& text, const String& other) { return text == other; }
+bool SameText(const std::string& text, const String& other) {
+  return Common::ToUtf16String(text) == other;
+}
+
+void CheckSignature(const Header& header, const std::vector<std::string_view>& segments,
+                    const Key& key) {
+  const auto algorithm = GetAlgorithm(header);
+  if (IsUnsigned(header) ||
+      !algorithm->Verify(segments[0], segments[1], FromBase64(segments[2]), key)) {
+    throw Malformed();
+  }
+}
+
+void CheckSignature(const Header& header, const std::vector<std::string_view>& segments,
+                    const HmacKey& key) {
+  if (header.alg != key.Alg()) {
+    CheckSignature(header, segments, key.Get());
+  } else if (!key.Verify(segments[0], segments[1], FromBase64(segments[2]))) {
+    throw Malformed();
+  }
+}
+
+template <typename Text, typename AnyKey>
+std::unique_ptr<BasicToken<Text>> DecodeWith(std::string_view text, const AnyKey* key,
+                                             Header& header, const DecodeOptions& options) {
+  const std::vector<std::string_view> segments = Common::Split(text, '.');
+  if (segments.size() != 3) throw Malformed();
+  DecodeHeader(segments[0], header);
+  auto token = std::make_unique<BasicToken<Text>>();
+  FillPayload(DecodePayload(segments[1]), *token);
+  if (IsEmptyText(token->sub) && IsEmptyText(token->uid)) throw MissingClaim("sub|uid");
+
+  if (key != nullptr) CheckSignature(header, segments, *key);
+
+  if (options.checkTimes) {
+    const DateTime now = DateTime::NowUtc();
+    const std::int64_t leeway = options.leewaySeconds * 1000;
+    if (token->exp.IsValid() && DateTime::DifferenceMs(now, token->exp) > leeway) {
+      throw Error(kTokenExpired, TokenExpiredKey);
+    }
+    if (token->nbf.IsValid() && DateTime::DifferenceMs(token->nbf, now) > leeway) {
+      throw Error(kTokenNotYetValid, TokenNotYetValidKey);
+    }
+  }
+  if (!options.audience.empty() && !token->aud.empty() &&
+      std::ranges::none_of(
+          token->aud, [&](const Text& audience) { return SameText(audience, options.audience); })) {
+    throw Error(kAudienceMismatch, AudienceMismatchKey);
+  }
+  if (!options.issuer.empty() && !IsEmptyText(token->iss) &&
+      !SameText(token->iss, options.issuer)) {
+    throw Error(kIssuerMismatch, IssuerMismatchKey);
+  }
+  return token;
 }
 
 std::string ToBase64(std::span<const std::uint8_t> bytes) {
@@ -162,43 +266,28 @@ std::unique_ptr<Token> Decode(std::string_view text, const Key& key, const Decod
 
 std::unique_ptr<Token> DecodeFull(std::string_view text, const Key& key, Header& header,
                                   const DecodeOptions& options) {
-  const std::vector<std::string_view> segments = Common::Split(text, '.');
-  if (segments.size() != 3) throw Malformed();
-  DecodeHeader(segments[0], header);
-  auto token = TokenFromClaims(DecodePayload(segments[1]));
-  ValidatePayload(*token);
+  return DecodeWith<String>(text, key ? &key : nullptr, header, options);
+}
 
-  if (key) {
-    const auto algorithm = GetAlgorithm(header);
-    if (IsUnsigned(header) ||
-        !algorithm->Verify(segments[0], segments[1], FromBase64(segments[2]), key)) {
-      throw Malformed();
-    }
-  }
-
-  if (options.checkTimes) {
-    const DateTime now = DateTime::NowUtc();
-    const std::int64_t leeway = options.leewaySeconds * 1000;
-    if (token->exp.IsValid() && DateTime::DifferenceMs(now, token->exp) > leeway) {
-      throw Error(kTokenExpired, TokenExpiredKey);
-    }
-    if (token->nbf.IsValid() && DateTime::DifferenceMs(token->nbf, now) > leeway) {
-      throw Error(kTokenNotYetValid, TokenNotYetValidKey);
-    }
-  }
-  if (!options.audience.empty() && !token->aud.empty() && !token->aud.contains(options.audience)) {
-    throw Error(kAudienceMismatch, AudienceMismatchKey);
-  }
-  if (!options.issuer.empty() && !token->iss.empty() && token->iss != options.issuer) {
-    throw Error(kIssuerMismatch, IssuerMismatchKey);
-  }
-  return token;
+std::unique_ptr<Utf8Token> DecodeUtf8(std::string_view text, const HmacKey& key, Header& header,
+                                      const DecodeOptions& options) {
+  return DecodeWith<std::string>(text, &key, header, options);
 }
 
 std::unique_ptr<Token> TokenFromClaims(const Json::Value& claims) {
   auto token = std::make_unique<Token>();
   FillPayload(claims, *token);
   return token;
+}
+
+TokenScope ScopeFromTexts(std::string_view tid, std::string_view rn, std::string_view role) {
+  TokenScope scope;
+  ReadScope(
+      [&](std::string_view name) {
+        return std::string(name == "tid" ? tid : name == "rn" ? rn : name == "role" ? role : "");
+      },
+      scope);
+  return scope;
 }
 
 Json::Value DecodePayload(std::string_view segment) { return DecodeObject(segment); }

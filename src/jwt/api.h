@@ -23,14 +23,21 @@ struct DecodeOptions {
   Common::String audience;
 };
 
-// The token must have a subject. Its signature is checked only when `key` is not null.
+// The token must have a subject. Its signature is checked only when `key` is not null. A header or
+// claim set that names a member twice, and a header with "crit", make it malformed.
 std::unique_ptr<Token> Decode(std::string_view text, const Key& key, const DecodeOptions& options);
 // Also overwrites those members of `header` that the token's header has.
 std::unique_ptr<Token> DecodeFull(std::string_view text, const Key& key, Header& header,
                                   const DecodeOptions& options);
+// As DecodeFull with key.Get(), to the same verdict, for a judge of many tokens that has no use
+// for UTF-16.
+std::unique_ptr<Utf8Token> DecodeUtf8(std::string_view text, const HmacKey& key, Header& header,
+                                      const DecodeOptions& options);
 
 // For claims that someone else has validated: no rule is applied.
 std::unique_ptr<Token> TokenFromClaims(const Json::Value& claims);
+// The entry that TokenFromClaims reads from a scope entry of these three members.
+TokenScope ScopeFromTexts(std::string_view tid, std::string_view rn, std::string_view role);
 
 // The claims in a token's second segment.
 Json::Value DecodePayload(std::string_view segment);

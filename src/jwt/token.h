@@ -19,37 +19,47 @@ struct Header {
   std::vector<Common::String> irn;
 };
 
-struct TokenScope {
-  Common::String tid;  // The tenant.
-  Common::String rn;   // The service.
-  Common::String role;
-  Common::String rp;
-  Common::String rs;  // The resource.
+// The texts are UTF-16 in Token and the claims' own bytes in Utf8Token, which is for a reader that
+// has no use for UTF-16. Both are read by the same rules, which judge a text by what comes before
+// its first NUL.
+template <typename Text>
+struct BasicTokenScope {
+  Text tid;  // The tenant.
+  Text rn;   // The service.
+  Text role;
+  Text rp;
+  Text rs;  // The resource.
 };
 
-struct Token {
-  Common::String sub;
-  Common::String client_id;
-  Common::String sub_type;
-  Common::String uid;
-  Common::String email;
-  Common::String name;
-  Common::String tenantId;
-  Common::String tenantUUID;
-  std::set<Common::String> isMemberOf;
-  Common::String sid;
-  Common::String impersonatorUid;
+template <typename Text>
+struct BasicToken {
+  Text sub;
+  Text client_id;
+  Text sub_type;
+  Text uid;
+  Text email;
+  Text name;
+  Text tenantId;
+  Text tenantUUID;
+  std::set<Text> isMemberOf;
+  Text sid;
+  Text impersonatorUid;
   std::uint64_t iamUserId = 0;
-  std::vector<TokenScope> scope;
+  std::vector<BasicTokenScope<Text>> scope;
 
-  Common::String iss;
-  std::set<Common::String> aud;
+  Text iss;
+  std::set<Text> aud;
   Common::DateTime exp{Common::DateTime::Kind::Utc};
   Common::DateTime nbf{Common::DateTime::Kind::Utc};
   Common::DateTime iat{Common::DateTime::Kind::Utc};
-  Common::String jti;
+  Text jti;
 
-  std::vector<std::map<std::string, Common::String>> roles;
+  std::vector<std::map<std::string, Text>> roles;
 };
+
+using TokenScope = BasicTokenScope<Common::String>;
+using Token = BasicToken<Common::String>;
+using Utf8TokenScope = BasicTokenScope<std::string>;
+using Utf8Token = BasicToken<std::string>;
 
 }  // namespace Network::JWT

@@ -67,6 +67,18 @@ TEST(Log, SectionShowsTheWholeIdAndHowItWasLeft) {
   }
 }
 
+TEST(Log, ALineBelowTheLevelCostsNoArgument) {
+  int evaluated = 0;
+  const auto text = [&evaluated] { return ++evaluated, "text"; };
+  const Testing::LogCapture log(kLogWarning);
+  ZQM_LOG_INFO("%s", text());
+  ZQM_LOG(kLogInfo, "module", "%s", text());
+  EXPECT_EQ(evaluated, 0);
+  ZQM_LOG_WARNING("%s", text());
+  EXPECT_EQ(evaluated, 1);
+  EXPECT_EQ(log.Text(), "text\n");
+}
+
 TEST(Log, NullFormatIsReportedAndWritesAnEmptyLine) {
   const Testing::AssertionCapture assertions;
   const Testing::LogCapture log;

@@ -34,11 +34,13 @@ TEST(Utf8, ValidTextRoundTripsAndInvalidTextIsMarked) {
   for (const auto& [bytes, units, valid] : kCases) {
     String out;
     EXPECT_EQ(ConvertUtf8ToUtf16(out, bytes), valid) << bytes;
+    EXPECT_EQ(IsValidUtf8(bytes), valid) << bytes;
     EXPECT_EQ(out, units) << bytes;
     EXPECT_EQ(ConvertToUtf8(units) == bytes, valid) << bytes;
   }
   EXPECT_EQ(ConvertToUtf8(u"A\0B"sv), "A");
   EXPECT_EQ(ConvertFromUtf8("A\0\xFF"sv), u"A");
+  EXPECT_TRUE(IsValidUtf8("A\0\xFF"sv));
   EXPECT_ERROR(ConvertFromUtf8("\xFF"), kInvalidUtf8);
   EXPECT_EQ(WidenToString("é"), u"Ã©");
 }
@@ -162,6 +164,10 @@ TEST(Base64, PaddingRulesDependOnTheMode) {
 TEST(Guid, TheThreeReadersDifferInWhatTheyTake) {
   constexpr Guid kGuid = Guid::Literal("1A2B3C4D-00e1-F002-8899-AABBCCDDEE0F");
   EXPECT_EQ(GuidToString(kGuid), "1A2B3C4D-00E1-F002-8899-AABBCCDDEE0F");
+  for (const char* text :
+       {"00000000-0000-0000-0000-000000000000", "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"}) {
+    EXPECT_EQ(GuidToString(ParseGuidOrNull(text)), text);
+  }
   const struct {
     const char* text;
     bool lenient, wellFormed;

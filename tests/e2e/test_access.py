@@ -16,8 +16,8 @@ def encode(part):
     return base64.urlsafe_b64encode(data).decode().rstrip("=")
 
 
-def sign(key, claims, algorithm="HS256"):
-    text = f"{encode({'alg': algorithm})}.{encode(claims)}"
+def sign(key, claims, algorithm="HS256", header=None):
+    text = f"{encode(header or {'alg': algorithm})}.{encode(claims)}"
     signature = b"" if algorithm == "none" else hmac.digest(key, text.encode(), "sha" + algorithm[2:])
     return f"{text}.{encode(signature)}"
 
@@ -44,6 +44,8 @@ class Access(HostTestCase):
             "unsigned": sign(key, claims, "none"),
             "another algorithm": sign(key, claims, "HS512"),
             "a mistyped claim": sign(key, claims | {"sub": [1]}),
+            "a claim named twice": sign(key, json.dumps(claims).encode()[:-1] + b', "sub": "x"}'),
+            "a critical extension": sign(key, claims, header={"alg": "HS256", "crit": ["exp"]}),
         }
         for name, token in refused.items():
             with self.subTest(name):
@@ -57,6 +59,14 @@ class Access(HostTestCase):
         for token in genuine, *refused.values():
             for part in filter(None, token.split(".")):
                 self.assertNotIn(part, log)
+
+    def test_a_scope_text_with_a_nul_matches_nothing(self):
+        key = (self.host.state / "token.key").read_bytes()
+        for service, role in ("protection\0x", "readonly"), ("protection", "readonly\0"):
+            claims = {"sub": "s", "exp": int(time.time()) + 3600,
+                      "scope": [{"tid": "t", "rn": service, "role": role}]}
+            response = self.host.get(READ, token=sign(key, claims))
+            self.assertEqual((response.status, response.text), (403, "Forbidden"), repr(service + role))
 
     def test_a_reader_may_not_write(self):
         token = self.host.token("other:role:resource", "protection:readonly")

@@ -205,12 +205,26 @@ TEST_F(AccessCheck, OneScopeEntryMustMatchExactly) {
       {{{"protection", "readonly"}}, false},
       {{{"protection", "ReadWrite"}}, false},
       {{{"protection", "agent"}, {"", "readwrite"}}, false},
+      {{{std::string("protection\0x", 12), "readwrite"}}, false},
+      {{{"protection", std::string("readwrite\0", 10)}}, false},
+      {{{std::string("\0", 1), "agent"}}, false},
   };
   for (const auto& [scopes, passes] : cases) {
     scopes_ = scopes;
     const auto answer = Call({{"Authorization", "Bearer s3cret"}});
     EXPECT_EQ(answer.status, passes ? 200 : 403);
     EXPECT_EQ(answer.body, passes ? "hello" : "Forbidden");
+  }
+}
+
+TEST_F(AccessCheck, AnEntryWithoutARoleRefusesTheTokenWhereverItStands) {
+  for (const auto& scopes : {decltype(scopes_){{"protection", "readwrite"}, {"other", ""}},
+                             decltype(scopes_){{"other", std::string("\0x", 2)}},
+                             decltype(scopes_){{"other", "\xFF"}}}) {
+    scopes_ = scopes;
+    const auto answer = Call({{"Authorization", "Bearer s3cret"}});
+    EXPECT_EQ(answer.status, 401);
+    EXPECT_THAT(answer.body, HasSubstr("The token"));
   }
 }
 

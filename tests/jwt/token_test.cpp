@@ -1,7 +1,11 @@
+#include <algorithm>
+
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 
+#include "common/text/base64.h"
+#include "common/text/utf8.h"
 #include "json/strict.h"
 #include "jwt/api.h"
 #include "jwt/errors.h"
@@ -37,6 +41,18 @@ std::string Signed(std::string_view claims, const char* alg = "HS256", const Key
   Json::Value value;
   EXPECT_TRUE(StrictJson::Parse(claims, value)) << claims;
   return Encode(value, key, {.alg = alg});
+}
+
+// A token of these texts as they stand, signed with HS256 and the secret {1, 2, 3}.
+std::string Raw(std::string_view header, std::string_view claims) {
+  const auto base64 = [](std::string_view text) {
+    return Common::EncodeBase64WithTable(std::vector<std::uint8_t>(text.begin(), text.end()),
+                                         Common::kBase64Url, /*pad=*/false);
+  };
+  const std::string signingInput = base64(header) + '.' + base64(claims);
+  const Signature signature = GetAlgorithm({})->Sign(base64(header), base64(claims), HmacKey());
+  return signingInput + '.' +
+         Common::EncodeBase64WithTable(signature, Common::kBase64Url, /*pad=*/false);
 }
 
 TEST(JwtAlgorithm, VerifiesTheExamplesOfRfc7515) {
@@ -81,6 +97,22 @@ TEST(JwtAlgorithm, RefusesUnknownNamesAndUnsuitableKeys) {
   }
   EXPECT_ERROR(GetAlgorithm({.alg = "RS256"})->Sign("a", "b", HmacKey()), kUnusableKey);
   EXPECT_ERROR(GetAlgorithm({.alg = "hs256"})->Verify("a", "b", {}, nullptr), kUnusableKey);
+}
+
+TEST(JwtAlgorithm, APreparedHmacKeySignsAsItsAlgorithm) {
+  const std::vector<std::uint8_t> secret{1, 2, 3};
+  for (const char* alg : {"HS256", "HS384", "hs512"}) {
+    const Network::JWT::HmacKey prepared(alg, secret);
+    const Signature signature = prepared.Sign("head", "body");
+    EXPECT_EQ(signature, GetAlgorithm({.alg = alg})->Sign("head", "body", prepared.Get())) << alg;
+    EXPECT_TRUE(prepared.Verify("head", "body", signature)) << alg;
+    EXPECT_FALSE(prepared.Verify("head", "bodY", signature)) << alg;
+    EXPECT_FALSE(
+        prepared.Verify("head", "body", Signature(signature.begin() + 1, signature.end())));
+  }
+  for (const char* alg : {"RS256", "none", "HS1", "HS999"}) {
+    EXPECT_ERROR(Network::JWT::HmacKey(alg, secret), kUnsupportedAlgorithm) << alg;
+  }
 }
 
 TEST(JwtDecode, ChecksTheSignatureOnlyWithAKey) {
@@ -129,6 +161,91 @@ TEST(JwtDecode, AppliesTheRules) {
   for (const auto& [claims, code] : kCases) {
     const std::string token = Signed(R"({"sub": "s", )" + claims + "}");
     EXPECT_ERROR(Decode(token, nullptr, options), code) << claims;
+  }
+}
+
+TEST(JwtDecode, RefusesMembersNamedTwiceAndCriticalExtensions) {
+  constexpr std::string_view kHeader = R"({"alg": "HS256"})";
+  constexpr std::string_view kClaims = R"({"sub": "s", "scope": [{"tid": "t", "role": "r"}]})";
+  ASSERT_EQ(Decode(Raw(kHeader, kClaims), HmacKey(), {})->sub, u"s");
+  const std::pair<std::string_view, std::string_view> kCases[] = {
+      {R"({"alg": "HS256", "alg": "none"})", kClaims},
+      {R"({"alg": "HS256", "crit": ["exp"]})", kClaims},
+      {R"({"alg": "HS256", "crit": null})", kClaims},
+      {kHeader, R"({"sub": "s", "sub": "admin"})"},
+      {kHeader, R"({"sub": "s", "scope": [{"tid": "t", "role": "r", "role": "admin"}]})"},
+  };
+  for (const auto& [header, claims] : kCases) {
+    EXPECT_ERROR(Decode(Raw(header, claims), HmacKey(), {}), kMalformedToken) << header << claims;
+    EXPECT_ERROR(Decode(Raw(header, claims), nullptr, {}), kMalformedToken) << header << claims;
+  }
+}
+
+std::string BeforeNul(const Common::String& text) { return Common::ConvertToUtf8(text); }
+std::string BeforeNul(const std::string& text) { return text.substr(0, text.find('\0')); }
+bool HoldsNul(const auto& text) { return std::ranges::count(text, 0) != 0; }
+
+// The UTF-8 road must judge every token as the UTF-16 one does, and read the same scope entries.
+TEST(JwtDecode, ThePreparedKeyAndUtf8TextsGiveTheSameVerdicts) {
+  // "~" stands for the JSON escape of a NUL.
+  const auto withNul = [](std::string text) {
+    for (std::size_t at; (at = text.find('~')) != std::string::npos;)
+      text.replace(at, 1, "\\u0000");
+    return text;
+  };
+  const std::string kCases[] = {
+      Signed(
+          R"({"sub": "s", "scope": [{"tid": "t", "rn": "n", "role": "r", "rs": "x"}, "plain"]})"),
+      Signed(withNul(R"({"sub": "s", "exp": 9999999999,
+                         "scope": [{"tid": "t", "rn": "protection~x", "role": "r~"}, "p~q"]})")),
+      Signed(withNul(R"({"uid": "é", "aud": "x", "iss": "y", "email": "a~\u00ff"})")),
+      Signed(withNul(R"({"sub": "~s"})")),
+      Signed(withNul(R"({"sub": "s", "scope": [{"tid": "~", "role": "r"}]})")),
+      Signed(withNul(R"({"sub": "s", "scope": [{"tid": "t", "role": "~r"}]})")),
+      Signed(withNul(R"({"sub": "s", "scope": ["~"]})")),
+      Signed(R"({"sub": "s", "scope": [{"tid": "t", "rn": 1, "role": ""}]})"),
+      Signed(R"({"sub": "s", "exp": 0})"),
+      Signed(R"({"sub": "s", "nbf": 9999999999})"),
+      Signed(R"({"sub": "s", "aud": ["z"]})"),
+      Signed(R"({"sub": "s", "iss": "z"})"),
+      Signed(R"({"sub": "s"})", "HS512"),
+      Signed(R"({"sub": "s"})", "hs256"),
+      Signed(R"({"sub": "s"})", "none"),
+      Signed(R"({"sub": "s"})", "HS256", HmacKey({9})),
+      Raw(R"({"alg": "RS256"})", R"({"sub": "s"})"),
+      Raw(R"({"alg": "HS256"})", "{\"sub\": \"\xC3\"}"),
+      Raw(R"({"alg": "HS256"})", "{\"sub\": \"s\", \"name\": \"\xFF\"}"),
+      Raw(R"({"alg": "HS256", "iri": "\u00e9"})", R"({"sub": "s", "roles": [{"k": 1}]})"),
+      "e30.e30",
+      "e30.e30.e30.",
+      Signed("[1]"),
+  };
+  const Network::JWT::HmacKey key("HS256", std::vector<std::uint8_t>{1, 2, 3});
+  for (const std::string& text : kCases) {
+    SCOPED_TRACE(text);
+    const auto outcome = [](const auto& decode) {
+      std::string verdict;
+      try {
+        Header header{.alg = ""};
+        const auto token = decode(header);
+        for (const auto& scope : token->scope) {
+          for (const auto* field : {&scope.tid, &scope.rn, &scope.role, &scope.rp, &scope.rs}) {
+            verdict += BeforeNul(*field) + '|';
+          }
+          verdict +=
+              std::to_string(HoldsNul(scope.rn)) + std::to_string(HoldsNul(scope.role)) + ';';
+        }
+      } catch (const Common::Error& error) {
+        const char* field = error.GetString("field");
+        verdict = std::to_string(error.GetCode()) + (field != nullptr ? field : "");
+      } catch (const std::runtime_error& error) {
+        verdict = error.what();
+      }
+      return verdict;
+    };
+    const DecodeOptions options{.issuer = u"y", .audience = u"x"};
+    EXPECT_EQ(outcome([&](Header& header) { return DecodeFull(text, key.Get(), header, options); }),
+              outcome([&](Header& header) { return DecodeUtf8(text, key, header, options); }));
   }
 }
 

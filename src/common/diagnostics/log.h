@@ -35,9 +35,15 @@ class LogSection : Common::NonCopyable {
 
 }  // namespace Logging
 
-#define ZQM_LOG(level, module, ...)                                                               \
-  ::Logging::Log(level, module, ::Logging::BuildLineTag(__FILE__, __PRETTY_FUNCTION__, __LINE__), \
-                 __VA_ARGS__)
+// The arguments are evaluated only when the line is written.
+#define ZQM_LOG(level, module, ...)                                                    \
+  do {                                                                                 \
+    if (::Logging_CheckLevel(module, level)) {                                         \
+      ::Logging::Log(level, module,                                                    \
+                     ::Logging::BuildLineTag(__FILE__, __PRETTY_FUNCTION__, __LINE__), \
+                     __VA_ARGS__);                                                     \
+    }                                                                                  \
+  } while (false)
 
 #define ZQM_LOG_VERBOSE(...) ZQM_LOG(::Common::kLogVerbose, nullptr, __VA_ARGS__)
 #define ZQM_LOG_INFO(...) ZQM_LOG(::Common::kLogInfo, nullptr, __VA_ARGS__)

@@ -103,6 +103,15 @@ std::string ConvertToUtf8(StringView text) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  while (!text.empty() && text.front() != '\0') {
+    const Sequence sequence = DecodeSequence(text);
+    if (!sequence.valid) return false;
+    text.remove_prefix(sequence.length);
+  }
+  return true;
+}
+
 String ConvertFromUtf8(std::string_view text) {
   String out;
   if (!ConvertUtf8ToUtf16(out, text)) throw Error(kInvalidUtf8, InvalidUtf8Key);

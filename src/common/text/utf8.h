@@ -18,6 +18,9 @@ bool ConvertUtf8ToUtf16(String& out, std::string_view text);
 
 std::string ConvertToUtf8(StringView text);
 
+// What ConvertUtf8ToUtf16 answers, without converting.
+bool IsValidUtf8(std::string_view text);
+
 // Throws kInvalidUtf8.
 String ConvertFromUtf8(std::string_view text);
 

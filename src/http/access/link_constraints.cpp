@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cinttypes>
 
-#include <json/value.h>
-
 #include "common/diagnostics/log.h"
 #include "common/text/strings.h"
 #include "common/text/utf8.h"
 #include "http/register_handler.h"
-#include "jwt/api.h"
 
 namespace Http {
 
 std::uint16_t ScopeConstraint::Check(const Network::JWT::Token& token, std::string& error) const {
+  // Wherever such a text is cut at its NUL, it would pass for another.
+  const auto holdsNul = [](const Common::String& text) { return text.find(u'\0') != text.npos; };
   for (const Network::JWT::TokenScope& scope : token.scope) {
+    if (holdsNul(scope.rn) || holdsNul(scope.role)) continue;
     if (std::ranges::count(allowed_, ScopeEntry{scope.rn, scope.role}) != 0) return Status::kOk;
   }
   error = "Forbidden";
@@ -29,9 +29,7 @@ std::uint16_t LinkConstraints::Check(const Request& request, std::string& error)
 
   std::unique_ptr<Network::JWT::Token> token;
   try {
-    Json::Value claims;
-    validator_->ValidateAndQueryClaims(pieces[1], claims);
-    token = Network::JWT::TokenFromClaims(claims);
+    token = validator_->ValidateAndQueryToken(pieces[1]);
   } catch (const Common::Error& rejection) {
     LogError(request, Status::kUnauthorized, "Link Constraints", rejection);
     error = Common::ConvertToUtf8(rejection.GetText());

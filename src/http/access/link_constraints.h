@@ -10,10 +10,7 @@
 #include "http/access/scopes.h"
 #include "http/access/validator.h"
 #include "http/message/request.h"
-
-namespace Network::JWT {
-struct Token;
-}
+#include "jwt/token.h"
 
 namespace Http {
 
@@ -23,7 +20,8 @@ class Constraint : Common::NonCopyable {
   virtual std::uint16_t Check(const Network::JWT::Token& token, std::string& error) const = 0;
 };
 
-// Passes a token that has at least one of the allowed scopes; else 403.
+// Passes a token that has at least one of the allowed scopes; else 403. A service or role that
+// holds a NUL matches nothing.
 class ScopeConstraint final : public Constraint {
  public:
   explicit ScopeConstraint(std::vector<ScopeEntry> allowed) : allowed_(std::move(allowed)) {}

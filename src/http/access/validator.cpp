@@ -1,8 +1,11 @@
 #include "http/access/validator.h"
 
+#include <optional>
+
 #include <json/value.h>
 
 #include "agent/ostrel_client.h"
+#include "jwt/api.h"
 
 namespace Http {
 namespace {
@@ -27,6 +30,26 @@ class OstrelValidator final : public IdpToken::Validator {
     };
     client_->ValidateToken(token, collect).ThrowIfFailure();
     claims["scope"] = std::move(scope);
+  }
+
+  std::unique_ptr<Network::JWT::Token> ValidateAndQueryToken(
+      const std::string& token) const override {
+    auto result = std::make_unique<Network::JWT::Token>();
+    // The first entry that cannot be read, as the claims reader would meet it.
+    std::optional<Common::Error> unreadable;
+    const auto collect = [&](const std::string& tenantId, const std::string& service,
+                             const std::string& /*resource*/, const std::string& role) {
+      if (unreadable) return true;
+      try {
+        result->scope.push_back(Network::JWT::ScopeFromTexts(tenantId, service, role));
+      } catch (const Common::Error& error) {
+        unreadable = error;
+      }
+      return true;
+    };
+    client_->ValidateToken(token, collect).ThrowIfFailure();
+    if (unreadable) throw *unreadable;
+    return result;
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <json/forwards.h>
 
 #include "common/non_copyable.h"
+#include "jwt/token.h"
 
 namespace OstrelClient {
 class Client;
@@ -22,6 +23,9 @@ class Validator : Common::NonCopyable {
 
   virtual void Validate(const std::string& token) const = 0;
   virtual void ValidateAndQueryClaims(const std::string& token, Json::Value& claims) const = 0;
+  // Network::JWT::TokenFromClaims of the claims, without the detour through JSON.
+  virtual std::unique_ptr<Network::JWT::Token> ValidateAndQueryToken(
+      const std::string& token) const = 0;
 };
 
 }  // namespace IdpToken

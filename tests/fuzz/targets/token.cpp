@@ -38,12 +38,34 @@ bool Accepts(std::string_view text, const Key& key, bool checkTimes = false) {
   return Accepts(text, key, header, checkTimes);
 }
 
+// The code of the error that the decoding throws, 0 for none and 1 for a claim of the wrong type.
+std::uint32_t Verdict(const auto& decode) {
+  try {
+    Header header{.alg = ""};
+    decode(header);
+    return 0;
+  } catch (const Common::Error& error) {
+    return error.GetCode();
+  } catch (const std::runtime_error&) {
+    return 1;
+  }
+}
+
+// The road of the host, with the key made ready once and UTF-8 claims, judges as the general one.
+bool JudgesAlike(std::string_view text, const Key& key, const HmacKey& prepared) {
+  const DecodeOptions options{.issuer = u"host", .audience = u"api"};
+  return Verdict([&](Header& header) { DecodeFull(text, key, header, options); }) ==
+         Verdict([&](Header& header) { DecodeUtf8(text, prepared, header, options); });
+}
+
 }  // namespace
 
 void Fuzz::Run(std::string_view input) {
   static const Key key = MakeKey("the key of the one who checks");
   static const Key otherKey = MakeKey("the key of someone else");
+  static const HmacKey prepared("HS256", AsBytes("the key of the one who checks"));
   Require(!Accepts(input, key), "no token is forged");
+  Require(JudgesAlike(input, key, prepared), "the prepared key judges alike");
 
   const std::string first = Segment(AsBytes(TakeLine(input)));
   const std::string second = Segment(AsBytes(input));
@@ -60,5 +82,6 @@ void Fuzz::Run(std::string_view input) {
     return;
   }
   Require(Accepts(token, key) != IsUnsigned(header), "a signed token is accepted");
+  Require(JudgesAlike(token, key, prepared), "the prepared key judges a signed token alike");
   Require(!Accepts(token, otherKey), "another key's token is refused");
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <re2/re2.h>
 
 #include "common/errors.h"
 #include "host/server/request.h"
@@ -102,6 +103,57 @@ TEST_F(HttpServer, TheFirstRouteThatMatchesTheWholePathAnswers) {
   }
   EXPECT_EQ(router_.Dispatch(MakeRequest(Http::Method::Put, "/a/current")).status, 404);
   EXPECT_ERROR(Route("(", nullptr), Common::kOperationFailed);
+}
+
+// Routes are ruled out by a quick look before their expressions are tried, which must never change
+// the winner.
+TEST_F(HttpServer, EachPathGoesToTheFirstExpressionThatMatchesIt) {
+  const char* const kExpressions[] = {
+      "/api/zqm/file_system?$",
+      "/api/zqm/registration/?$",
+      "(/x|/api)/zqm/b",
+      "[/a-c]+z",
+      "(?i)/API/Case",
+      "/api/.*/tail$",
+      "\xFF+/x",
+      "/api/zqm/plans/([^/]*)$",
+      ".*/any",
+  };
+  for (const char* expression : kExpressions) {
+    Route(expression, [expression](const Http::Uri& uri) {
+      return std::string(expression) + ' ' + uri.GetPath().capture;
+    });
+  }
+  const char* const kPaths[] = {
+      "/api/zqm/file_syste",
+      "/api/zqm/file_system",
+      "/api/zqm/file_systemm",
+      "/api/zqm/registration",
+      "/api/zqm/registration/",
+      "/x/zqm/b",
+      "/api/zqm/b",
+      "/abcz",
+      "/api/case",
+      "/API/CASE",
+      "/api/a/b/tail",
+      "\xFF\xFF/x",
+      "/api/zqm/plans/7",
+      "/api/zqm/plans/",
+      "/api/zqm/plans/7/8",
+      "/any",
+      "/api/zqm/b/any",
+  };
+  const RE2::Options latin1(RE2::Latin1);
+  for (const char* path : kPaths) {
+    const auto winner = std::ranges::find_if(kExpressions, [&](const char* expression) {
+      return RE2::FullMatch(path, RE2(expression, latin1));
+    });
+    std::string capture;
+    if (winner != std::end(kExpressions)) RE2::FullMatch(path, RE2(*winner, latin1), &capture);
+    const Reply reply = router_.Dispatch(MakeRequest(Http::Method::Get, path));
+    EXPECT_EQ(reply.body, winner != std::end(kExpressions) ? *winner + (' ' + capture) : "")
+        << path;
+  }
 }
 
 TEST_F(HttpServer, HandlersWorkOnABoundedNumberOfRequestsAndAnswerAllAtShutdown) {
