@@ -117,6 +117,20 @@ Json::Value ConvertStringArray(const Por::ConstUnit& array) {
   return result;
 }
 
+Json::Value Fallback::ToJson() const {
+  switch (kind_) {
+    case Kind::Boolean:
+      return boolean_;
+    case Kind::Number:
+      return number_;
+    case Kind::Text:
+      return text_;
+    case Kind::None:
+      break;
+  }
+  return {};
+}
+
 void PorJsonMapper::Map(FieldPath path, const Json::Value& fallback) {
   MapConverted(path, ConvertScalar, fallback);
 }
@@ -128,25 +142,67 @@ void PorJsonMapper::MapEnum(FieldPath path, EnumNameTable names, const Json::Val
 
 void PorJsonMapper::MapConverted(FieldPath path, const Converter& convert,
                                  const Json::Value& fallback) {
-  const auto always = [&convert](const Por::ConstUnit& unit, Json::Value& out) {
+  MapWith(path, fallback, [&convert](const Por::ConstUnit& unit, Json::Value& out) {
     out = convert(unit);
     return true;
-  };
-  MapIf(path, always, fallback);
+  });
 }
 
 void PorJsonMapper::MapIf(FieldPath path, const Filter& filter, const Json::Value& fallback) {
-  const Por::ConstUnit unit = path.por.empty() ? source_ : source_.Get(path.por);
-  if (!path.por.empty() && !unit.Exists()) {
-    if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
-  } else if (Json::Value value; filter(unit, value)) {
-    SetJsonByPath(std::move(value), path.json, result_);
+  MapWith(path, fallback, filter);
+}
+
+void PorJsonMapper::MapFields(std::span<const Field> fields) {
+  for (const Field& field : fields) {
+    MapWith(field.path, field.fallback.ToJson(),
+            [&field](const Por::ConstUnit& unit, Json::Value& out) {
+              out = field.convert(unit);
+              return true;
+            });
   }
+}
+
+const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
+  if (!isResolved_) {
+    resolved_ = source_.GetUnitPtr();
+    anchor_ = Por::ConstUnit(resolved_, source_.GetFactory());
+    isResolved_ = true;
+  }
+  return resolved_;
+}
+
+void PorJsonMapper::MapWith(FieldPath path, const Json::Value& fallback, const auto& convert) {
+  // Through a handle on the whole path, as each field was found before the source was resolved
+  // once.
+  const auto mapByPath = [&] {
+    const Por::ConstUnit unit = path.por.empty() ? source_ : source_.Get(path.por);
+    if (!path.por.empty() && !unit.Exists()) {
+      if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
+    } else if (Json::Value value; convert(unit, value)) {
+      SetJsonByPath(std::move(value), path.json, result_);
+    }
+  };
+  if (path.por.empty()) return mapByPath();
+
+  Json::Value value;
+  bool written = false;
+  try {
+    const std::shared_ptr<const Por::View::Unit>& source = Resolved();
+    const Por::View::Unit* unit = source != nullptr ? anchor_.Find(path.por) : nullptr;
+    if (unit == nullptr) {
+      if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
+      return;
+    }
+    written = convert(Por::ConstUnit({source, unit}, source_.GetFactory()), value);
+  } catch (...) {
+    return mapByPath();
+  }
+  if (written) SetJsonByPath(std::move(value), path.json, result_);
 }
 
 Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields) {
   PorJsonMapper mapper(unit);
-  for (const Field& field : fields) mapper.MapConverted(field.path, field.convert);
+  mapper.MapFields(fields);
   return std::move(mapper).GetResult();
 }
 

@@ -9,11 +9,17 @@
 //   };
 //   return MapFields(unit, kFields);
 //
-// PorJsonMapper does the same field by field, and with defaults. Failures are Common::Errors.
+// PorJsonMapper does the same field by field, and with filters and converters that are not
+// constants. Failures are Common::Errors.
+//
+// A mapper resolves its source once and finds each field below it. The handle that a converter is
+// given is rooted at the field's unit; should the converter fail, the field is converted again
+// through a handle with the whole path, so that a failure names the path it has always named.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +71,27 @@ struct FieldPath {
   std::string_view json;
 };
 
+// What a field is where the source has nothing: no member, or a constant.
+class Fallback {
+ public:
+  constexpr Fallback() = default;
+  constexpr Fallback(bool value) : kind_(Kind::Boolean), boolean_(value) {}
+  constexpr Fallback(int value) : kind_(Kind::Number), number_(value) {}
+  constexpr Fallback(const char* text) : kind_(Kind::Text), text_(text) {}
+
+  // Null for none.
+  Json::Value ToJson() const;
+
+ private:
+  enum class Kind { None, Boolean, Number, Text };
+  Kind kind_ = Kind::None;
+  bool boolean_ = false;
+  int number_ = 0;
+  const char* text_ = "";
+};
+
+struct Field;
+
 // Builds the document of one unit. Where the source has nothing at a path, the fallback is written
 // unless it is null. A unit marked "Nil" counts as present.
 class PorJsonMapper {
@@ -78,22 +105,33 @@ class PorJsonMapper {
   void MapEnum(FieldPath path, EnumNameTable names, const Json::Value& fallback = {});
   void MapConverted(FieldPath path, const Converter& convert, const Json::Value& fallback = {});
   void MapIf(FieldPath path, const Filter& filter, const Json::Value& fallback = {});
+  // In table order.
+  void MapFields(std::span<const Field> fields);
 
   // Null until something has been written.
   Json::Value GetResult() const& { return result_; }
   Json::Value GetResult() && { return std::move(result_); }
 
  private:
+  // `convert(handle, out)` returns false to have nothing written.
+  void MapWith(FieldPath path, const Json::Value& fallback, const auto& convert);
+  // Null when the source does not exist.
+  const std::shared_ptr<const Por::View::Unit>& Resolved();
+
   Por::ConstUnit source_;
+  std::shared_ptr<const Por::View::Unit> resolved_;
+  Por::ConstUnit anchor_;  // Rooted at the resolved source.
+  bool isResolved_ = false;
   Json::Value result_;
 };
 
 struct Field {
   FieldPath path;
   ConvertFunction* convert = ConvertScalar;
+  Fallback fallback = {};
 };
 
-// The document of those fields that the unit has; null when it has none.
+// The document of those fields that the unit has, and of the fallbacks; null when there are none.
 Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields);
 
 // The functions above, bound to their second argument for use in a Field.
