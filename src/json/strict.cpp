@@ -124,6 +124,12 @@ bool Parse(std::string_view text, Json::Value& out, std::string* errors) {
 
 std::string WriteCompact(const Json::Value& value) { return Json::FastWriter().write(value); }
 
+void AppendCompact(const Json::Value& value, std::string& text) {
+  Json::FastWriter writer;
+  writer.omitEndingLineFeed();
+  text += writer.write(value);
+}
+
 std::string WriteStyled(const Json::Value& value) { return Json::StyledWriter().write(value); }
 
 }  // namespace StrictJson

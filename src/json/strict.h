@@ -47,5 +47,8 @@ bool Parse(std::string_view text, Json::Value& out, std::string* errors = nullpt
 // One line, and indented lines. Both end with a line feed.
 std::string WriteCompact(const Json::Value& value);
 std::string WriteStyled(const Json::Value& value);
+// The line of WriteCompact without its line feed, appended: as the value is written inside a
+// compact document.
+void AppendCompact(const Json::Value& value, std::string& text);
 
 }  // namespace StrictJson
