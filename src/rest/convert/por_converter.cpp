@@ -1,9 +1,11 @@
 #include "rest/convert/por_converter.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "common/text/strings.h"
 #include "http/error_response.h"
+#include "por/handle/path_utils.h"
 #include "por/handle/value_getter.h"
 #include "por/model/visit.h"
 #include "por/serialize/to_unit.h"
@@ -53,6 +55,19 @@ Json::Value ValueToJson(const Value& value) {
   }
 }
 
+// Whether a converter takes the unit itself rather than a handle.
+template <typename Convert>
+constexpr bool kTakesUnit =
+    std::is_invocable_v<const Convert&, const Por::View::Unit&, Json::Value&>;
+
+// Converts the unit that it is given, with no handle: ConvertScalar needs no path.
+struct ScalarInto {
+  bool operator()(const Por::View::Unit& unit, Json::Value& out) const {
+    out = Por::Visit(unit, [](const auto& value) { return ValueToJson(value); });
+    return true;
+  }
+};
+
 }  // namespace
 
 std::string LookupEnumName(std::uint32_t value, EnumNameTable names) {
@@ -66,8 +81,11 @@ void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target
     return;
   }
   Json::Value* place = &target;
-  for (const std::string_view name : Common::Split(path.substr(1), '.')) {
-    place = &(*place)[ToKey(name)];
+  for (std::string_view rest = path.substr(1);;) {
+    const std::size_t end = std::min(rest.find('.'), rest.size());
+    place = &(*place)[ToKey(rest.substr(0, end))];
+    if (end == rest.size()) break;
+    rest.remove_prefix(end + 1);
   }
   *place = std::move(value);
 }
@@ -132,7 +150,7 @@ Json::Value Fallback::ToJson() const {
 }
 
 void PorJsonMapper::Map(FieldPath path, const Json::Value& fallback) {
-  MapConverted(path, ConvertScalar, fallback);
+  MapWith(path, fallback, ScalarInto());
 }
 
 void PorJsonMapper::MapEnum(FieldPath path, EnumNameTable names, const Json::Value& fallback) {
@@ -154,6 +172,10 @@ void PorJsonMapper::MapIf(FieldPath path, const Filter& filter, const Json::Valu
 
 void PorJsonMapper::MapFields(std::span<const Field> fields) {
   for (const Field& field : fields) {
+    if (field.convert == ConvertScalar) {
+      MapWith(field.path, field.fallback.ToJson(), ScalarInto());
+      continue;
+    }
     MapWith(field.path, field.fallback.ToJson(),
             [&field](const Por::ConstUnit& unit, Json::Value& out) {
               out = field.convert(unit);
@@ -171,14 +193,30 @@ const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
   return resolved_;
 }
 
+const Por::View::Unit* PorJsonMapper::FindBelowSource(const FieldPath& path) {
+  if (path.parent == 0) return anchor_.Find(path.por);
+  // Fields with one parent come together in the tables, so the parent of the last is kept.
+  const std::string_view parentPath = path.por.substr(0, path.parent);
+  if (!parent_ || parent_->path != parentPath) parent_ = {parentPath, anchor_.Find(parentPath)};
+  return parent_->unit != nullptr ? Por::Util::FindUnit(path.por.substr(path.parent), parent_->unit)
+                                  : nullptr;
+}
+
 void PorJsonMapper::MapWith(FieldPath path, const Json::Value& fallback, const auto& convert) {
-  // Through a handle on the whole path, as each field was found before the source was resolved
-  // once.
+  using Convert = std::decay_t<decltype(convert)>;
+  const auto call = [&convert](const Por::ConstUnit& unit, Json::Value& out) {
+    if constexpr (kTakesUnit<Convert>) {
+      return convert(unit.GetUnit(), out);
+    } else {
+      return convert(unit, out);
+    }
+  };
+  // Through a handle on the whole path, as each field was found before the source was resolved.
   const auto mapByPath = [&] {
     const Por::ConstUnit unit = path.por.empty() ? source_ : source_.Get(path.por);
     if (!path.por.empty() && !unit.Exists()) {
       if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
-    } else if (Json::Value value; convert(unit, value)) {
+    } else if (Json::Value value; call(unit, value)) {
       SetJsonByPath(std::move(value), path.json, result_);
     }
   };
@@ -188,12 +226,16 @@ void PorJsonMapper::MapWith(FieldPath path, const Json::Value& fallback, const a
   bool written = false;
   try {
     const std::shared_ptr<const Por::View::Unit>& source = Resolved();
-    const Por::View::Unit* unit = source != nullptr ? anchor_.Find(path.por) : nullptr;
+    const Por::View::Unit* unit = source != nullptr ? FindBelowSource(path) : nullptr;
     if (unit == nullptr) {
       if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
       return;
     }
-    written = convert(Por::ConstUnit({source, unit}, source_.GetFactory()), value);
+    if constexpr (kTakesUnit<Convert>) {
+      written = convert(*unit, value);
+    } else {
+      written = convert(Por::ConstUnit({source, unit}, source_.GetFactory()), value);
+    }
   } catch (...) {
     return mapByPath();
   }

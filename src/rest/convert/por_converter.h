@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,11 +65,27 @@ Json::Value ConvertStringArray(const Por::ConstUnit& array);
 
 // Where a value is read and where it is written. The empty Por path is the source itself.
 struct FieldPath {
-  constexpr FieldPath(const char* both) : por(both), json(both) {}
-  constexpr FieldPath(const char* porPath, const char* jsonPath) : por(porPath), json(jsonPath) {}
+  constexpr FieldPath(const char* both) : FieldPath(both, both) {}
+  constexpr FieldPath(const char* porPath, const char* jsonPath)
+      : por(porPath), json(jsonPath), parent(ParentLength(por)) {}
 
   std::string_view por;
   std::string_view json;
+  // The length of the Por path of the parent, when both are run of "." and a plain name; else 0.
+  std::size_t parent;
+
+ private:
+  static constexpr std::size_t ParentLength(std::string_view path) {
+    for (std::size_t at = 0; at < path.size(); ++at) {
+      const char c = path[at];
+      if (c == '&' || c == '^' || (c == '.' && at + 1 < path.size() && path[at + 1] == '.')) {
+        return 0;
+      }
+    }
+    const std::size_t last = path.rfind('.');
+    const bool nested = path.starts_with('.') && last != 0 && last + 1 < path.size();
+    return nested ? last : 0;
+  }
 };
 
 // What a field is where the source has nothing: no member, or a constant.
@@ -117,11 +134,18 @@ class PorJsonMapper {
   void MapWith(FieldPath path, const Json::Value& fallback, const auto& convert);
   // Null when the source does not exist.
   const std::shared_ptr<const Por::View::Unit>& Resolved();
+  // After Resolved: what anchor_.Find(path.por) gives.
+  const Por::View::Unit* FindBelowSource(const FieldPath& path);
 
   Por::ConstUnit source_;
   std::shared_ptr<const Por::View::Unit> resolved_;
   Por::ConstUnit anchor_;  // Rooted at the resolved source.
   bool isResolved_ = false;
+  struct Parent {
+    std::string_view path;  // In a table, or in the caller's text.
+    const Por::View::Unit* unit;
+  };
+  std::optional<Parent> parent_;
   Json::Value result_;
 };
 
