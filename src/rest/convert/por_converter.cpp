@@ -172,6 +172,10 @@ void PorJsonMapper::MapIf(FieldPath path, const Filter& filter, const Json::Valu
 
 void PorJsonMapper::MapFields(std::span<const Field> fields) {
   for (const Field& field : fields) {
+    if (field.filter != nullptr) {
+      MapWith(field.path, field.fallback.ToJson(), field.filter);
+      continue;
+    }
     if (field.convert == ConvertScalar) {
       MapWith(field.path, field.fallback.ToJson(), ScalarInto());
       continue;

@@ -38,6 +38,8 @@ struct EnumName {
 using EnumNameTable = std::span<const EnumName>;
 
 using ConvertFunction = Json::Value(const Por::ConstUnit& unit);
+// Returns false to have nothing written.
+using FilterFunction = bool(const Por::ConstUnit& unit, Json::Value& out);
 using Converter = std::function<ConvertFunction>;
 
 // The name in the first row with that value, else "unknown".
@@ -153,7 +155,13 @@ struct Field {
   FieldPath path;
   ConvertFunction* convert = ConvertScalar;
   Fallback fallback = {};
+  FilterFunction* filter = nullptr;  // In place of `convert`, when there is one.
 };
+
+// A field for PorJsonMapper::MapIf.
+constexpr Field FilteredField(FieldPath path, FilterFunction* filter) {
+  return {path, ConvertScalar, {}, filter};
+}
 
 // The document of those fields that the unit has, and of the fallbacks; null when there are none.
 Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields);
