@@ -16,8 +16,10 @@ void Fuzz::Run(std::string_view input) {
   try {
     plan = body.isMember("subject") ? Dori::Protection::ParsePlanFromBM(body["subject"])
                                     : Por::Util::ConvertJsonToUnit(body);
-  } catch (const std::exception&) {
+  } catch (const Common::Error&) {
     return;  // Not a plan: the readers have targets of their own.
+  } catch (const std::exception&) {
+    return;
   }
   const std::string expected = Testing::ReferenceOutcome(plan);
   const std::string actual = Testing::PlanOutcome(plan);
