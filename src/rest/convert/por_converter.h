@@ -17,6 +17,7 @@
 // through a handle with the whole path, so that a failure names the path it has always named.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -143,9 +144,11 @@ class PorJsonMapper {
   std::shared_ptr<const Por::View::Unit> resolved_;
   Por::ConstUnit anchor_;  // Rooted at the resolved source.
   bool isResolved_ = false;
+  // The parent of the field before, as a copy of its path.
   struct Parent {
-    std::string_view path;  // In a table, or in the caller's text.
-    const Por::View::Unit* unit;
+    std::array<char, 96> path;
+    std::size_t length = 0;
+    const Por::View::Unit* unit = nullptr;
   };
   std::optional<Parent> parent_;
   Json::Value result_;
