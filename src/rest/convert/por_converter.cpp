@@ -199,16 +199,13 @@ const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
 
 const Por::View::Unit* PorJsonMapper::FindBelowSource(const FieldPath& path) {
   const std::string_view parentPath = path.por.substr(0, path.parent);
-  if (path.parent == 0 || parentPath.size() > Parent().path.size()) return anchor_.Find(path.por);
+  if (path.parent == 0 || parentPath.size() > kParentPathSize) return anchor_.Find(path.por);
   // Fields with one parent come together in the tables, so the parent of the last is kept.
-  if (!parent_ || std::string_view(parent_->path.data(), parent_->length) != parentPath) {
-    const Por::View::Unit* unit = anchor_.Find(parentPath);  // Kept only when it does not throw.
-    parent_.emplace();
-    parent_->length = parentPath.copy(parent_->path.data(), parent_->path.size());
-    parent_->unit = unit;
+  if (std::string_view(parentPath_.data(), parentLength_) != parentPath) {
+    parent_ = anchor_.Find(parentPath);  // Kept only when it does not throw.
+    parentLength_ = parentPath.copy(parentPath_.data(), parentPath_.size());
   }
-  return parent_->unit != nullptr ? Por::Util::FindUnit(path.por.substr(path.parent), parent_->unit)
-                                  : nullptr;
+  return parent_ != nullptr ? Por::Util::FindUnit(path.por.substr(path.parent), parent_) : nullptr;
 }
 
 void PorJsonMapper::MapWith(FieldPath path, const Json::Value& fallback, const auto& convert) {

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -144,13 +143,11 @@ class PorJsonMapper {
   std::shared_ptr<const Por::View::Unit> resolved_;
   Por::ConstUnit anchor_;  // Rooted at the resolved source.
   bool isResolved_ = false;
-  // The parent of the field before, as a copy of its path.
-  struct Parent {
-    std::array<char, 96> path;
-    std::size_t length = 0;
-    const Por::View::Unit* unit = nullptr;
-  };
-  std::optional<Parent> parent_;
+  // The parent of the field before, as a copy of its path; a longer one is not kept.
+  static constexpr std::size_t kParentPathSize = 96;
+  std::array<char, kParentPathSize> parentPath_;
+  std::size_t parentLength_ = 0;  // 0 for none.
+  const Por::View::Unit* parent_ = nullptr;
   Json::Value result_;
 };
 
