@@ -6,6 +6,7 @@
 //       {"Name"},
 //       {".Paint.Colour", AsEnum<kColourNames>},
 //       {"Dates", AsArrayOf<ConvertDate>},
+//       {{"Hidden", "hidden"}, ConvertScalar, false},  // false where the unit has no "Hidden"
 //   };
 //   return MapFields(unit, kFields);
 //
@@ -112,7 +113,8 @@ class Fallback {
 struct Field;
 
 // Builds the document of one unit. Where the source has nothing at a path, the fallback is written
-// unless it is null. A unit marked "Nil" counts as present.
+// unless it is null. A unit marked "Nil" counts as present. One thread at a time uses a mapper, and
+// the source's tree stays as it is while the mapper lives.
 class PorJsonMapper {
  public:
   // Returns false to have nothing written.
