@@ -20,10 +20,11 @@ class PlanListWriter final : public Dml::ReportReader {
  public:
   using ReportReader::Read;
   void Read(const Por::View::Unit& row) override {
-    if (count_++ != 0 && !failure_) data_ += ',';
+    const bool first = count_++ == 0;
     if (failure_) return;
+    document_ += first ? R"({"data":[)" : ",";
     try {
-      StrictJson::AppendCompact(ConvertProtectionPlan(Por::ConstUnit(&row)), data_);
+      StrictJson::AppendCompact(ConvertProtectionPlan(Por::ConstUnit(&row)), document_);
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -35,13 +36,14 @@ class PlanListWriter final : public Dml::ReportReader {
   // when there are no plans. Throws the failure.
   std::string TakeDocument() {
     if (failure_) std::rethrow_exception(failure_);
-    std::string document = count_ == 0 ? "{" : R"({"data":[)" + std::move(data_) + "],";
-    return document + R"("total":)" + std::to_string(count_) + "}\n";
+    document_ += count_ == 0 ? "{" : "],";
+    document_.append(R"("total":)").append(std::to_string(count_)).append("}\n");
+    return std::move(document_);
   }
 
  private:
   std::uint64_t count_ = 0;
-  std::string data_;
+  std::string document_;  // So far.
   std::exception_ptr failure_;
 };
 
