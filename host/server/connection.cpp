@@ -35,6 +35,9 @@ void CopyHeaders(const Message& message, Http::Headers& headers) {
   }
 }
 
+constexpr std::size_t kBodyCopiedUpTo = 64 * 1024;
+
+// Without the body, the head still gives its length.
 std::string Serialize(const Reply& reply, bool keepAlive, bool withBody) {
   const auto status = static_cast<http::status>(reply.status);
   const bool hasContent =
@@ -141,7 +144,10 @@ class Connection {
   // True when the connection goes on.
   bool Send(const Reply& reply, bool keepAlive, bool withBody = true) {
     const Deadline deadline = NextDeadline();
-    if (!socket_.Write(Serialize(reply, keepAlive, withBody), deadline)) return false;
+    // A large body goes out where it is rather than copied behind the head.
+    const bool apart = withBody && reply.body.size() > kBodyCopiedUpTo;
+    if (!socket_.Write(Serialize(reply, keepAlive, withBody && !apart), deadline)) return false;
+    if (apart && !socket_.Write(reply.body, deadline)) return false;
     if (!keepAlive) socket_.Drain(deadline);
     return keepAlive;
   }

@@ -93,6 +93,7 @@ std::vector<Row> ObjectTable::Select(const Unit* pattern) const {
   }
 
   std::vector<Row> rows;
+  rows.reserve(fewest->size());
   for (const auto& [number, row] : *fewest) {
     if (pattern == nullptr || Por::MatchPattern(*row->object, *pattern)) rows.push_back(*row);
   }

@@ -11,8 +11,13 @@ namespace Http {
 
 std::unique_ptr<Response> MakeJsonResponse(std::uint16_t status, const Json::Value& body,
                                            HeaderMap headers) {
+  return MakeJsonResponse(status, StrictJson::WriteCompact(body), std::move(headers));
+}
+
+std::unique_ptr<Response> MakeJsonResponse(std::uint16_t status, std::string text,
+                                           HeaderMap headers) {
   headers[kContentTypeHeader] = kJsonContentType;
-  return MakeTextResponse(status, StrictJson::WriteCompact(body), std::move(headers));
+  return MakeTextResponse(status, std::move(text), std::move(headers));
 }
 
 std::string GetRequestBodyText(const Request& request) {

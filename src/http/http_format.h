@@ -25,6 +25,9 @@ using JsonTypes = std::set<Json::ValueType>;
 // One line of JSON. The content type replaces any that `headers` holds.
 std::unique_ptr<Response> MakeJsonResponse(std::uint16_t status, const Json::Value& body,
                                            HeaderMap headers = {});
+// The same for a document already written as MakeJsonResponse would write it.
+std::unique_ptr<Response> MakeJsonResponse(std::uint16_t status, std::string text,
+                                           HeaderMap headers = {});
 
 std::string GetRequestBodyText(const Request& request);
 

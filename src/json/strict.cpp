@@ -144,6 +144,12 @@ bool ParseUniqueMembers(std::string_view text, Json::Value& out) {
 
 std::string WriteCompact(const Json::Value& value) { return Json::FastWriter().write(value); }
 
+void AppendCompact(const Json::Value& value, std::string& text) {
+  Json::FastWriter writer;
+  writer.omitEndingLineFeed();
+  text += writer.write(value);
+}
+
 std::string WriteStyled(const Json::Value& value) { return Json::StyledWriter().write(value); }
 
 }  // namespace StrictJson

@@ -50,5 +50,8 @@ bool ParseUniqueMembers(std::string_view text, Json::Value& out);
 // One line, and indented lines. Both end with a line feed.
 std::string WriteCompact(const Json::Value& value);
 std::string WriteStyled(const Json::Value& value);
+// The line of WriteCompact without its line feed, appended: as the value is written inside a
+// compact document.
+void AppendCompact(const Json::Value& value, std::string& text);
 
 }  // namespace StrictJson

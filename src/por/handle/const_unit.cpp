@@ -1,5 +1,6 @@
 #include "por/handle/const_unit.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/text/utf8.h"
@@ -32,6 +33,12 @@ ConstUnit::ConstUnit(const Construction::UnitFactory& factory)
     : slot_(std::make_shared<RootSlot>()), factory_(&factory) {}
 
 ConstUnit::ConstUnit(std::shared_ptr<const View::Unit> root) : ConstUnit() {
+  slot_->root = std::move(root);
+}
+
+ConstUnit::ConstUnit(std::shared_ptr<const View::Unit> root,
+                     const Construction::UnitFactory& factory)
+    : ConstUnit(factory) {
   slot_->root = std::move(root);
 }
 
@@ -85,6 +92,18 @@ ConstUnit ConstUnit::Get(std::string_view nameOrPath) const {
     text = u'.' + Util::EscapePathComponent(std::move(text));
   }
   return At(path_.empty() ? std::move(text) : path_ + text);
+}
+
+const View::Unit* ConstUnit::Find(std::string_view nameOrPath) const {
+  const bool isPath = !nameOrPath.empty() && Util::IsPathSeparator(nameOrPath.front());
+  const bool plain = (isPath || nameOrPath.find_first_of(".^") == std::string_view::npos) &&
+                     (path_.empty() || !Util::IsPathSeparator(path_.back())) &&
+                     std::ranges::adjacent_find(nameOrPath, [](char a, char b) {
+                       return a == b && Util::IsPathSeparator(a);
+                     }) == nameOrPath.end();
+  if (!plain) return Get(nameOrPath).Find();
+  const View::Unit* unit = Find();
+  return unit != nullptr ? Util::FindUnit(nameOrPath, unit) : nullptr;
 }
 
 ConstUnit ConstUnit::GetProperty(const Title& name) const {

@@ -32,6 +32,7 @@ class ConstUnit {
   ConstUnit();
   explicit ConstUnit(const Construction::UnitFactory& factory);
   explicit ConstUnit(std::shared_ptr<const View::Unit> root);
+  ConstUnit(std::shared_ptr<const View::Unit> root, const Construction::UnitFactory& factory);
   // Owns nothing: the caller keeps the root alive.
   explicit ConstUnit(const View::Unit* root);
   // Shares the other handle's root.
@@ -64,6 +65,9 @@ class ConstUnit {
 
   // UTF-8 text that begins with "." or "^" is a path; any other is one property name.
   ConstUnit Get(std::string_view nameOrPath) const;
+  // What Get(nameOrPath).Find() gives, without making a handle, and for a path or a name that
+  // holds no "&", doubled separator or character beyond ASCII, without converting or allocating.
+  const View::Unit* Find(std::string_view nameOrPath) const;
   ConstUnit GetProperty(const Title& name) const;
   // The fragment's first "." may be left out.
   ConstUnit GetByPath(Common::StringView fragment) const;

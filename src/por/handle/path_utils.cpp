@@ -29,7 +29,8 @@ constexpr struct {
 } kEscapes[] = {{u".", u"&d;"}, {u"^", u"&r;"}};
 
 // The length of the component with which the text begins. Its first character never ends it.
-std::size_t ComponentLength(StringView text) {
+template <typename Text>
+std::size_t ComponentLength(Text text) {
   for (std::size_t at = 1; at < text.size(); ++at) {
     if (!IsPathSeparator(text[at])) continue;
     if (at + 1 == text.size() || text[at + 1] != text[at]) return at;
@@ -47,28 +48,69 @@ std::size_t FindLastSeparator(StringView text) {
   }
 }
 
-template <typename AnyUnit>
-AnyUnit* FindChild(AnyUnit& unit, StringView component) {
+// A component as a name to look up. A plain one (no escapes, short, and ASCII where it is UTF-16)
+// is only copied into the buffer, which the name then points at.
+class ComponentName {
+ public:
+  template <typename Text>
+  explicit ComponentName(Text component) {
+    const bool plain =
+        component.size() < sizeof buffer_ && std::ranges::none_of(component, [](auto c) {
+          using Unit = std::make_unsigned_t<decltype(c)>;
+          return c == '&' || c == '\0' || static_cast<Unit>(c) >= 0x80;
+        });
+    if (!plain) {
+      name_ = MakeNameFromPathComponent(Widen(component));
+      return;
+    }
+    std::ranges::transform(component, buffer_, [](auto c) { return static_cast<char>(c); });
+    buffer_[component.size()] = '\0';
+    name_ = Title::Borrow(buffer_);
+  }
+  ComponentName(const ComponentName&) = delete;
+  ComponentName& operator=(const ComponentName&) = delete;
+
+  const Title& Get() const { return name_; }
+
+ private:
+  static StringView Widen(StringView text) { return text; }
+  static String Widen(std::string_view text) { return Common::ToUtf16String(text); }
+
+  char buffer_[128];
+  Title name_;
+};
+
+template <typename AnyUnit, typename Text>
+AnyUnit* FindChild(AnyUnit& unit, Text component) {
   if (IsComposite(unit)) {
-    auto* property = FindPropertyValue(unit, MakeNameFromPathComponent(component));
+    auto* property = FindPropertyValue(unit, ComponentName(component).Get());
     return property != nullptr ? &property->GetValue() : nullptr;
   }
   std::uint64_t index = 0;
-  return Common::StringToUInt64(index, component, 10) ? ReadArrayElement(unit, index) : nullptr;
+  if constexpr (std::is_same_v<Text, StringView>) {
+    if (!Common::StringToUInt64(index, component, 10)) return nullptr;
+  } else if (!Common::StringToUInt64(index, Common::ToUtf16String(component), 10)) {
+    return nullptr;
+  }
+  return ReadArrayElement(unit, index);
 }
 
-const View::Unit* FindTraitValue(const View::Unit& unit, StringView component) {
-  return &GetUniqueTraitByName(unit, MakeNameFromPathComponent(component));
+template <typename Text>
+const View::Unit* FindTraitValue(const View::Unit& unit, Text component) {
+  return &GetUniqueTraitByName(unit, ComponentName(component).Get());
 }
-Construction::Unit* FindTraitValue(Construction::Unit&, StringView) { return nullptr; }
+template <typename Text>
+Construction::Unit* FindTraitValue(Construction::Unit&, Text) {
+  return nullptr;
+}
 
-template <typename AnyUnit>
-AnyUnit* FollowPath(StringView path, AnyUnit* unit) {
+template <typename AnyUnit, typename Text>
+AnyUnit* FollowPath(Text path, AnyUnit* unit) {
   while (unit != nullptr && !path.empty()) {
     const bool isTrait = path.front() == '^';
     if (IsPathSeparator(path.front())) path.remove_prefix(1);
     if (path.empty()) break;
-    const StringView component = path.substr(0, ComponentLength(path));
+    const Text component = path.substr(0, ComponentLength(path));
     unit = isTrait ? FindTraitValue(*unit, component) : FindChild(*unit, component);
     path.remove_prefix(component.size());
   }
@@ -202,6 +244,10 @@ Title SplitLastPathComponent(String& path) {
 }
 
 const View::Unit* FindUnit(StringView path, const View::Unit* root) {
+  return FollowPath(path, root);
+}
+
+const View::Unit* FindUnit(std::string_view path, const View::Unit* root) {
   return FollowPath(path, root);
 }
 

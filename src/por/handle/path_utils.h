@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "common/non_copyable.h"
 #include "common/text/string.h"
@@ -34,6 +35,9 @@ Title SplitLastPathComponent(Common::String& path);
 // trailing one is ignored, and two equal ones in a row belong to the name. Throws for an index
 // beyond its array and for a trait name that the unit does not carry exactly once.
 const View::Unit* FindUnit(Common::StringView path, const View::Unit* root);
+// The same for a UTF-8 path. Plain names cost neither a conversion nor an allocation, here and
+// above.
+const View::Unit* FindUnit(std::string_view path, const View::Unit* root);
 // The same, but null at a trait: trait values cannot be changed.
 Construction::Unit* FindUnit(Common::StringView path, Construction::Unit* root);
 

@@ -41,6 +41,13 @@ class Title {
   template <std::convertible_to<Common::StringView> Text>
   Title(const Text& text) : Title(Common::ConvertToUtf8(text)) {}
 
+  // Points at the text, which must outlive this title and every copy of it.
+  static constexpr Title Borrow(const char* text) {
+    Title title;
+    title.text_ = text;
+    return title;
+  }
+
   constexpr Title(const Title& other)
       : text_(other.owned_ ? Duplicate(other.text_) : other.text_),
         hash_(other.hash_),

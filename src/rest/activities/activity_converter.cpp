@@ -90,27 +90,27 @@ Json::Value ConvertIsCanceled(const ConstUnit& completionResult) {
 }  // namespace
 
 Json::Value GetActivity(const ConstUnit& activity, const Runtime::ServiceHolder& services) {
-  PorJsonMapper mapper(activity);
-  mapper.Map({"ID", "id"});
-  mapper.Map({"Name", "title"}, "");
-  mapper.MapConverted({".Progress.Timestamp", "updateTime"}, ConvertUnixTime, 0);
-  mapper.Map({".Environment.ProtectionPlanName", "backupPlanName"});
-  mapper.Map({".Environment.CentralizedProtectionPlan", "centralizedPlanId"});
-  mapper.MapEnum("State", kActivityStateNames);
-  mapper.MapEnum("Status", kActivityStatusNames);
-  mapper.MapConverted({".Period.StartTime", "startTime"}, ConvertUnixTime, 0);
-  mapper.MapConverted({".Period.FinishTime", "finishTime"}, ConvertUnixTime, 0);
-  mapper.Map({".Environment.RecoveryPlanID", "recoveryPlanId"});
-  mapper.Map({kPlanIdPath, "backupPlanId"});
-  mapper.Map({".Environment.InstanceName", "resourceName"});
-  mapper.Map({".Environment.InstanceID", "instanceId"});
-  mapper.Map({".Environment.ProcessRoot", "parentActivityId"});
-  mapper.Map({".Details.HasChildren", "hasChildren"}, false);
-  mapper.Map({".Details.IsProcessRoot", "isRootActivity"}, false);
-  mapper.MapConverted({"CompletionResult", "isCanceled"}, ConvertIsCanceled);
-  mapper.Map(".Result.PlanID");
-
-  Json::Value document = std::move(mapper).GetResult();
+  static constexpr Field kFields[] = {
+      {{"ID", "id"}},
+      {{"Name", "title"}, ConvertScalar, ""},
+      {{".Progress.Timestamp", "updateTime"}, ConvertUnixTime, 0},
+      {{".Environment.ProtectionPlanName", "backupPlanName"}},
+      {{".Environment.CentralizedProtectionPlan", "centralizedPlanId"}},
+      {"State", AsEnum<kActivityStateNames>},
+      {"Status", AsEnum<kActivityStatusNames>},
+      {{".Period.StartTime", "startTime"}, ConvertUnixTime, 0},
+      {{".Period.FinishTime", "finishTime"}, ConvertUnixTime, 0},
+      {{".Environment.RecoveryPlanID", "recoveryPlanId"}},
+      {{kPlanIdPath, "backupPlanId"}},
+      {{".Environment.InstanceName", "resourceName"}},
+      {{".Environment.InstanceID", "instanceId"}},
+      {{".Environment.ProcessRoot", "parentActivityId"}},
+      {{".Details.HasChildren", "hasChildren"}, ConvertScalar, false},
+      {{".Details.IsProcessRoot", "isRootActivity"}, ConvertScalar, false},
+      {{"CompletionResult", "isCanceled"}, ConvertIsCanceled},
+      {".Result.PlanID"},
+  };
+  Json::Value document = MapFields(activity, kFields);
   document["progress"] = GetValueIfPresent<Por::DWord>(activity.Get(".Progress.Current"));
   document["progressTotal"] = GetValueIfPresent<Por::DWord>(activity.Get(".Progress.Total"));
   document["escalatedIssue"] = Json::nullValue;

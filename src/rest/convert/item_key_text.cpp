@@ -51,6 +51,17 @@ std::string_view FullName(std::span<const ShortName> table, std::string_view bri
 
 Common::String PropertyNameOf(const Common::Guid& tag) { return Common::GuidToWideString(tag); }
 
+// The names of the two tags of the dot form, written once.
+const Common::String& KindTagName() {
+  static const Common::String name = PropertyNameOf(kKindTag);
+  return name;
+}
+
+const Common::String& MachineIdTagName() {
+  static const Common::String name = PropertyNameOf(kMachineIdTag);
+  return name;
+}
+
 // Not through a handle: a tag may have a name that no path can address.
 std::string ReadString(const Por::ConstUnit& key, const Common::String& name) {
   try {
@@ -62,9 +73,9 @@ std::string ReadString(const Por::ConstUnit& key, const Common::String& name) {
 }
 
 bool HasOnlyDotFormProperties(const Properties& properties) {
-  const Common::String known[] = {u"ItemType", u"LocalID", PropertyNameOf(kKindTag),
-                                  PropertyNameOf(kMachineIdTag)};
-  return std::ranges::all_of(properties, [&known](const auto& property) {
+  static const Common::String known[] = {u"ItemType", u"LocalID", KindTagName(),
+                                         MachineIdTagName()};
+  return std::ranges::all_of(properties, [](const auto& property) {
     return std::ranges::count(known, property.first) != 0;
   });
 }
@@ -78,12 +89,12 @@ std::string WriteDotForm(std::string_view shortType, const Por::ConstUnit& key,
   const auto append = [&id](std::string_view piece) {
     if (!piece.empty()) id.append(".").append(piece);
   };
-  if (const auto tag = properties.find(PropertyNameOf(kKindTag)); tag != properties.end()) {
+  if (const auto tag = properties.find(KindTagName()); tag != properties.end()) {
     const std::string kind = Common::ConvertToUtf8(tag->second);
     const std::string_view shortKind = BriefName(kKindShortNames, kind);
     append(shortKind.empty() ? kind : shortKind);
   }
-  append(read(PropertyNameOf(kMachineIdTag)));
+  append(read(MachineIdTagName()));
   return id;
 }
 
@@ -151,7 +162,7 @@ Json::Value SerializeItemKey(const Por::ConstUnit& key) {
   const std::string itemType = ReadString(key, u"ItemType");
   Properties properties;
   Por::Util::CompositeToStringMap(key.GetUnit(), properties);
-  if (itemType == kVirtualInstanceType) properties.erase(PropertyNameOf(kKindTag));
+  if (itemType == kVirtualInstanceType) properties.erase(KindTagName());
 
   const std::string_view shortType = BriefName(kItemTypeShortNames, itemType);
   return !shortType.empty() && HasOnlyDotFormProperties(properties)

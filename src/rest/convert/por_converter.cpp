@@ -1,9 +1,11 @@
 #include "rest/convert/por_converter.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "common/text/strings.h"
 #include "http/error_response.h"
+#include "por/handle/path_utils.h"
 #include "por/handle/value_getter.h"
 #include "por/model/visit.h"
 #include "por/serialize/to_unit.h"
@@ -53,6 +55,19 @@ Json::Value ValueToJson(const Value& value) {
   }
 }
 
+// Whether a converter takes the unit itself rather than a handle.
+template <typename Convert>
+constexpr bool kTakesUnit =
+    std::is_invocable_v<const Convert&, const Por::View::Unit&, Json::Value&>;
+
+// Converts the unit that it is given, with no handle: ConvertScalar needs no path.
+struct ScalarInto {
+  bool operator()(const Por::View::Unit& unit, Json::Value& out) const {
+    out = Por::Visit(unit, [](const auto& value) { return ValueToJson(value); });
+    return true;
+  }
+};
+
 }  // namespace
 
 std::string LookupEnumName(std::uint32_t value, EnumNameTable names) {
@@ -66,8 +81,11 @@ void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target
     return;
   }
   Json::Value* place = &target;
-  for (const std::string_view name : Common::Split(path.substr(1), '.')) {
-    place = &(*place)[ToKey(name)];
+  for (std::string_view rest = path.substr(1);;) {
+    const std::size_t end = std::min(rest.find('.'), rest.size());
+    place = &(*place)[ToKey(rest.substr(0, end))];
+    if (end == rest.size()) break;
+    rest.remove_prefix(end + 1);
   }
   *place = std::move(value);
 }
@@ -117,8 +135,22 @@ Json::Value ConvertStringArray(const Por::ConstUnit& array) {
   return result;
 }
 
+Json::Value Fallback::ToJson() const {
+  switch (kind_) {
+    case Kind::Boolean:
+      return boolean_;
+    case Kind::Number:
+      return number_;
+    case Kind::Text:
+      return text_;
+    case Kind::None:
+      break;
+  }
+  return {};
+}
+
 void PorJsonMapper::Map(FieldPath path, const Json::Value& fallback) {
-  MapConverted(path, ConvertScalar, fallback);
+  MapWith(path, fallback, ScalarInto());
 }
 
 void PorJsonMapper::MapEnum(FieldPath path, EnumNameTable names, const Json::Value& fallback) {
@@ -128,25 +160,97 @@ void PorJsonMapper::MapEnum(FieldPath path, EnumNameTable names, const Json::Val
 
 void PorJsonMapper::MapConverted(FieldPath path, const Converter& convert,
                                  const Json::Value& fallback) {
-  const auto always = [&convert](const Por::ConstUnit& unit, Json::Value& out) {
+  MapWith(path, fallback, [&convert](const Por::ConstUnit& unit, Json::Value& out) {
     out = convert(unit);
     return true;
-  };
-  MapIf(path, always, fallback);
+  });
 }
 
 void PorJsonMapper::MapIf(FieldPath path, const Filter& filter, const Json::Value& fallback) {
-  const Por::ConstUnit unit = path.por.empty() ? source_ : source_.Get(path.por);
-  if (!path.por.empty() && !unit.Exists()) {
-    if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
-  } else if (Json::Value value; filter(unit, value)) {
-    SetJsonByPath(std::move(value), path.json, result_);
+  MapWith(path, fallback, filter);
+}
+
+void PorJsonMapper::MapFields(std::span<const Field> fields) {
+  for (const Field& field : fields) {
+    if (field.filter != nullptr) {
+      MapWith(field.path, field.fallback.ToJson(), field.filter);
+      continue;
+    }
+    if (field.convert == ConvertScalar) {
+      MapWith(field.path, field.fallback.ToJson(), ScalarInto());
+      continue;
+    }
+    MapWith(field.path, field.fallback.ToJson(),
+            [&field](const Por::ConstUnit& unit, Json::Value& out) {
+              out = field.convert(unit);
+              return true;
+            });
   }
+}
+
+const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
+  if (!isResolved_) {
+    resolved_ = source_.GetUnitPtr();
+    anchor_ = Por::ConstUnit(resolved_, source_.GetFactory());
+    isResolved_ = true;
+  }
+  return resolved_;
+}
+
+const Por::View::Unit* PorJsonMapper::FindBelowSource(const FieldPath& path) {
+  const std::string_view parentPath = path.por.substr(0, path.parent);
+  if (path.parent == 0 || parentPath.size() > kParentPathSize) return anchor_.Find(path.por);
+  // Fields with one parent come together in the tables, so the parent of the last is kept.
+  if (std::string_view(parentPath_.data(), parentLength_) != parentPath) {
+    parent_ = anchor_.Find(parentPath);  // Kept only when it does not throw.
+    parentLength_ = parentPath.copy(parentPath_.data(), parentPath_.size());
+  }
+  return parent_ != nullptr ? Por::Util::FindUnit(path.por.substr(path.parent), parent_) : nullptr;
+}
+
+void PorJsonMapper::MapWith(FieldPath path, const Json::Value& fallback, const auto& convert) {
+  using Convert = std::decay_t<decltype(convert)>;
+  const auto call = [&convert](const Por::ConstUnit& unit, Json::Value& out) {
+    if constexpr (kTakesUnit<Convert>) {
+      return convert(unit.GetUnit(), out);
+    } else {
+      return convert(unit, out);
+    }
+  };
+  // Through a handle on the whole path, as each field was found before the source was resolved.
+  const auto mapByPath = [&] {
+    const Por::ConstUnit unit = path.por.empty() ? source_ : source_.Get(path.por);
+    if (!path.por.empty() && !unit.Exists()) {
+      if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
+    } else if (Json::Value value; call(unit, value)) {
+      SetJsonByPath(std::move(value), path.json, result_);
+    }
+  };
+  if (path.por.empty()) return mapByPath();
+
+  Json::Value value;
+  bool written = false;
+  try {
+    const std::shared_ptr<const Por::View::Unit>& source = Resolved();
+    const Por::View::Unit* unit = source != nullptr ? FindBelowSource(path) : nullptr;
+    if (unit == nullptr) {
+      if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
+      return;
+    }
+    if constexpr (kTakesUnit<Convert>) {
+      written = convert(*unit, value);
+    } else {
+      written = convert(Por::ConstUnit({source, unit}, source_.GetFactory()), value);
+    }
+  } catch (...) {
+    return mapByPath();
+  }
+  if (written) SetJsonByPath(std::move(value), path.json, result_);
 }
 
 Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields) {
   PorJsonMapper mapper(unit);
-  for (const Field& field : fields) mapper.MapConverted(field.path, field.convert);
+  mapper.MapFields(fields);
   return std::move(mapper).GetResult();
 }
 

@@ -6,14 +6,22 @@
 //       {"Name"},
 //       {".Paint.Colour", AsEnum<kColourNames>},
 //       {"Dates", AsArrayOf<ConvertDate>},
+//       {{"Hidden", "hidden"}, ConvertScalar, false},  // false where the unit has no "Hidden"
 //   };
 //   return MapFields(unit, kFields);
 //
-// PorJsonMapper does the same field by field, and with defaults. Failures are Common::Errors.
+// PorJsonMapper does the same field by field, and with filters and converters that are not
+// constants. Failures are Common::Errors.
+//
+// A mapper resolves its source once and finds each field below it. The handle that a converter is
+// given is rooted at the field's unit; should the converter fail, the field is converted again
+// through a handle with the whole path, so that a failure names the path it has always named.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +39,8 @@ struct EnumName {
 using EnumNameTable = std::span<const EnumName>;
 
 using ConvertFunction = Json::Value(const Por::ConstUnit& unit);
+// Returns false to have nothing written.
+using FilterFunction = bool(const Por::ConstUnit& unit, Json::Value& out);
 using Converter = std::function<ConvertFunction>;
 
 // The name in the first row with that value, else "unknown".
@@ -58,15 +68,53 @@ Json::Value ConvertStringArray(const Por::ConstUnit& array);
 
 // Where a value is read and where it is written. The empty Por path is the source itself.
 struct FieldPath {
-  constexpr FieldPath(const char* both) : por(both), json(both) {}
-  constexpr FieldPath(const char* porPath, const char* jsonPath) : por(porPath), json(jsonPath) {}
+  constexpr FieldPath(const char* both) : FieldPath(both, both) {}
+  constexpr FieldPath(const char* porPath, const char* jsonPath)
+      : por(porPath), json(jsonPath), parent(ParentLength(por)) {}
 
   std::string_view por;
   std::string_view json;
+  // The length of the Por path of the parent, when both are run of "." and a plain name; else 0.
+  std::size_t parent;
+
+ private:
+  static constexpr std::size_t ParentLength(std::string_view path) {
+    for (std::size_t at = 0; at < path.size(); ++at) {
+      const char c = path[at];
+      if (c == '&' || c == '^' || (c == '.' && at + 1 < path.size() && path[at + 1] == '.')) {
+        return 0;
+      }
+    }
+    const std::size_t last = path.rfind('.');
+    const bool nested = path.starts_with('.') && last != 0 && last + 1 < path.size();
+    return nested ? last : 0;
+  }
 };
 
+// What a field is where the source has nothing: no member, or a constant.
+class Fallback {
+ public:
+  constexpr Fallback() = default;
+  constexpr Fallback(bool value) : kind_(Kind::Boolean), boolean_(value) {}
+  constexpr Fallback(int value) : kind_(Kind::Number), number_(value) {}
+  constexpr Fallback(const char* text) : kind_(Kind::Text), text_(text) {}
+
+  // Null for none.
+  Json::Value ToJson() const;
+
+ private:
+  enum class Kind { None, Boolean, Number, Text };
+  Kind kind_ = Kind::None;
+  bool boolean_ = false;
+  int number_ = 0;
+  const char* text_ = "";
+};
+
+struct Field;
+
 // Builds the document of one unit. Where the source has nothing at a path, the fallback is written
-// unless it is null. A unit marked "Nil" counts as present.
+// unless it is null. A unit marked "Nil" counts as present. One thread at a time uses a mapper, and
+// the source's tree stays as it is while the mapper lives.
 class PorJsonMapper {
  public:
   // Returns false to have nothing written.
@@ -78,22 +126,46 @@ class PorJsonMapper {
   void MapEnum(FieldPath path, EnumNameTable names, const Json::Value& fallback = {});
   void MapConverted(FieldPath path, const Converter& convert, const Json::Value& fallback = {});
   void MapIf(FieldPath path, const Filter& filter, const Json::Value& fallback = {});
+  // In table order.
+  void MapFields(std::span<const Field> fields);
 
   // Null until something has been written.
   Json::Value GetResult() const& { return result_; }
   Json::Value GetResult() && { return std::move(result_); }
 
  private:
+  // `convert(handle, out)` returns false to have nothing written.
+  void MapWith(FieldPath path, const Json::Value& fallback, const auto& convert);
+  // Null when the source does not exist.
+  const std::shared_ptr<const Por::View::Unit>& Resolved();
+  // After Resolved: what anchor_.Find(path.por) gives.
+  const Por::View::Unit* FindBelowSource(const FieldPath& path);
+
   Por::ConstUnit source_;
+  std::shared_ptr<const Por::View::Unit> resolved_;
+  Por::ConstUnit anchor_;  // Rooted at the resolved source.
+  bool isResolved_ = false;
+  // The parent of the field before, as a copy of its path; a longer one is not kept.
+  static constexpr std::size_t kParentPathSize = 96;
+  std::array<char, kParentPathSize> parentPath_;
+  std::size_t parentLength_ = 0;  // 0 for none.
+  const Por::View::Unit* parent_ = nullptr;
   Json::Value result_;
 };
 
 struct Field {
   FieldPath path;
   ConvertFunction* convert = ConvertScalar;
+  Fallback fallback = {};
+  FilterFunction* filter = nullptr;  // In place of `convert`, when there is one.
 };
 
-// The document of those fields that the unit has; null when it has none.
+// A field for PorJsonMapper::MapIf.
+constexpr Field FilteredField(FieldPath path, FilterFunction* filter) {
+  return {path, ConvertScalar, {}, filter};
+}
+
+// The document of those fields that the unit has, and of the fallbacks; null when there are none.
 Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields);
 
 // The functions above, bound to their second argument for use in a Field.

@@ -117,14 +117,15 @@ Json::Value ConvertProtectionPlan(const Por::ConstUnit& plan) {
 }
 
 Json::Value ConvertBackupOptions(const Por::ConstUnit& unit) {
-  PorJsonMapper mapper(unit);
-  mapper.Map(".BackupOptions.Exclusions.ExcludeHidden");
-  mapper.Map(".BackupOptions.Exclusions.ExcludeSystem");
-  mapper.MapConverted(".BackupOptions.Exclusions.ExclusionMasks", ConvertStringArray);
-  mapper.MapConverted(".BackupOptions.Exclusions.InclusionMasks", ConvertStringArray);
-  mapper.MapEnum(".BackupOptions.ArchiveProtection.Algorithm", kEncryptionAlgorithmNames, "none");
-  mapper.Map(".BackupOptions.ArchiveProtection.UsePassword", false);
-  return std::move(mapper).GetResult();
+  static constexpr Field kFields[] = {
+      {".BackupOptions.Exclusions.ExcludeHidden"},
+      {".BackupOptions.Exclusions.ExcludeSystem"},
+      {".BackupOptions.Exclusions.ExclusionMasks", ConvertStringArray},
+      {".BackupOptions.Exclusions.InclusionMasks", ConvertStringArray},
+      {".BackupOptions.ArchiveProtection.Algorithm", AsEnum<kEncryptionAlgorithmNames>, "none"},
+      {".BackupOptions.ArchiveProtection.UsePassword", ConvertScalar, false},
+  };
+  return MapFields(unit, kFields);
 }
 
 Json::Value ConvertTenant(const Por::ConstUnit& unit) {

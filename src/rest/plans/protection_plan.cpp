@@ -1,14 +1,54 @@
 #include "rest/plans/protection_plan.h"
 
+#include <exception>
+#include <string>
+
 #include "common/diagnostics/log.h"
 #include "common/text/strings.h"
 #include "dml/synchronous_data_store.h"
+#include "json/strict.h"
 #include "protection/plan.h"
 #include "rest/handler.h"
 #include "rest/plans/plan_converter.h"
 #include "rest/query.h"
 
 namespace ZqmRestApi {
+namespace {
+
+// Writes the document of each plan while the store hands the plan over, so that no plan is copied
+// and no document outlives its plan. Counts all plans; after the first failure, converts no more.
+class PlanListWriter final : public Dml::ReportReader {
+ public:
+  using ReportReader::Read;
+  void Read(const Por::View::Unit& row) override {
+    const bool first = count_++ == 0;
+    if (failure_) return;
+    document_ += first ? R"({"data":[)" : ",";
+    try {
+      StrictJson::AppendCompact(ConvertProtectionPlan(Por::ConstUnit(&row)), document_);
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  std::uint64_t GetCount() const { return count_; }
+
+  // The list document, as MakeJsonResponse writes it: {"data": [...], "total": n}, without "data"
+  // when there are no plans. Throws the failure.
+  std::string TakeDocument() {
+    if (failure_) std::rethrow_exception(failure_);
+    document_ += count_ == 0 ? "{" : "],";
+    document_.append(R"("total":)").append(std::to_string(count_)).append("}\n");
+    return std::move(document_);
+  }
+
+ private:
+  std::uint64_t count_ = 0;
+  std::string document_;  // So far.
+  std::exception_ptr failure_;
+};
+
+}  // namespace
 
 using Dori::Protection::kPlanType;
 
@@ -22,15 +62,14 @@ Por::Unit ReadProtectionPlan(const std::string& id, const Runtime::ServiceHolder
 ResponsePtr GetBackupPlanList(RequestPtr request, const Runtime::ServiceHolder& services) {
   const unsigned long long requestId = request->GetId();
   const Logging::LogSection section(requestId);
-  const std::vector<Por::ConstUnit> plans = ReadRows(services, MakeTypePattern(kPlanType));
+  PlanListWriter plans;
+  const Por::Unit pattern = MakeTypePattern(kPlanType);
+  const Dml::SynchronousDataStore store(services.GetPostOffice(), services.GetUnitFactory());
+  store.Report(Common::LineTag::Here(), Dml::ViewSpec(pattern.GetUnitPtr()), plans);
   ZQM_LOG_INFO(
       "Function: GetBackupPlanList, converting protection plans, plansCount=%lu, requestID=%llu",
-      plans.size(), requestId);
-
-  Json::Value document;
-  for (const Por::ConstUnit& plan : plans) document["data"].append(ConvertProtectionPlan(plan));
-  document["total"] = Json::UInt64{plans.size()};
-  return Http::MakeJsonResponse(Http::Status::kOk, document);
+      plans.GetCount(), requestId);
+  return Http::MakeJsonResponse(Http::Status::kOk, plans.TakeDocument());
 }
 
 ResponsePtr GetBackupPlan(RequestPtr request, const Runtime::ServiceHolder& services) {

@@ -46,9 +46,15 @@ Json::Value ConvertDataSize(const ConstUnit& slice) {
                 : Json::UInt64{Por::Util::GetValue<Por::QWord>(slice.Get(".Attributes.Size"))};
 }
 
-PorJsonMapper::Filter TextAttribute(std::string_view name) {
-  return std::bind_front(ConvertTextAttribute, name);
+template <const auto& kName>
+bool AsTextAttribute(const ConstUnit& attributes, Json::Value& out) {
+  return ConvertTextAttribute(kName, attributes, out);
 }
+
+constexpr char kPlanName[] = "plan-name";
+constexpr char kResourceName[] = "resource-name";
+constexpr char kResourceType[] = "resource-type";
+constexpr char kIsVm[] = "is_vm";
 
 }  // namespace
 
@@ -57,26 +63,31 @@ Json::Value ConvertSlice(const ConstUnit& slice, const ConstUnit& machine,
   const auto actions = [&](const ConstUnit& attributes) {
     return GetAvalibleActions(attributes, machine, key);
   };
+  static constexpr Field kKey[] = {{{"ID", "SliceKey"}, ConvertSliceKey}};
+  static constexpr Field kFields[] = {
+      FilteredField({"Attributes", "Location"}, ConvertLocation),
+      FilteredField({kArchiveAttributes, "backupPlan"}, AsTextAttribute<kPlanName>),
+      FilteredField({kArchiveAttributes, "resourceName"}, AsTextAttribute<kResourceName>),
+      FilteredField({kArchiveAttributes, "resourceType"}, AsTextAttribute<kResourceType>),
+      {{".Attributes.Archive.Settings.ProtectedByPassword", "ProtectedByPassword"}},
+      {{".Attributes.Archive.Type", "ArchiveType"}},
+      {{".Attributes.CreationTime", "ItemSliceTime"}, ConvertUnixTime},
+      {{".Attributes.IsSliceDeleted", "IsSliceDeleted"}},
+      {{".Attributes.Location.Kind.LocationKind", "LocationKind"}},
+      {{".Attributes.Kind", ".ItemSliceKind.Type"}},
+      {{".Attributes.Location.ID", "LocationId"}, ConvertSliceKey},
+      {{"", "DataSize"}, ConvertDataSize},
+      {{".Attributes.SliceUri", "ItemSliceFile"}},
+      FilteredField({kMetadata, "vmMetadata"}, AsTextAttribute<kIsVm>),
+      FilteredField({kMetadata, "vmKind"}, ConvertVmKind),
+      FilteredField({kMetadata, "applications"}, ConvertApplications),
+      {{".DisplayedName", "ItemSliceName"}},
+  };
+  // The actions depend on the machine and the key, so they are no constant of the table.
   PorJsonMapper mapper(slice);
-  mapper.MapConverted({"ID", "SliceKey"}, ConvertSliceKey);
+  mapper.MapFields(kKey);
   mapper.MapConverted({"Attributes", "AvailableActions"}, actions);
-  mapper.MapIf({"Attributes", "Location"}, ConvertLocation);
-  mapper.MapIf({kArchiveAttributes, "backupPlan"}, TextAttribute("plan-name"));
-  mapper.MapIf({kArchiveAttributes, "resourceName"}, TextAttribute("resource-name"));
-  mapper.MapIf({kArchiveAttributes, "resourceType"}, TextAttribute("resource-type"));
-  mapper.Map({".Attributes.Archive.Settings.ProtectedByPassword", "ProtectedByPassword"});
-  mapper.Map({".Attributes.Archive.Type", "ArchiveType"});
-  mapper.MapConverted({".Attributes.CreationTime", "ItemSliceTime"}, ConvertUnixTime);
-  mapper.Map({".Attributes.IsSliceDeleted", "IsSliceDeleted"});
-  mapper.Map({".Attributes.Location.Kind.LocationKind", "LocationKind"});
-  mapper.Map({".Attributes.Kind", ".ItemSliceKind.Type"});
-  mapper.MapConverted({".Attributes.Location.ID", "LocationId"}, ConvertSliceKey);
-  mapper.MapConverted({"", "DataSize"}, ConvertDataSize);
-  mapper.Map({".Attributes.SliceUri", "ItemSliceFile"});
-  mapper.MapIf({kMetadata, "vmMetadata"}, TextAttribute("is_vm"));
-  mapper.MapIf({kMetadata, "vmKind"}, ConvertVmKind);
-  mapper.MapIf({kMetadata, "applications"}, ConvertApplications);
-  mapper.Map({".DisplayedName", "ItemSliceName"});
+  mapper.MapFields(kFields);
   return std::move(mapper).GetResult();
 }
 

@@ -218,6 +218,29 @@ TEST_F(HttpServer, AnAnswerUnderWayIsSentWholeAtShutdown) {
   EXPECT_TRUE(answer.ends_with("\r\n\r\n" + large)) << answer.size() << " bytes arrived";
 }
 
+TEST_F(HttpServer, BodiesOfAnySizeArriveWholeAfterTheirLength) {
+  Route("/sized/([0-9]+)$", [](const Http::Uri& uri) {
+    const std::size_t size = std::stoul(uri.GetPath().capture);
+    std::string body;
+    for (std::size_t i = 0; i < size; ++i) body += static_cast<char>('a' + i % 26);
+    return body;
+  });
+  const Server server(std::move(listener_), router_);
+  for (const std::size_t size : {0, 5, 64 * 1024, 64 * 1024 + 1, 300'000}) {
+    SCOPED_TRACE(size);
+    const std::string target = "/sized/" + std::to_string(size);
+    const std::string answer =
+        Client(endpoint_, "GET " + target + " HTTP/1.0\r\n\r\n").ReadUntilClosed();
+    const std::size_t head = answer.find("\r\n\r\n") + 4;
+    EXPECT_THAT(answer.substr(0, head),
+                testing::HasSubstr("Content-Length: " + std::to_string(size) + "\r\n"));
+    ASSERT_EQ(answer.size() - head, size);
+    for (std::size_t i = 0; i < size; ++i) {
+      ASSERT_EQ(answer[head + i], static_cast<char>('a' + i % 26)) << i;
+    }
+  }
+}
+
 TEST_F(HttpServer, IdleAndStalledConnectionsAreClosed) {
   const Server server(std::move(listener_), router_, {.patience = std::chrono::milliseconds(20)});
   for (const char* sent : {"", "GET / HT", "PUT / HTTP/1.1\r\nContent-Length: 9\r\n\r\npart"}) {

@@ -63,6 +63,47 @@ TEST(UnitPath, FindsPropertiesElementsAndTraits) {
   EXPECT_ERROR(PathExists(u".Port^T", root), kTraitNotFound);
 }
 
+TEST(UnitPath, Utf8PathsFindWhatUtf16PathsFind) {
+  const Unit tree = MakeSampleTree();
+  for (const char* name : {"a..b", "b.c", "Gr\u00F6\u00DFe", "x&y", "long-name-of-many-letters"}) {
+    AddProperty(tree.GetUnit(), name, GetFactory().CreateDWord(7), GetFactory());
+  }
+  const std::string longName(200, 'n');
+  AddProperty(tree.GetUnit(), longName, GetFactory().CreateDWord(8), GetFactory());
+  const View::Unit* root = tree.Find();
+  const std::string paths[] = {"",
+                               ".Port",
+                               "Port",
+                               ".Port.",
+                               ".List.1",
+                               ".List.0x1",
+                               ".List.2.x",
+                               ".Owner.T",
+                               ".Owner^T",
+                               ".a..b",
+                               ".b&d;c",
+                               ".Gr\u00F6\u00DFe",
+                               ".x&y",
+                               ".Gone",
+                               ".Gone^T",
+                               ".List.x",
+                               ".Port.0",
+                               ".List.-1",
+                               ".Owner.Nam",
+                               ".Owner.Name",
+                               "." + longName,
+                               ".Gr\xF6",
+                               ".long-name-of-many-letters"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FindUnit(path, root), FindUnit(Common::ToUtf16String(path), root));
+  }
+  EXPECT_NE(FindUnit(".Gr\u00F6\u00DFe", root), nullptr);
+  EXPECT_NE(FindUnit("." + longName, root), nullptr);
+  EXPECT_ERROR(FindUnit(".List.3", root), kIndexOutOfRange);
+  EXPECT_ERROR(FindUnit(".Port^T", root), kTraitNotFound);
+}
+
 TEST(UnitPath, RefusedStoreLeavesTheTreeUnchanged) {
   const struct {
     Common::StringView path;

@@ -2,6 +2,7 @@
 
 #include "http/error_response.h"
 #include "por/errors.h"
+#include "por/handle/value_getter.h"
 #include "rest/errors.h"
 #include "tests/rest/json_expectations.h"
 #include "tests/support/errors.h"
@@ -52,6 +53,34 @@ TEST(PorConverter, FallbacksStandInForAbsentPropertiesOnly) {
   mapper.MapConverted({"", "self"}, [](const Por::ConstUnit& unit) { return unit.Has("Kind"); });
   EXPECT_TRUE(SameJson(mapper.GetResult(), R"({"marked":7, "absent":{"flag":false}, "named":"one",
                                                "unnamed":"unknown", "self":true})"));
+}
+
+bool KeepsOddNumbers(const Por::ConstUnit& unit, Json::Value& out) {
+  out = Por::Util::GetValue<Por::DWord>(unit);
+  return out.asUInt() % 2 == 1;
+}
+
+TEST(PorConverter, TablesWriteTheirFallbacksAndFilterWhereTheyAreGiven) {
+  static constexpr Field kFields[] = {
+      {{"Text", "text"}, ConvertScalar, "none"},
+      {{".Absent.Flag", "flag"}, ConvertScalar, false},
+      {{".Absent.Number", ".nested.number"}, ConvertScalar, 0},
+      {".Deep.Kind", AsEnum<kNames>, "unused"},
+      {".Deep.Other", AsEnum<kNames>},
+      FilteredField({".Deep.Kind", "odd"}, KeepsOddNumbers),
+      FilteredField({".Deep.Even", "even"}, KeepsOddNumbers),
+      FilteredField({"Absent", "filtered"}, KeepsOddNumbers),
+  };
+  const Tree unit = Composite({{"Deep", Composite({{"Kind", 5u}, {"Even", 2u}})}});
+  EXPECT_TRUE(SameJson(MapFields(HandleOf(unit), kFields), R"({"text":"none", "flag":false,
+      "nested":{"number":0}, "deep":{"kind":"five"}, "odd":5})"));
+  EXPECT_TRUE(SameJson(MapFields(HandleOf(Composite()), std::span(kFields).first(1)),
+                       R"({"text":"none"})"));
+  // The path that a failure names is the whole one, also below an enclosing table's field.
+  const Tree wrong = Composite({{"Deep", Composite({{"Kind", u"five"}})}});
+  const Common::Error failure = ThrownBy([&] { MapFields(HandleOf(wrong), kFields); });
+  EXPECT_TRUE(HasCode(failure, Por::kConversionFailed));
+  EXPECT_EQ(Common::ConvertToUtf8(failure.GetText()), "Failed to convert unit at '.Deep.Kind'");
 }
 
 TEST(PorConverter, EmptyArraysAreNullExceptThoseOfStrings) {

@@ -1,7 +1,10 @@
+#include <gmock/gmock.h>
+
 #include "protection/plan_from_json.h"
 #include "rest/plans/protection_plan.h"
 #include "rest/plans/protection_plan_state.h"
 #include "tests/rest/json_expectations.h"
+#include "tests/support/capture.h"
 #include "tests/support/store/test_store.h"
 
 namespace ZqmRestApi {
@@ -61,15 +64,21 @@ TEST_F(PlanReading, TheListIsInTheStoresOrderAndFailsAsAWhole) {
   StorePlan(2);
   host_.store.Put(*Protection(3, 2, Composite()));
   StorePlan(1);
-  const Json::Value list = Get(GetBackupPlanList).json;
+  const Answer answer = Get(GetBackupPlanList);
+  const Json::Value& list = answer.json;
   EXPECT_EQ(list["total"], 2);
   EXPECT_EQ(list["data"][0]["id"], Common::GuidToString(Id(2)));
   EXPECT_EQ(list["data"][1]["id"], Common::GuidToString(Id(1)));
+  EXPECT_EQ(answer.body, StrictJson::WriteCompact(list));
 
+  // A plan that fails is not the last, and all are counted.
   StorePlan(4, 1ll);
+  StorePlan(5);
+  const LogCapture log;
   const Answer failed = Get(GetBackupPlanList);
   EXPECT_EQ(failed.status, 500);
   EXPECT_EQ(failed.Codes(), "0x00fa0018+0x00fa000a");
+  EXPECT_THAT(log.Text(), testing::HasSubstr("converting protection plans, plansCount=4,"));
 }
 
 TEST_F(PlanReading, AnUnknownIdIsTheStoresFailure) {
