@@ -1,15 +1,10 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include <json/forwards.h>
 
 #include "common/non_copyable.h"
-
-namespace OstrelClient {
-class Client;
-}
 
 namespace Http {
 namespace IdpToken {
@@ -25,9 +20,4 @@ class Validator : Common::NonCopyable {
 };
 
 }  // namespace IdpToken
-
-// Leaves the judgement to the agent core, which alone holds the keys. The only claim it reports is
-// "scope". The client must outlive the validator.
-std::shared_ptr<IdpToken::Validator> MakeOstrelValidator(OstrelClient::Client* client);
-
 }  // namespace Http
