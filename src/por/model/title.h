@@ -35,9 +35,8 @@ class Title {
 
   // These copy the text up to its first NUL.
   template <std::convertible_to<std::string_view> Text>
-  requires(!std::same_as<std::remove_extent_t<std::remove_reference_t<Text>>, const char>)
-      Title(Text&& text)
-      : text_(Duplicate(text)), owned_(true) {}
+    requires(!std::same_as<std::remove_extent_t<std::remove_reference_t<Text>>, const char>)
+  Title(Text&& text) : text_(Duplicate(text)), owned_(true) {}
   template <std::convertible_to<Common::StringView> Text>
   Title(const Text& text) : Title(Common::ConvertToUtf8(text)) {}
 
