@@ -136,4 +136,6 @@ void RegisterRoutes(Http::Server::HandlerRegistry& registry,
   }
 }
 
+void StopRoutes() { StopCancelRetry(); }
+
 }  // namespace ZqmRestApi

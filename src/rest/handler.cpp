@@ -17,7 +17,9 @@ ResponsePtr MakePlainTextResponse(std::string text) {
                                 {{"Content-Type", "text/plain"}});
 }
 
-ResponsePtr MakeSuccessResponse() { return Http::MakeErrorResponse(Common::SuccessError); }
+ResponsePtr MakeSuccessResponse() {
+  return Http::MakeJsonResponse(Http::Status::kOk, Json::Value());
+}
 
 Json::Value MakeListDocument(Json::Value items) {
   Json::Value document;

@@ -33,6 +33,9 @@ enum class Facility : std::uint16_t {
   HostNetwork = 0x0294,
   RestHandlers = 0x029A,
   BackupManager = 0x02C3,
+  // The service's own components, whose codes this system recognises or passes on.
+  OnlineStorage = 0x0040,
+  Restore = 0x0233,
 };
 
 constexpr std::uint32_t MakeErrorCode(Facility facility, std::uint16_t number) {
