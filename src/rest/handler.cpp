@@ -14,7 +14,7 @@ std::string GetQueryValue(const Http::Request& request, const std::string& name)
 
 ResponsePtr MakePlainTextResponse(std::string text) {
   return Http::MakeTextResponse(Http::Status::kOk, std::move(text),
-                                {{"Content-Type", "text/plain"}});
+                                {{Http::kContentTypeHeader, "text/plain"}});
 }
 
 ResponsePtr MakeSuccessResponse() {

@@ -6,7 +6,7 @@
 
 #include "activity/errors.h"
 #include "activity/records/activity.h"
-#include "dml/view/options.h"
+#include "items/keys/well_known.h"
 #include "por/handle/value_getter.h"
 #include "protection/plan.h"
 #include "rest/convert/common_converter.h"
@@ -49,12 +49,12 @@ struct SourceKind {
 
 // Close to the table behind a plan's "backupType", but callers rely on the differences.
 constexpr SourceKind kSourceKinds[] = {
-    {"gct::disks", "disks"},
-    {"gct::files", "files"},
-    {"gct::centralized_files", "files"},
-    {"qyr::db::items", "mssql"},
-    {"qel::db::infostore_items", "exchange"},
-    {"gct::system_state", "systemState"},
+    {Dori::Gxt::kDisksKind, "disks"},
+    {Dori::Gxt::kFilesKind, "files"},
+    {Dori::Gxt::kCentralizedFilesKind, "files"},
+    {Dori::Gxt::kSqlDatabasesKind, "mssql"},
+    {Dori::Gxt::kExchangeDatabasesKind, "exchange"},
+    {Dori::Gxt::kSystemStateKind, "systemState"},
 };
 
 std::string TextIfPresent(const ConstUnit& unit) {
