@@ -45,7 +45,8 @@ constexpr std::uint16_t GetErrorFacility(std::uint32_t code) { return code >> 16
 constexpr std::uint16_t GetErrorCodeNumber(std::uint32_t code) { return code & 0xFFFF; }
 
 // A facility over a number; 0 is success. Each folder names its codes in its errors.h.
-// It converts to its 32-bit value, so it can be compared, printed and used as a case label.
+// It converts to its 32-bit value, so it can be compared, printed and used as a case label. A
+// plain value, for any thread.
 class ErrorCode {
  public:
   constexpr ErrorCode() = default;
