@@ -17,14 +17,17 @@ function(zqm_folder_sources result)
   set(${result} ${sources} PARENT_SCOPE)
 endfunction()
 
-# zqm_library(<name> [PUBLIC <library>...] [PRIVATE <library>...])
+# zqm_library(<name> [PUBLIC <library>...] [PRIVATE <library>...] [HEADERS <library>...])
 #
 # An object library, so that code which only registers itself at load time is never dropped. A
 # program that links it gets its objects and those of all it depends on. A dependency must have been
 # defined earlier, which keeps the layers in order. <name>_objects is the target that compiles.
+# HEADERS names folders of which it uses declarations only, such as the interfaces of host
+# components that it implements; their code is not linked. scripts/layers checks every include
+# against these lists.
 function(zqm_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
-  foreach(library IN LISTS ARG_PUBLIC ARG_PRIVATE)
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;HEADERS" ${ARGN})
+  foreach(library IN LISTS ARG_PUBLIC ARG_PRIVATE ARG_HEADERS)
     if(NOT TARGET ${library})
       message(FATAL_ERROR "${name} depends on ${library}, which is not in a lower layer")
     endif()

@@ -7,14 +7,19 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib)
 
-add_compile_options(-fno-semantic-interposition -Werror -Wall -Wextra -Wpedantic -Wshadow
-                    -Wold-style-cast -Wformat=2 -Wno-missing-field-initializers)
+add_compile_options(-fno-semantic-interposition -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast
+                    -Wformat=2)
+# The presets turn it on. A compiler newer than the one the code is checked with may warn of more.
+option(ZQM_WARNINGS_AS_ERRORS "Fail the build on any warning" OFF)
+if(ZQM_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
+# Aggregates leave members to their defaults by design, which both compilers take for an omission.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # g++ 12 raises both inside std::string and std::optional for correct code.
-  add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wsuggest-override)
+  add_compile_options(-Wsuggest-override -Wno-missing-field-initializers)
 else()
   # Common::Error has a virtual function only to fix where its type is defined.
-  add_compile_options(-Wno-delete-non-abstract-non-virtual-dtor)
+  add_compile_options(-Wno-delete-non-abstract-non-virtual-dtor -Wno-missing-field-initializers)
 endif()
 
 # Source locations name files relative to src/. ccache hands the compiler relative paths, so both
@@ -41,3 +46,13 @@ find_program(ZQM_MOLD mold)
 if(ZQM_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
+
+# zqm_false_positive(<warning> <source>...)
+#
+# Silences a warning of g++ in the sources of the current folder where it raises it for correct
+# code, inside the standard library. Other compilers keep it.
+function(zqm_false_positive warning)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-${warning})
+  endif()
+endfunction()

@@ -17,6 +17,7 @@
 #include "host/platform/async_service.h"
 #include "host/store/seed.h"
 #include "host/store/store_front.h"
+#include "platform/registry_keys.h"
 #include "por/handle/data_accessor.h"
 #include "por/query/constraints.h"
 #include "registry/registry.h"
@@ -37,7 +38,7 @@ void EnsureMachineId(Settings& settings, const ObjectStore& store) {
 // The service's installer leaves the id of the machine's own instance in the registry.
 void EnsureInstanceId(const ObjectStore& store) {
   using namespace Common::Registry;
-  constexpr char16_t kKey[] = uR"(Software\Brenvik\Ormindel\Settings\MachineManager)";
+  constexpr char16_t kKey[] = u"" ZQM_PRODUCT_SETTINGS_KEY "\\MachineManager";
   constexpr char16_t kName[] = u"InstanceID";
   if (Common::RegValue::Data unused; OpenValue(HKEY_LOCAL_MACHINE, kKey, kName, unused).IsSuccess())
     return;

@@ -196,7 +196,7 @@ Http::TransportResult AgentCore::SendRequest(Text method, const Http::TransportR
   const Registration current = GetRegistration();
   Http::TransportRequest authorized = request;
   if (!current.token.empty()) {
-    authorized.headers[Http::TransportText::kAuthorization] = "Bearer " + current.token;
+    authorized.headers[Http::kAuthorizationHeader] = "Bearer " + current.token;
   }
   return Talk(current.server, services_,
               [&](Transport& server) { return (server.*send->second)(authorized); });

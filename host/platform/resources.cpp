@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/registry_keys.h"
+
 namespace ResourceApi {
 
 struct Module {};
@@ -17,7 +19,7 @@ constexpr struct {
 } kStrings[] = {
     {"ostrel_cli_key", uR"(Software\Brenvik\ostrel)"},
     {"ostrel_cli_path_value_name", u"path"},
-    {"machine_manager_key", uR"(Software\Brenvik\Ormindel\Settings\MachineManager)"},
+    {"machine_manager_key", u"" ZQM_PRODUCT_SETTINGS_KEY "\\MachineManager"},
     {"cur_machineid_valuename", u"ZQMCurrentMachineID"},
 };
 

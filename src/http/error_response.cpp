@@ -23,7 +23,7 @@ using Common::Facility;
 constexpr ErrorCode FileCode(std::uint16_t number) { return {Facility::File, number}; }
 
 // The ways in which the service's components ask for an archive's password.
-constexpr std::array kPasswordCodes = {FileCode(0x2F), ErrorCode(0x4001F4),
+constexpr std::array kPasswordCodes = {FileCode(0x2F), ErrorCode(Facility::OnlineStorage, 0x01F4),
                                        ErrorCode(Facility::Backup, 0x0016),
                                        ErrorCode(Facility::Archive, 0x0459)};
 
@@ -48,12 +48,9 @@ constexpr std::pair<ErrorCode, const char*> kReasons[] = {
     {File::kPathMissing, "SpecifiedFilePathDoesNotExist"},
 };
 
-// The service's restore component. Nothing here makes its codes.
-constexpr Facility kRestoreFacility{0x0233};
-
 constexpr std::pair<Facility, const char*> kDomains[] = {
     {Facility::File, "FileIO"},
-    {kRestoreFacility, "EnterpriseDoriRestore"},
+    {Facility::Restore, "EnterpriseDoriRestore"},
 };
 
 bool NeedsPassword(const Common::Error& error) {

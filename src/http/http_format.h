@@ -11,14 +11,13 @@
 
 #include "http/message/request.h"
 #include "http/message/response.h"
+#include "net/header_names.h"
 
 namespace Common {
 class DateTime;
 }
 
 namespace Http {
-
-inline constexpr char kJsonContentType[] = "application/json";
 
 using JsonTypes = std::set<Json::ValueType>;
 

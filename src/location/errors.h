@@ -4,11 +4,9 @@
 
 namespace LocationManagement {
 
-inline constexpr Common::Facility kOnlineStorageFacility{0x0040};
-
 inline constexpr Common::ErrorCode kNoArchiveName{Common::Facility::Location, 0x0023};
-inline constexpr Common::ErrorCode kInvalidOnlineUri{kOnlineStorageFacility, 0x0286};
-inline constexpr Common::ErrorCode kOtherProvider{kOnlineStorageFacility, 0x0486};
+inline constexpr Common::ErrorCode kInvalidOnlineUri{Common::Facility::OnlineStorage, 0x0286};
+inline constexpr Common::ErrorCode kOtherProvider{Common::Facility::OnlineStorage, 0x0486};
 inline constexpr Common::ErrorCode kInternalError{0xFFFFFFFF};
 
 }  // namespace LocationManagement

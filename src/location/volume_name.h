@@ -14,7 +14,8 @@ enum class VolumeKind : std::uint32_t { Full, Incremental, Differential };
 //   second generation  <archive>_<full|inc|diff>_b<N>_s<N>[_v<N>][-<N>].<extension>
 //   first generation   <archive>[(<N>)[<N>]].<extension>
 //
-// Every name is at least of the first generation, whose kind and numbers are the defaults.
+// Every name is at least of the first generation, whose kind and numbers are the defaults. A value
+// that owns its texts and is never changed once made, so any thread may read it.
 class VolumeNameParser {
  public:
   static VolumeNameParser Create(Common::StringView fileName);

@@ -6,7 +6,7 @@
 namespace Backup::Utils {
 
 // A volume URI split by the rules of its kind of storage. Name and location are both empty for a
-// text that holds no folder.
+// text that holds no folder. Immutable once made, so any thread may read it.
 class VolumeNameParser {
  public:
   VolumeNameParser(Common::String fullUri, Common::String location, Common::String fileName)

@@ -4,14 +4,12 @@
 #include <memory>
 
 #include "common/non_copyable.h"
+#include "net/header_names.h"
 #include "net/transport_records.h"
 
 namespace Http {
 
 namespace TransportText {
-inline constexpr char kContentType[] = "Content-Type";
-inline constexpr char kAuthorization[] = "Authorization";
-inline constexpr char kJson[] = "application/json";
 inline constexpr char kForm[] = "application/x-www-form-urlencoded";
 inline constexpr char kBasicPrefix[] = "Basic ";
 }  // namespace TransportText

@@ -3,7 +3,6 @@
 #include "common/diagnostics/log_bind.h"
 #include "http/server.h"
 #include "plugin/routes.h"
-#include "rest/activities/cancel.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ class Controller final : public Core::AddonController {
 class ZqmServerModelBuilderAddon final : public Core::AddOnImplBase<Http::ServerModelBuilder> {
  public:
   // The service's components may go once it has let go of its add-ons.
-  ~ZqmServerModelBuilderAddon() override { ZqmRestApi::StopCancelRetry(); }
+  ~ZqmServerModelBuilderAddon() override { ZqmRestApi::StopRoutes(); }
 
   void Build(Http::Server::HandlerRegistry& handlers, ComponentRegistry& components) override {
     ZqmRestApi::RegisterRoutes(handlers, Runtime::ServiceHolder(&components));

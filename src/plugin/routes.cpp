@@ -6,6 +6,7 @@
 #include "agent/ostrel_client.h"
 #include "http/access/link_constraints.h"
 #include "http/register_handler.h"
+#include "plugin/ostrel_validator.h"
 #include "rest/activities/activities.h"
 #include "rest/activities/cancel.h"
 #include "rest/dwip/dwip.h"
@@ -134,5 +135,7 @@ void RegisterRoutes(Http::Server::HandlerRegistry& registry,
     }
   }
 }
+
+void StopRoutes() { StopCancelRetry(); }
 
 }  // namespace ZqmRestApi

@@ -11,4 +11,8 @@ namespace ZqmRestApi {
 void RegisterRoutes(Http::Server::HandlerRegistry& registry,
                     const Runtime::ServiceHolder& services);
 
+// Stops what the handlers keep between requests, such as the retry timer of the cancel routes. The
+// service's components may go once it has returned.
+void StopRoutes();
+
 }  // namespace ZqmRestApi

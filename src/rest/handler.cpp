@@ -14,10 +14,12 @@ std::string GetQueryValue(const Http::Request& request, const std::string& name)
 
 ResponsePtr MakePlainTextResponse(std::string text) {
   return Http::MakeTextResponse(Http::Status::kOk, std::move(text),
-                                {{"Content-Type", "text/plain"}});
+                                {{Http::kContentTypeHeader, "text/plain"}});
 }
 
-ResponsePtr MakeSuccessResponse() { return Http::MakeErrorResponse(Common::SuccessError); }
+ResponsePtr MakeSuccessResponse() {
+  return Http::MakeJsonResponse(Http::Status::kOk, Json::Value());
+}
 
 Json::Value MakeListDocument(Json::Value items) {
   Json::Value document;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "common/text/message_key.h"
+#include "platform/registry_keys.h"
 
 // The registry path below which the product keeps its keys, so the same in all languages.
-ZQM_MESSAGE(ZqmRestApi, ProductRootPathKey, "Software\\Brenvik\\Ormindel\\Settings")
+ZQM_MESSAGE(ZqmRestApi, ProductRootPathKey, ZQM_PRODUCT_SETTINGS_KEY)
 
 ZQM_MESSAGE(ZqmRestApi, NoSlicesKey,
             "The backup was not found. Check the archive's path and the backup's id.")

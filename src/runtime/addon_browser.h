@@ -8,17 +8,19 @@
 
 namespace Core {
 
+// Built and used by one thread; the provider guards its own lookup.
 class AddonBrowser {
  public:
-  // A provider that fails is traced as kNoAddonLoader and leaves the browser without a loader.
   explicit AddonBrowser(const std::string& name = {}) { Initialize({}, name); }
+
+  // Asks the provider for a loader, passing both texts on. A provider that fails is traced as
+  // kNoAddonLoader and leaves the browser with the loader that it had.
+  void Initialize(const Common::String& folder, const std::string& name);
 
   // May be null.
   AddonsLoader* GetLoader() const { return loader_.get(); }
 
  private:
-  void Initialize(const Common::String& folder, const std::string& name);
-
   std::shared_ptr<AddonsLoader> loader_;
 };
 

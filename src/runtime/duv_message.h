@@ -8,7 +8,7 @@
 #include <string>
 
 #include "por/model/view.h"
-#include "por/serialize/records/activity_records.h"
+#include "runtime/activity_origin.h"
 
 namespace Duv {
 

@@ -142,7 +142,7 @@ TEST_F(AsyncStress, JobControl) {
   Stress([](Round& round) { RunControlled(round, *round.NextAction()); });
 }
 
-TEST_F(AsyncStress, Steps) {
+TEST_F(AsyncStress, StepsRunInOrderAndNoneAfterTheResult) {
   Stress([](Round& round) {
     std::deque<std::unique_ptr<Action>> actions(1 + round.Below(6));
     for (auto& action : actions) action = round.NextAction();
@@ -177,7 +177,7 @@ TEST_F(AsyncStress, NestedSequences) {
   });
 }
 
-TEST_F(AsyncStress, Gateway) {
+TEST_F(AsyncStress, GatewayAdmitsOneWriterOrReadersOnlyAndSaysSoInItsResult) {
   Gateway gateway;
   int guarded = 0;
   std::atomic<int> writes = 0;
@@ -206,7 +206,7 @@ TEST_F(AsyncStress, Gateway) {
   });
 }
 
-TEST_F(AsyncStress, Barrier) {
+TEST_F(AsyncStress, BarrierEndsCleanlyReleasedOrDroppedAndRunsNothingLate) {
   Stress([](Round& round) {
     LazyBarrier barrier;
     for (unsigned count = round.Below(6); count != 0; --count) barrier.Wrap(*round.NewAction());

@@ -149,7 +149,8 @@ TEST(Base64, PaddingRulesDependOnTheMode) {
   } kCases[] = {{"YWJj", "abc", "abc"}, {"YW\r\nI= ", "ab", "ab"}, {"YWI", "ab", "!"},
                 {"YQ", "a", "!"},       {"YQ=", "a", "!"},         {"YQ= =", "!", "a"},
                 {"Y", "!", "!"},        {"YWJj=", "!", "!"},       {"YWI=YQ", "!", "!"},
-                {"YW-j", "!", "!"},     {"YW\xC3j", "!", "!"}};
+                {"YQ==YWJj", "!", "!"}, {"YW=JjZA", "!", "!"},     {"YW-j", "!", "!"},
+                {"YW\xC3j", "!", "!"}};
   const auto decode = [](const char* text, bool required) {
     const auto bytes = DecodeBase64WithTable(text, kBase64Standard, required);
     return bytes ? std::string(bytes->begin(), bytes->end()) : "!";

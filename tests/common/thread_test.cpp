@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <thread>
@@ -142,6 +143,27 @@ TEST_P(TimeoutTest, EarlierDeadlineFiresAndADestroyedOneNever) {
     const Timeout early([&] { fired.Set(); }, 1, GetParam());
     fired.Wait();
   }
+  Host::WaitForAbandonedPoolThreads();
+}
+
+// The bounds leave a whole length for the scheduler, and still catch a deadline counted twice.
+TEST_P(TimeoutTest, FiresNoSoonerThanItsLengthAndWellBeforeTwice) {
+  using std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kLength(800);
+  Flag fired;
+  steady_clock::time_point firedAt;
+  const steady_clock::time_point start = steady_clock::now();
+  {
+    const Timeout timeout(
+        [&] {
+          firedAt = steady_clock::now();
+          fired.Set();
+        },
+        kLength.count(), GetParam());
+    fired.Wait();
+  }
+  EXPECT_GE(firedAt - start, kLength);
+  EXPECT_LT(firedAt - start, 2 * kLength);
   Host::WaitForAbandonedPoolThreads();
 }
 

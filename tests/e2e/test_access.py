@@ -9,6 +9,27 @@ from harness import HostTestCase
 from management_server import ManagementServer
 
 READ = "/api/zqm/tenant_settings/enhanced_security"
+PLAN = "/api/zqm/backup/plans/00000005-0000-4000-8000-000000000000"
+
+# Every route that changes something, and a path of it.
+WRITES = [
+    ("POST", "/api/zqm/activity_operations/cancel"),
+    ("POST", "/api/zqm/activity_operations/cancel_backups"),
+    ("POST", "/api/zqm/scheduler_operations/suspend"),
+    ("POST", "/api/zqm/apply_default_backup_plan"),
+    ("DELETE", PLAN),
+    ("POST", "/api/zqm/backup/plan_operations/run"),
+    ("POST", "/api/zqm/backup/plan_operations/stop"),
+    ("POST", "/api/zqm/mounted_archives/"),
+    ("DELETE", "/api/zqm/mounted_archives/x"),
+    ("POST", "/api/zqm/local_encryption"),
+    ("DELETE", "/api/zqm/local_encryption"),
+    ("POST", "/api/zqm/local_encryption/validate_password"),
+    ("DELETE", "/api/zqm/dwip"),
+    ("PUT", "/api/zqm/policy/v1/deployment"),
+    ("PUT", "/api/zqm/state/standby"),
+    ("PATCH", "/api/zqm/webcp"),
+]
 
 
 def encode(part):
@@ -71,14 +92,21 @@ class Access(HostTestCase):
     def test_a_reader_may_not_write(self):
         token = self.host.token("other:role:resource", "protection:readonly")
         self.ok(self.host.get(READ, token=None, headers={"aUTHORIZATION": f"bearer {token}"}))
-        response = self.host.delete("/api/zqm/dwip", token=token)
-        self.assertEqual((response.status, response.text), (403, "Forbidden"))
+        for method, path in WRITES:
+            with self.subTest(method=method, path=path):
+                response = self.host.request(method, path, {}, token=token)
+                self.assertEqual((response.status, response.text), (403, "Forbidden"))
 
     def test_a_remote_caller_cannot_pose_as_local(self):
         for name in "X-Remote-IP", "x-remote-ip":
             response = self.host.get(READ, source="127.0.0.2", headers={name: "127.0.0.1"})
             self.assertEqual((response.status, response.text), (403, ""))
         self.assertIn("Remote request from address 127.0.0.2 not allowed.", self.host.log)
+        token = self.host.token("protection:readwrite", "policy_manager:admin")
+        for method, path in [("GET", READ), ("GET", PLAN), *WRITES]:
+            with self.subTest(method=method, path=path):
+                response = self.host.request(method, path, {}, token=token, source="127.0.0.2")
+                self.assertEqual((response.status, response.text), (403, ""))
 
 
 # What a browser sends when a page of another site posts a form or fires a fetch at the host.

@@ -6,6 +6,7 @@
 #include "http/error_response.h"
 #include "http/errors.h"
 #include "http/register_handler.h"
+#include "plugin/ostrel_validator.h"
 #include "tests/support/capture.h"
 #include "tests/support/errors.h"
 #include "tests/support/rest/call.h"

@@ -163,6 +163,11 @@ TEST(VolumeName, BothGenerationsAreTakenApart) {
   EXPECT_EQ(v2.GetKind(), Corvanta::Archive::VolumeKind::Differential);
   EXPECT_EQ(std::tuple(v2.GetBNumber(), v2.GetSNumber(), v2.GetVNumber()), std::tuple(2U, 3U, 4U));
   EXPECT_EQ(v2.GetParsedArchiveName() + v2.GetExtension(), u"Mykzr");
+  const auto firstVolume = VolumeNameParser::Create(u"My_inc_b2_s3.kzr");
+  EXPECT_TRUE(firstVolume.IsV2());
+  EXPECT_EQ(
+      std::tuple(firstVolume.GetBNumber(), firstVolume.GetSNumber(), firstVolume.GetVNumber()),
+      std::tuple(2U, 3U, 1U));
 
   const std::pair<StringView, StringView> kFirstGeneration[] = {
       {u"B(2)7.kzr", u"B"},

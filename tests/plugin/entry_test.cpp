@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "http/server.h"
+#include "runtime/errors.h"
 #include "runtime/loader_provider_client.h"
 #include "tests/support/capture.h"
 #include "tests/support/environment.h"
@@ -52,7 +53,8 @@ TEST_F(Plugin, KeepsTheLastLoaderProviderAndReportsAChange) {
   } first, second;
   const Testing::AssertionCapture assertions;
   EXPECT_TRUE(Testing::HasCode(
-      AddonLoaderProviderClient::GetInstance().GetLoader({}, {})->LoadModule(u"any"), 0xC10001));
+      AddonLoaderProviderClient::GetInstance().GetLoader({}, {})->LoadModule(u"any"),
+      Runtime::kNullAddonLoader));
   for (Provider* const provider : {&first, &first, &second}) {
     addon_->Initialize({provider, Common::kLogInfo});
     EXPECT_EQ(&AddonLoaderProviderClient::GetInstance(), provider);
@@ -63,9 +65,9 @@ TEST_F(Plugin, KeepsTheLastLoaderProviderAndReportsAChange) {
 }
 
 TEST_F(Plugin, RegistersNoRouteWithoutTheAgentCore) {
-  EXPECT_ERROR(Build(), 0xAC0002);
+  EXPECT_ERROR(Build(), Runtime::kComponentNotFound);
   components_.Add<Core::Addon>(Runtime::ComponentId::AgentCoreClient, *addon_);
-  EXPECT_ERROR(Build(), 0x17E0019);
+  EXPECT_ERROR(Build(), Runtime::kComponentBadCast);
   EXPECT_TRUE(routes_.empty());
 }
 

@@ -39,12 +39,15 @@ class AddonBrowsing : public testing::Test, private AddonLoaderProvider {
     AddonLoaderProviderClient::SetInstance(nullptr);
   }
 
-  std::shared_ptr<AddonsLoader> GetLoader(const Common::String&, const std::string&) override {
+  std::shared_ptr<AddonsLoader> GetLoader(const Common::String& folder,
+                                          const std::string& name) override {
+    asked_ = {folder, name};
     if (loader_ == nullptr) throw Common::Error(Common::ErrorCode(1), "out of loaders");
     return loader_;
   }
 
   std::shared_ptr<Loader> loader_;
+  std::pair<Common::String, std::string> asked_;
 };
 
 TEST_F(AddonBrowsing, ReachesOnlyTheAddonsOfTheWantedType) {
@@ -63,6 +66,19 @@ TEST_F(AddonBrowsing, FailingProviderIsTracedAndLeavesNoLoader) {
   EXPECT_EQ(AddonBrowser().GetLoader(), nullptr);
 
   EXPECT_NE(log.Text().find("add-ons cannot be reached"), std::string::npos) << log.Text();
+  EXPECT_NE(log.Text().find("out of loaders"), std::string::npos);
+}
+
+TEST_F(AddonBrowsing, AFailingRepeatKeepsTheLoaderAndTheProviderGetsBothTexts) {
+  loader_ = std::make_shared<Loader>();
+  AddonBrowser browser("first");
+  EXPECT_EQ(asked_, std::pair(Common::String(), std::string("first")));
+
+  const Testing::LogCapture log;
+  loader_ = nullptr;
+  browser.Initialize(u"folder", "second");
+  EXPECT_EQ(asked_, std::pair(Common::String(u"folder"), std::string("second")));
+  EXPECT_NE(browser.GetLoader(), nullptr);
   EXPECT_NE(log.Text().find("out of loaders"), std::string::npos);
 }
 

@@ -2,7 +2,7 @@
 
 #include "activity/records/environment.h"
 #include "activity/records/progress.h"
-#include "por/serialize/records/activity_records.h"
+#include "activity/records/shared_records.h"
 
 namespace Duv::History::Plain {
 namespace {

@@ -1,7 +1,7 @@
 #include "agent/configuration/records.h"
 
+#include "agent/configuration/credentials_record.h"
 #include "por/serialize/fields.h"
-#include "por/serialize/records/credentials.h"
 #include "por/serialize/to_unit.h"
 
 namespace Msp::Agent::Dto {

@@ -4,7 +4,7 @@
 
 namespace Async {
 
-// Accepts actions to run.
+// Accepts actions to run, from any thread; they run on the executor's own.
 class ActionExecutor {
  public:
   virtual ~ActionExecutor() = default;

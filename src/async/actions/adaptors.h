@@ -1,4 +1,5 @@
-// Actions made of callables.
+// Actions made of callables. Execute runs the callable on the calling thread; two threads may
+// execute one action at once only where its callable allows that.
 #pragma once
 
 #include "async/actions/future.h"

@@ -13,7 +13,8 @@ Condition AlwaysTrue();
 Condition AlwaysFalse();
 Condition Not(const Condition& condition);
 
-// Executes `first` when the condition holds, else `second`. Both must be set.
+// Executes `first` when the condition holds, else `second`. Both must be set. The condition is
+// evaluated on the thread that calls Execute.
 class BranchingAction final : public Action {
  public:
   BranchingAction(Condition condition, std::shared_ptr<Action> first,

@@ -18,7 +18,8 @@ class FutureConversionPolicy {
 
 // The cell through which a step of a chain that is built in advance hands a value to a later step.
 // It starts value-initialised and all copies share it. It is neither locked nor ever "ready": only
-// the order of the chain puts the write before the read.
+// the order of the chain puts the write before the read, also when the steps run on different
+// threads.
 template <typename T>
 class Future final : public FutureConversionPolicy<T> {
  public:

@@ -15,8 +15,9 @@ class ErrorContextApplier {
   virtual ~ErrorContextApplier() = default;
 };
 
-// Does its work and completes the handler inside Execute. A returned failure goes through
-// ApplyErrorContext; a thrown Common::Error becomes the cause of kSynchronousActionFailed.
+// Does its work and completes the handler inside Execute, on the calling thread. A returned failure
+// goes through ApplyErrorContext; a thrown Common::Error becomes the cause of
+// kSynchronousActionFailed.
 class SynchronousAction : public Action, public ErrorContextApplier {
  public:
   std::shared_ptr<Job> Execute(ActionHandler& handler) final;

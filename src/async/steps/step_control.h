@@ -23,6 +23,10 @@ class StepHandler {
 
 // Runs the steps of a composed job one at a time and reports the job's result exactly once. Steps
 // that complete in place run in a loop. Always owned by a std::shared_ptr.
+//
+// Threads: a step may complete on any thread, and its handler runs there or on the thread that
+// performed the step. A handler starts at most one next step and leaves the job alone after that,
+// so no two threads touch the job at once; Cancel may come from any thread.
 class StepControl final : public std::enable_shared_from_this<StepControl>,
                           private ActionHandler,
                           private TailRecursionController {

@@ -33,6 +33,9 @@ enum class Facility : std::uint16_t {
   HostNetwork = 0x0294,
   RestHandlers = 0x029A,
   BackupManager = 0x02C3,
+  // The service's own components, whose codes this system recognises or passes on.
+  OnlineStorage = 0x0040,
+  Restore = 0x0233,
 };
 
 constexpr std::uint32_t MakeErrorCode(Facility facility, std::uint16_t number) {
@@ -42,7 +45,8 @@ constexpr std::uint16_t GetErrorFacility(std::uint32_t code) { return code >> 16
 constexpr std::uint16_t GetErrorCodeNumber(std::uint32_t code) { return code & 0xFFFF; }
 
 // A facility over a number; 0 is success. Each folder names its codes in its errors.h.
-// It converts to its 32-bit value, so it can be compared, printed and used as a case label.
+// It converts to its 32-bit value, so it can be compared, printed and used as a case label. A
+// plain value, for any thread.
 class ErrorCode {
  public:
   constexpr ErrorCode() = default;

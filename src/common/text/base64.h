@@ -10,7 +10,8 @@
 
 namespace Common {
 
-// A base64 alphabet. Tab, line feed, carriage return and blank are skipped; "=" pads.
+// A base64 alphabet. Tab, line feed, carriage return and blank are skipped; "=" pads. Immutable,
+// so any thread may use one.
 class Base64Table {
  public:
   static constexpr std::uint8_t kSkip = 64;

@@ -8,6 +8,7 @@ namespace Common {
 
 // A point in time from 1601 to the year 29,229,671, with its calendar fields in local time or UTC.
 // What would leave that range gives the invalid value, whose use is reported as a failed assertion.
+// A plain value, for any thread; Now reads the local time zone as the C library keeps it.
 class DateTime {
  public:
   enum class Kind : std::int32_t { Local = 1, Utc = 2 };

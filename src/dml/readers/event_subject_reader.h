@@ -9,7 +9,7 @@
 namespace Dml {
 
 // Turns rows and notifications into callbacks, of which any may be left unset. A handle is valid
-// only during its call.
+// only during its call. The callbacks run on the store's threads.
 class EventSubjectReader final : public SubscriptionReader, public ReportReader {
  public:
   using UnitCallback = std::function<void(const Por::ConstUnit&)>;

@@ -1,4 +1,6 @@
-// Ready-made report readers. Each serves one report at a time.
+// Ready-made report readers. Each serves one report at a time: the store calls Read on its own
+// threads, one row after another, and the reader's owner looks at the result once the report's job
+// has completed.
 #pragma once
 
 #include <memory>

@@ -8,7 +8,8 @@
 
 namespace Dml {
 
-// A reader that runs its own reports. Its Read chooses the rows to collect.
+// A reader that runs its own reports. Its Read chooses the rows to collect. ReadSync blocks the
+// calling thread while the store delivers the rows on its own; one report at a time.
 class UnitReaderBase : public WrappedReportReader {
  public:
   using Units = std::list<std::shared_ptr<Por::Construction::Unit>>;

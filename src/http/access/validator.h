@@ -1,16 +1,11 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include <json/forwards.h>
 
 #include "common/non_copyable.h"
 #include "jwt/token.h"
-
-namespace OstrelClient {
-class Client;
-}
 
 namespace Http {
 namespace IdpToken {
@@ -29,9 +24,4 @@ class Validator : Common::NonCopyable {
 };
 
 }  // namespace IdpToken
-
-// Leaves the judgement to the agent core, which alone holds the keys. The only claim it reports is
-// "scope". The client must outlive the validator.
-std::shared_ptr<IdpToken::Validator> MakeOstrelValidator(OstrelClient::Client* client);
-
 }  // namespace Http

@@ -5,13 +5,12 @@
 #include <utility>
 
 #include "common/non_copyable.h"
+#include "net/header_names.h"
 
 namespace Http {
 
 using HeaderMap = std::map<std::string, std::string>;
 
-inline constexpr char kAuthorizationHeader[] = "Authorization";
-inline constexpr char kContentTypeHeader[] = "Content-Type";
 // Set by the service to the address of the connection's peer, whatever the client sent.
 inline constexpr char kRemoteAddressHeader[] = "X-Remote-IP";
 

@@ -18,6 +18,10 @@ inline constexpr auto kResourceTag = Common::Guid::Literal("AA786EA5-E0AB-413B-B
 inline constexpr std::string_view kDisksKind = "gct::disks";
 inline constexpr std::string_view kFilesKind = "gct::files";
 inline constexpr std::string_view kSystemStateKind = "gct::system_state";
+inline constexpr std::string_view kCentralizedFilesKind = "gct::centralized_files";
+inline constexpr std::string_view kSqlDatabasesKind = "qyr::db::items";
+inline constexpr std::string_view kExchangeDatabasesKind = "qel::db::infostore_items";
+inline constexpr std::string_view kExchangeMailboxesKind = "qel::infostore_items";
 
 inline constexpr std::string_view kPhysicalInstanceType = "vdl::instances::physical_instance";
 inline constexpr std::string_view kVirtualInstanceType = "vdl::instances::virtual_instance";

@@ -85,7 +85,7 @@ class TransportWithSharedCaches final : public Transport {
 
   void Authenticate(RequestScope& scope) const {
     if (!authorization_.credentials.empty()) {
-      scope.AddHeader(TransportText::kAuthorization,
+      scope.AddHeader(kAuthorizationHeader,
                       authorization_.scheme + ' ' + authorization_.credentials);
     } else if (!user_.empty()) {
       Handle& handle = scope.GetHandle();

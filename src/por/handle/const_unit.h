@@ -19,7 +19,8 @@ const Construction::UnitFactory& GetFactory();
 //
 // The path is resolved at every access, so a handle comes to exist and ceases to as the tree
 // changes; stepping to something that is missing is no error. Copies and the handles derived from
-// a handle share its root, and all see a new one. Nothing locks.
+// a handle share its root, and all see a new one. Nothing locks: any number of threads may read
+// one tree at once, and a change needs the tree to itself.
 //
 // Whatever resolves the path, Exists and Has included, throws for an index beyond its array and
 // for a missing or repeated trait.

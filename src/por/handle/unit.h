@@ -39,7 +39,8 @@ inline constexpr struct CompositeTag {
 //   argument.Get("Server").Get("Port").SetDWord(443);
 //
 // Copy construction shares the tree, but assignment is NOT a copy (see below): keep these handles
-// out of containers that assign their elements. Nothing can be changed through a trait.
+// out of containers that assign their elements. Nothing can be changed through a trait. While one
+// thread changes a tree, no other may read or change it.
 class Unit : public ConstUnit {
  public:
   class ElementProxy;

@@ -18,6 +18,13 @@ concept Integer = std::integral<T> && !std::same_as<T, bool>;
 template <typename T>
 using Operand = std::conditional_t<std::integral<T>, QWord, T>;
 
+// Every refused pair fails at this one location, whatever the operation.
+[[noreturn]] void RefusePair() {
+  MakeModuleError(kCannotMerge, OperationFailedKey,
+                  Common::LineTag::Here(__builtin_FILE(), "Apply"))
+      .ThrowErrorCopy();
+}
+
 template <typename Operation>
 void Apply(Modification::Unit& left, const View::Unit& right, Operation operation) {
   const bool applied = Visit(left, [&]<typename Value>(Value& value) {
@@ -32,7 +39,7 @@ void Apply(Modification::Unit& left, const View::Unit& right, Operation operatio
     }
     return false;
   });
-  if (!applied) MakeModuleError(kCannotMerge, OperationFailedKey).ThrowErrorCopy();
+  if (!applied) RefusePair();
 }
 
 }  // namespace

@@ -31,17 +31,21 @@ class TraitMerge {
   UnitPtr TakeValue() { return merged_ ? std::move(*merged_) : CopyUnit(base_, factory_); }
 
  private:
-  static const View::Unit& Require(const View::Unit& fullDiff, const Title& name) {
+  // A missing property fails at the caller's site, one for each property.
+  static const View::Unit& Require(const View::Unit& fullDiff, const Title& name,
+                                   Common::LineTag where) {
     const View::Property* property = FindPropertyValue(fullDiff, name);
-    if (property == nullptr) throw MergeError();
+    if (property == nullptr) throw MergeError(where);
     return property->GetValue();
   }
 
   bool ProcessFullDiff(const View::Unit& diff) {
     if (merged_) throw MergeError();
-    const View::Unit& previous = Require(diff, kPreviousValueProperty);
+    const View::Unit& previous =
+        Require(diff, kPreviousValueProperty, Common::LineTag::Here(__builtin_FILE(), "Visit"));
     if (HasTrait(previous, kAddedTrait) || !AreUnitsEqual(base_, previous)) return false;
-    ProcessPackedDiff(Require(diff, kNewValueProperty));
+    ProcessPackedDiff(
+        Require(diff, kNewValueProperty, Common::LineTag::Here(__builtin_FILE(), "Visit")));
     return true;
   }
 

@@ -23,7 +23,8 @@ constexpr std::uint64_t HashName(const char* bytes, std::int32_t length) {
 // The name of a property or trait: UTF-8 text, compared byte by byte.
 //
 // A title made from a literal only points at it, costs nothing to copy and can be a constant:
-// `inline constexpr Por::Title kPort = "Port";`. Any other title owns a copy of its text.
+// `inline constexpr Por::Title kPort = "Port";`. Any other title owns a copy of its text. A value
+// that shares nothing, so copies may be used on different threads.
 class Title {
  public:
   constexpr Title() = default;
@@ -35,9 +36,8 @@ class Title {
 
   // These copy the text up to its first NUL.
   template <std::convertible_to<std::string_view> Text>
-  requires(!std::same_as<std::remove_extent_t<std::remove_reference_t<Text>>, const char>)
-      Title(Text&& text)
-      : text_(Duplicate(text)), owned_(true) {}
+    requires(!std::same_as<std::remove_extent_t<std::remove_reference_t<Text>>, const char>)
+  Title(Text&& text) : text_(Duplicate(text)), owned_(true) {}
   template <std::convertible_to<Common::StringView> Text>
   Title(const Text& text) : Title(Common::ConvertToUtf8(text)) {}
 

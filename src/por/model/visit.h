@@ -24,9 +24,7 @@ Overloaded(Functions...) -> Overloaded<Functions...>;
 
 // A value interface with `Type` and `Get`: boolean to error. All seventeen have `kKind`.
 template <typename Value>
-concept PlainValue = requires {
-  typename std::remove_cvref_t<Value>::Type;
-};
+concept PlainValue = requires { typename std::remove_cvref_t<Value>::Type; };
 
 // The widest layer that a `Unit&` offers.
 template <typename Unit>

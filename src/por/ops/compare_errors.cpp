@@ -26,10 +26,10 @@ Order NullFirst(const void* left, const void* right) {
 }
 
 Order CompareField(std::string_view name, const Error& left, const Error& right) {
-  if (const char16_t* a = left.GetWideString(name), *b = right.GetWideString(name); a || b) {
+  if (const char16_t *a = left.GetWideString(name), *b = right.GetWideString(name); a || b) {
     return a && b ? CompareWideTexts(a, b) : NullFirst(a, b);
   }
-  if (const char* a = left.GetString(name), *b = right.GetString(name); a || b) {
+  if (const char *a = left.GetString(name), *b = right.GetString(name); a || b) {
     return a && b ? std::strcmp(a, b) <=> 0 : NullFirst(a, b);
   }
   // The larger number orders first.
@@ -43,7 +43,7 @@ std::vector<std::string_view> ComparedFieldNames(const Error& error) {
 }
 
 Order CompareFields(const Error& left, const Error& right) {
-  if (const char* a = left.GetFieldNames(), *b = right.GetFieldNames(); !a || !b) {
+  if (const char *a = left.GetFieldNames(), *b = right.GetFieldNames(); !a || !b) {
     return NullFirst(a, b);
   }
   const auto lefts = ComparedFieldNames(left);

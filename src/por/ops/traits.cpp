@@ -118,7 +118,12 @@ void AddTrait(Construction::Unit& unit, const Title& name,
 
 void AddTraitToProperty(Construction::Unit& unit, const Title& property, const Title& trait,
                         const Construction::UnitFactory& factory) {
-  AddTrait(GetPropertyValue(unit, property).GetValue(), trait, factory);
+  Construction::Property* const found = FindPropertyValue(unit, property);
+  if (found == nullptr) {
+    throw MakeModuleError(kPropertyNotFound, FormatMessage(PropertyNotFoundKey, property.GetText()),
+                          Common::LineTag::Here(__builtin_FILE(), "Visit"));
+  }
+  AddTrait(found->GetValue(), trait, factory);
 }
 
 std::uint32_t RemoveTrait(Construction::Unit& unit, const Title& name) {

@@ -10,6 +10,7 @@
 #include "common/text/strings.h"
 #include "dml/synchronous_data_store.h"
 #include "net/server_address.h"
+#include "platform/registry_keys.h"
 #include "por/query/constraints.h"
 #include "registration/components.h"
 #include "registration/local/machine.h"
@@ -25,8 +26,7 @@ using Runtime::ServiceHolder;
 namespace Configuration::RegistrationUtils {
 namespace {
 
-constexpr char16_t kOnlineBackupRpcKey[] =
-    uR"(Software\Brenvik\Ormindel\Settings\OnlineBackup\Cfg\Rpc)";
+constexpr char16_t kOnlineBackupRpcKey[] = u"" ZQM_PRODUCT_SETTINGS_KEY "\\OnlineBackup\\Cfg\\Rpc";
 
 void ChangeConfiguration(const ServiceHolder& services, const auto& change) {
   Msp::Agent::ConfigurationAccessor& accessor = Msp::Agent::GetConfigurationAccessor(services);

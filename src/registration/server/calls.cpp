@@ -16,6 +16,9 @@ namespace {
 using namespace Http::TransportText;
 using Common::ConvertToUtf8;
 using Common::ToUtf16String;
+using Http::kAuthorizationHeader;
+using Http::kContentTypeHeader;
+using Http::kJsonContentType;
 using Http::TransportRequest;
 using Http::TransportResult;
 using StrictJson::Member;
@@ -26,17 +29,18 @@ constexpr char kStorageNodesPath[] = "/api/vault_manager/v1/storage_nodes";
 constexpr char kPublicClientId[] = "gwpaxtDzrky";
 
 TransportRequest FormRequest(const std::string& path, const std::string& form) {
-  return {.path = path, .headers = {{kContentType, kForm}}, .body = {form.begin(), form.end()}};
+  return {
+      .path = path, .headers = {{kContentTypeHeader, kForm}}, .body = {form.begin(), form.end()}};
 }
 
 TransportRequest BearerRequest(const std::string& path, const std::string& token) {
-  return {.path = path, .headers = {{kAuthorization, "Bearer " + token}}};
+  return {.path = path, .headers = {{kAuthorizationHeader, "Bearer " + token}}};
 }
 
 TransportRequest JsonRequest(const std::string& path, const std::string& token,
                              const Json::Value& body) {
   TransportRequest request = BearerRequest(path, token);
-  request.headers[kContentType] = kJson;
+  request.headers[kContentTypeHeader] = kJsonContentType;
   const std::string text = StrictJson::WriteCompact(body);
   request.body.assign(text.begin(), text.end());
   return request;

@@ -15,14 +15,10 @@ using Por::Construction::UnitFactory;
 using Runtime::ServiceHolder;
 namespace State = Duv::ActivityState;
 
-Dml::ViewSpec NarrowToBusiness(const Por::Unit& pattern, const UnitFactory& factory) {
+Dml::ViewSpec NarrowToBusiness(const Por::Unit& pattern) {
   pattern.Get(".Details.Specific").SetString(Duv::History::Plain::kBusinessActivity);
-  const Por::Unit mask;
-  for (const char* name : {"Name", "CompletionResult", "Progress", "Details", "State", "Status",
-                           "Period", "Environment"}) {
-    mask.Get(name).SetNil();
-  }
-  return Dml::WithMask(Dml::ViewSpec(pattern.GetUnitPtr()), mask.Copy(), factory);
+  return MakeMaskedQuery(pattern, {"Name", "CompletionResult", "Progress", "Details", "State",
+                                   "Status", "Period", "Environment"});
 }
 
 Dml::ViewSpec MakeLastFinishedQuery(const UnitFactory& factory) {
@@ -30,7 +26,7 @@ Dml::ViewSpec MakeLastFinishedQuery(const UnitFactory& factory) {
   pattern.Get("State").SetDWord(State::kCompleted);
   const Por::Unit sortKey;
   sortKey.Get(".Period.FinishTime").SetSQWord(0);
-  return Dml::WithDescendingSort(Dml::WithLimit(NarrowToBusiness(pattern, factory), 1, factory),
+  return Dml::WithDescendingSort(Dml::WithLimit(NarrowToBusiness(pattern), 1, factory),
                                  sortKey.GetUnit(), factory);
 }
 
@@ -42,15 +38,15 @@ ResponsePtr ListActivities(const Dml::ViewSpec& view, const ServiceHolder& servi
 
 }  // namespace
 
-Dml::ViewSpec MakeBusinessActivityQuery(const Por::Constraint& state, const UnitFactory& factory) {
+Dml::ViewSpec MakeBusinessActivityQuery(const Por::Constraint& state) {
   const Por::Unit pattern = Duv::Util::MakeActivityTypePattern();
   pattern.Get("State").Apply(state);
-  return NarrowToBusiness(pattern, factory);
+  return NarrowToBusiness(pattern);
 }
 
 ResponsePtr GetCurrentActivities(RequestPtr, const ServiceHolder& services) {
   const Por::Constraint current = Por::ValueIn({State::kRunning, State::kPaused});
-  return ListActivities(MakeBusinessActivityQuery(current, *services.GetUnitFactory()), services);
+  return ListActivities(MakeBusinessActivityQuery(current), services);
 }
 
 ResponsePtr GetLastFinishedActivity(RequestPtr, const ServiceHolder& services) {

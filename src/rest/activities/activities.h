@@ -15,7 +15,6 @@ Http::HandlerFunction GetLastFinishedActivity;
 Http::HandlerFunction GetActivityById;
 
 // The business activities whose "State" meets the constraint, without their results and issues.
-Dml::ViewSpec MakeBusinessActivityQuery(const Por::Constraint& state,
-                                        const Por::Construction::UnitFactory& factory);
+Dml::ViewSpec MakeBusinessActivityQuery(const Por::Constraint& state);
 
 }  // namespace ZqmRestApi

@@ -1,10 +1,12 @@
 #include "rest/activities/activity_converter.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "activity/errors.h"
 #include "activity/records/activity.h"
-#include "dml/view/options.h"
+#include "items/keys/well_known.h"
 #include "por/handle/value_getter.h"
 #include "protection/plan.h"
 #include "rest/convert/common_converter.h"
@@ -47,12 +49,12 @@ struct SourceKind {
 
 // Close to the table behind a plan's "backupType", but callers rely on the differences.
 constexpr SourceKind kSourceKinds[] = {
-    {"gct::disks", "disks"},
-    {"gct::files", "files"},
-    {"gct::centralized_files", "files"},
-    {"qyr::db::items", "mssql"},
-    {"qel::db::infostore_items", "exchange"},
-    {"gct::system_state", "systemState"},
+    {Dori::Gxt::kDisksKind, "disks"},
+    {Dori::Gxt::kFilesKind, "files"},
+    {Dori::Gxt::kCentralizedFilesKind, "files"},
+    {Dori::Gxt::kSqlDatabasesKind, "mssql"},
+    {Dori::Gxt::kExchangeDatabasesKind, "exchange"},
+    {Dori::Gxt::kSystemStateKind, "systemState"},
 };
 
 std::string TextIfPresent(const ConstUnit& unit) {
@@ -75,21 +77,35 @@ const char* GetSourceKind(const ConstUnit& plan) {
 const char* ReadSourceKind(const Common::Guid& planId, const Runtime::ServiceHolder& services) {
   const Por::Unit pattern = MakeTypePattern(Dori::Protection::kPlanType);
   pattern.Get("ID").SetGuid(planId);
-  const Por::Unit mask;
-  for (const char* path : {kBackupTypePath, kInclusionsPath}) mask.Get(path).SetNil();
-  const auto plans = ReadRows(
-      services, Dml::WithMask(Dml::ViewSpec(pattern.GetUnitPtr()), mask.Copy(), mask.GetFactory()));
+  const auto plans =
+      ReadRows(services, MakeMaskedQuery(pattern, {kBackupTypePath, kInclusionsPath}));
   return plans.empty() ? "" : GetSourceKind(plans.back());
 }
+
+// The source kind of each plan, read once.
+class SourceKinds {
+ public:
+  explicit SourceKinds(const Runtime::ServiceHolder& services) : services_(services) {}
+
+  const char* Of(const Common::Guid& planId) {
+    const auto known = std::ranges::find(kinds_, planId, &Kind::first);
+    if (known != kinds_.end()) return known->second;
+    return kinds_.emplace_back(planId, ReadSourceKind(planId, services_)).second;
+  }
+
+ private:
+  using Kind = std::pair<Common::Guid, const char*>;
+
+  const Runtime::ServiceHolder& services_;
+  std::vector<Kind> kinds_;
+};
 
 Json::Value ConvertIsCanceled(const ConstUnit& completionResult) {
   const auto result = Por::Util::GetValue<Common::Error>(completionResult);
   return result.Contains(Duv::kActivityCancelled) || result.Contains(Duv::kOperationCancelled);
 }
 
-}  // namespace
-
-Json::Value GetActivity(const ConstUnit& activity, const Runtime::ServiceHolder& services) {
+Json::Value ConvertActivity(const ConstUnit& activity, SourceKinds& sources) {
   static constexpr Field kFields[] = {
       {{"ID", "id"}},
       {{"Name", "title"}, ConvertScalar, ""},
@@ -115,15 +131,22 @@ Json::Value GetActivity(const ConstUnit& activity, const Runtime::ServiceHolder&
   document["progressTotal"] = GetValueIfPresent<Por::DWord>(activity.Get(".Progress.Total"));
   document["escalatedIssue"] = Json::nullValue;
   document["bytesProcessed"] = Json::nullValue;
-  document["source"] =
-      ReadSourceKind(GetValueIfPresent<Common::Guid>(activity.Get(kPlanIdPath)), services);
+  document["source"] = sources.Of(GetValueIfPresent<Common::Guid>(activity.Get(kPlanIdPath)));
   return document;
+}
+
+}  // namespace
+
+Json::Value GetActivity(const ConstUnit& activity, const Runtime::ServiceHolder& services) {
+  SourceKinds sources(services);
+  return ConvertActivity(activity, sources);
 }
 
 Json::Value ActivityListToJson(std::span<const ConstUnit> activities,
                                const Runtime::ServiceHolder& services) {
+  SourceKinds sources(services);
   Json::Value data(Json::arrayValue);
-  for (const ConstUnit& activity : activities) data.append(GetActivity(activity, services));
+  for (const ConstUnit& activity : activities) data.append(ConvertActivity(activity, sources));
   return MakeListDocument(std::move(data));
 }
 

@@ -1,4 +1,4 @@
-// The JSON documents of activities. Each costs one query, for the kind of its plan's sources.
+// The JSON documents of activities. Each plan costs one query, for the kind of its sources.
 // Failures are those of the store and of rest/convert/por_converter.h.
 #pragma once
 

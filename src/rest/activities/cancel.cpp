@@ -24,14 +24,13 @@ CancelRetry& GetRetry() {
   return retry;
 }
 
-Dml::ViewSpec MakeUnfinishedBusinessActivityQuery(const UnitFactory& factory) {
-  return MakeBusinessActivityQuery(Por::Not(Duv::ActivityState::kCompleted), factory);
+Dml::ViewSpec MakeUnfinishedBusinessActivityQuery() {
+  return MakeBusinessActivityQuery(Por::Not(Duv::ActivityState::kCompleted));
 }
 
 std::vector<Guid> FindUnfinished(const ServiceHolder& services, const Guid& filter) {
   std::vector<Guid> ids;
-  for (const Por::ConstUnit& row :
-       ReadRows(services, MakeUnfinishedBusinessActivityQuery(*services.GetUnitFactory()))) {
+  for (const Por::ConstUnit& row : ReadRows(services, MakeUnfinishedBusinessActivityQuery())) {
     if (filter.IsNull() || GetValue<Guid>(row.Get(".Details.CommandID")) == filter) {
       ids.push_back(GetValue<Guid>(row.Get("ID")));
     }

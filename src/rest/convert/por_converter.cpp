@@ -70,9 +70,9 @@ struct ScalarInto {
 
 }  // namespace
 
-std::string LookupEnumName(std::uint32_t value, EnumNameTable names) {
+std::string LookupEnumName(std::uint32_t value, EnumNameTable names, std::string_view fallback) {
   const auto row = std::ranges::find(names, value, &EnumName::value);
-  return std::string(row != names.end() ? row->name : "unknown");
+  return std::string(row != names.end() ? row->name : fallback);
 }
 
 void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target) {
@@ -109,11 +109,15 @@ Json::Value ConvertEnum(const Por::ConstUnit& unit, EnumNameTable names) {
 }
 
 Json::Value ProcessArray(const Por::ConstUnit& array, const Converter& convert) {
-  const std::uint64_t size = SizeOfArray(array, kRemappingNoArray);
   Json::Value result;
-  for (std::uint64_t i = 0; i < size; ++i)
-    result.append(convert(array.GetElement(i).ToConstUnit()));
+  ForEachElement(array, [&](const Por::ConstUnit& element) { result.append(convert(element)); });
   return result;
+}
+
+void ForEachElement(const Por::ConstUnit& array,
+                    const std::function<void(const Por::ConstUnit&)>& visit) {
+  const std::uint64_t size = SizeOfArray(array, kRemappingNoArray);
+  for (std::uint64_t i = 0; i < size; ++i) visit(array.GetElement(i).ToConstUnit());
 }
 
 Json::Value RemapForEach(const Por::ConstUnit& array, EnumNameTable names) {

@@ -43,8 +43,9 @@ using ConvertFunction = Json::Value(const Por::ConstUnit& unit);
 using FilterFunction = bool(const Por::ConstUnit& unit, Json::Value& out);
 using Converter = std::function<ConvertFunction>;
 
-// The name in the first row with that value, else "unknown".
-std::string LookupEnumName(std::uint32_t value, EnumNameTable names);
+// The name in the first row with that value, else the fallback.
+std::string LookupEnumName(std::uint32_t value, EnumNameTable names,
+                           std::string_view fallback = "unknown");
 
 // A path that begins with "." leads through nested objects; any other is one key, dots and all.
 // Each key gets its first letter in lower case, so "ID" becomes "iD".
@@ -63,6 +64,8 @@ Json::Value ConvertEnum(const Por::ConstUnit& unit, EnumNameTable names);
 
 // These throw kNotAnArray. For an empty array the first two give null and the third gives [].
 Json::Value ProcessArray(const Por::ConstUnit& array, const Converter& convert);
+void ForEachElement(const Por::ConstUnit& array,
+                    const std::function<void(const Por::ConstUnit&)>& visit);
 Json::Value RemapForEach(const Por::ConstUnit& array, EnumNameTable names);
 Json::Value ConvertStringArray(const Por::ConstUnit& array);
 

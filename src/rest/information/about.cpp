@@ -6,8 +6,8 @@
 #include "por/handle/value_getter.h"
 #include "rest/convert/por_converter.h"
 #include "rest/handler.h"
+#include "rest/information/agent_configuration.h"
 #include "rest/query.h"
-#include "rest/utils.h"
 
 namespace ZqmRestApi {
 namespace {
@@ -75,10 +75,10 @@ std::string ListAddresses(const std::string& host) {
 ResponsePtr GetAboutInformation(RequestPtr, const Runtime::ServiceHolder& services) {
   return AnswerOrWrapFailure("ZqmRestApi::GetAboutInformation fail", [&] {
     MachineManagementReader machine;
-    Utils::AgentConfigurationReader configuration;
+    AgentConfigurationReader configuration;
     const Dml::SynchronousDataStore store(services.GetPostOffice());
     store.Report(LineTag::Here(), ThisMachineQuery(), machine);
-    store.Report(LineTag::Here(), Utils::MakeAgentConfigurationQuery(), configuration);
+    store.Report(LineTag::Here(), MakeAgentConfigurationQuery(), configuration);
 
     const auto uplink = Msp::Agent::GetConfiguration(services).GetUplink().GetAddress();
     const std::string host = uplink.GetAddress();
@@ -87,7 +87,7 @@ ResponsePtr GetAboutInformation(RequestPtr, const Runtime::ServiceHolder& servic
     Json::Value about;
     about["agents"] = std::move(machine.agents);
     about["product"] = ProductKindName(attached ? configuration.managementServerType
-                                                : Utils::AgentConfigurationReader::kNoServerType);
+                                                : AgentConfigurationReader::kNoServerType);
     Json::Value& server = about["vdl"];
     server["id"] = Common::GuidToString(machine.machineId);
     server["version"] = attached ? configuration.managementServerBuild : "";
@@ -100,9 +100,9 @@ ResponsePtr GetAboutInformation(RequestPtr, const Runtime::ServiceHolder& servic
 
 ResponsePtr GetProductId(RequestPtr, const Runtime::ServiceHolder& services) {
   return AnswerOrWrapFailure("ZqmRestApi::GetProductTd fail", [&] {
-    Utils::AgentConfigurationReader configuration;
+    AgentConfigurationReader configuration;
     Dml::SynchronousDataStore(services.GetPostOffice())
-        .Report(LineTag::Here(), Utils::MakeAgentConfigurationQuery(), configuration);
+        .Report(LineTag::Here(), MakeAgentConfigurationQuery(), configuration);
     return MakePlainTextResponse(ProductKindName(configuration.managementServerType));
   });
 }

@@ -80,7 +80,7 @@ ResponsePtr ApplyDefaultBackupPlan(RequestPtr request, const Runtime::ServiceHol
   Http::TransportRequest call;
   call.path = "/qn/api/vdl/resource_operations/apply_default_backup_plan";
   call.body.assign(body.begin(), body.end());
-  call.headers["Content-Type"] = Http::kJsonContentType;
+  call.headers[Http::kContentTypeHeader] = Http::kJsonContentType;
   if (std::string language = ReadLanguage(*request); !language.empty())
     call.headers["Accept-Language"] = std::move(language);
 

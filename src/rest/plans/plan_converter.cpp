@@ -36,10 +36,10 @@ constexpr EnumName kTypeByRulesType[] = {{1, "disks"}, {3, "files"}};
 constexpr std::pair<std::string_view, std::string_view> kTypeByKind[] = {
     {Gxt::kDisksKind, "disks"},
     {Gxt::kFilesKind, "files"},
-    {"gct::centralized_files", "files"},
-    {"qyr::db::items", "mssql"},
-    {"qel::db::infostore_items", "exchange"},
-    {"qel::infostore_items", "exchangeMailbox"},
+    {Gxt::kCentralizedFilesKind, "files"},
+    {Gxt::kSqlDatabasesKind, "mssql"},
+    {Gxt::kExchangeDatabasesKind, "exchange"},
+    {Gxt::kExchangeMailboxesKind, "exchangeMailbox"},
     {Gxt::kSystemStateKind, "systemState"},
 };
 

@@ -14,24 +14,16 @@ namespace {
 using Por::ConstUnit;
 using Por::Util::GetValue;
 
-// Empty for a value without a name.
-std::string NameOf(std::uint32_t value, EnumNameTable names) {
-  const auto found = std::ranges::find(names, value, &EnumName::value);
-  return std::string(found != names.end() ? found->name : "");
-}
-
-Json::Value GetAgentKind(const ConstUnit& agent) {
-  return std::string(LookupValue(ReadStringValue(agent.Get("Id")), kAgentKindsByGuid));
-}
-
-Names ConvertToSet(const Json::Value& texts) {
-  Names names;
-  for (const Json::Value& text : texts) names.insert(text.asString());
-  return names;
+Names GetAgentKinds(const ConstUnit& machine) {
+  Names kinds;
+  ForEachElement(machine.Get("Agents"), [&kinds](const ConstUnit& agent) {
+    kinds.emplace(LookupValue(ReadStringValue(agent.Get("Id")), kAgentKindsByGuid));
+  });
+  return kinds;
 }
 
 bool HasAnyAgentKind(const ConstUnit& machine, const auto& kinds) {
-  const Names installed = ConvertToSet(ProcessArray(machine.Get("Agents"), GetAgentKind));
+  const Names installed = GetAgentKinds(machine);
   return std::ranges::any_of(
       kinds, [&installed](std::string_view kind) { return installed.contains(kind); });
 }
@@ -62,9 +54,9 @@ void OfferForApplications(Actions& actions, const ConstUnit& attributes, const C
   const ConstUnit metadata = attributes.Get("MetaInformation");
   if (!metadata.IsArray() || metadata.GetArraySize() == 0) return;
 
-  Json::Value applications;
-  ConvertApplications(metadata, applications);
-  for (const std::string& application : ConvertToSet(applications)) {
+  const std::vector<std::string> pieces = GetApplications(metadata);
+  const Names applications(pieces.begin(), pieces.end());
+  for (const std::string& application : applications) {
     if (!HasAgentForDataType(application, machine)) continue;
     if (!HasAnyAgentKind(machine, kEsxWindowsAgentKinds))
       actions.Offer(application, kApplicationActions);
@@ -98,7 +90,7 @@ Json::Value GetAvalibleActions(const ConstUnit& attributes, const ConstUnit& mac
   const std::string location = ReadStringValue(attributes.Get(".Location.Kind.LocationKind"));
   if (typeNumber == 0 || location.empty()) return Json::arrayValue;
 
-  const std::string type = NameOf(typeNumber, kDataTypeNames);
+  const std::string type = LookupEnumName(typeNumber, kDataTypeNames, "");
   Actions actions{.withheld = LookupNames(type, kExcludedActionsByDataType)};
   if (type.empty()) {
     ZQM_LOG_INFO("Invalid backup kind type %s", Common::EscapeForLog(type).c_str());
@@ -111,7 +103,8 @@ Json::Value GetAvalibleActions(const ConstUnit& attributes, const ConstUnit& mac
     ZQM_LOG_INFO("Unknown backup location type %s", Common::EscapeForLog(location).c_str());
   actions.Offer(location, kDownloadActionsByLocation);
 
-  if (NameOf(GetValue<Por::DWord>(machine.Get(".OS.OSType")), kOsTypeNames) == "macosx") {
+  if (LookupEnumName(GetValue<Por::DWord>(machine.Get(".OS.OSType")), kOsTypeNames, "") ==
+      "macosx") {
     actions.withheld.insert({"restoreDisks", "runAsVm"});
   }
   return actions.ToJson();

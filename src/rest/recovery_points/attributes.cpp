@@ -2,10 +2,10 @@
 
 #include <charconv>
 
+#include "common/text/strings.h"
 #include "por/handle/value_getter.h"
 #include "rest/errors.h"
 #include "rest/recovery_points/vocabulary.h"
-#include "rest/utils.h"
 
 namespace ZqmRestApi::RecoveryPoints {
 namespace {
@@ -46,6 +46,13 @@ std::optional<std::string> GetArchiveAttribute(const ConstUnit& attributes, std:
   return value ? std::optional(ReadStringValue(*value)) : std::nullopt;
 }
 
+std::vector<std::string> GetApplications(const ConstUnit& attributes) {
+  const std::string text = GetArchiveAttribute(attributes, "applications").value_or("");
+  if (text.empty()) return {};
+  const std::vector<std::string_view> pieces = Common::Split(text, ',');
+  return {pieces.begin(), pieces.end()};
+}
+
 bool ConvertTextAttribute(std::string_view name, const ConstUnit& attributes, Json::Value& out) {
   const std::optional<std::string> text = GetArchiveAttribute(attributes, name);
   if (text) out = *text;
@@ -59,8 +66,7 @@ bool ConvertVmKind(const ConstUnit& attributes, Json::Value& out) {
 }
 
 bool ConvertApplications(const ConstUnit& attributes, Json::Value& out) {
-  const auto names =
-      Utils::Split(GetArchiveAttribute(attributes, "applications").value_or(""), ',');
+  const std::vector<std::string> names = GetApplications(attributes);
   for (const std::string& name : names) out.append(name);
   return !names.empty();
 }

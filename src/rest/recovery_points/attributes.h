@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <json/value.h>
 
@@ -18,6 +19,10 @@ std::string ReadStringValue(const Por::ConstUnit& unit);
 // The value of the first attribute of that name.
 std::optional<std::string> GetArchiveAttribute(const Por::ConstUnit& attributes,
                                                std::string_view name);
+
+// The comma-separated pieces of "applications", empty ones included; none when it is absent or
+// empty.
+std::vector<std::string> GetApplications(const Por::ConstUnit& attributes);
 
 // Filters for PorJsonMapper::MapIf. They return false when the attribute is absent.
 bool ConvertTextAttribute(std::string_view name, const Por::ConstUnit& attributes,

@@ -1,11 +1,11 @@
 #include "rest/recovery_points/slice.h"
 
+#include "common/text/strings.h"
 #include "por/handle/value_getter.h"
 #include "rest/convert/common_converter.h"
 #include "rest/recovery_points/actions.h"
 #include "rest/recovery_points/attributes.h"
 #include "rest/recovery_points/vocabulary.h"
-#include "rest/utils.h"
 
 namespace ZqmRestApi::RecoveryPoints {
 namespace {
@@ -22,8 +22,9 @@ Json::Value ConvertSliceKey(const ConstUnit& unit) {
   for (const auto& [prefix, scheme] : kShares) {
     if (text.starts_with(prefix)) return std::string(scheme) + text.substr(prefix.size());
   }
-  return text.starts_with(kOnlinePrefix) || Utils::ToLower(text) == "cloud" ? text
-                                                                            : "local:" + text;
+  return text.starts_with(kOnlinePrefix) || Common::EqualsIgnoringAsciiCase(text, "cloud")
+             ? text
+             : "local:" + text;
 }
 
 bool ConvertLocation(const ConstUnit& attributes, Json::Value& out) {

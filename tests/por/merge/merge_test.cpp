@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <set>
 
 #include "host/platform/text_bundle.h"
 #include "por/errors.h"
@@ -129,6 +130,20 @@ TEST(Merge, FailuresAreWrappedOnce) {
   EXPECT_ERROR(Merge(*base, *base, GetInMemoryUnitFactory()), kCannotMerge);
 }
 
+TEST(Merge, AFullDiffWithoutEitherValueFailsAtASiteOfItsOwn) {
+  const Tree base = P(1U).With("x", 1U);
+  std::set<std::uint64_t> sites;
+  for (const Tree& fullDiff : {Composite({{"NewValue", 5U}}), Composite({{"PreviousValue", 1U}})}) {
+    const Common::Error error = Testing::ThrownBy(
+        [&] { return Merged(base, Composite().With("x", fullDiff.With("FullDiff"))); });
+    const Common::LineTag where = error.GetCause().GetLineTag();
+    EXPECT_EQ(std::tuple(std::string_view(where.file), std::string_view(where.function)),
+              std::tuple("por/merge/merge_traits.cpp", "Visit"));
+    sites.insert(where.tag);
+  }
+  EXPECT_EQ(sites.size(), 2u);
+}
+
 TEST(Merge, AFailureShowsBothUnits) {
   const Common::Error error =
       Testing::ThrownBy([] { return Merged(P(u"old"), P(Nil().With("IncrementState", u"new"))); });
@@ -185,20 +200,27 @@ TEST(Arithmetic, OnlyEqualNumericKindsAreAccepted) {
   constexpr int kKinds = static_cast<int>(Kind::None);
   Testing::RandomTrees trees(1);
   int accepted = 0;
+  std::set<std::uint64_t> refusedAt;
   for (const auto operation : {Increment, Decrement, BitwiseAnd, BitwiseOr}) {
     for (int pair = 0; pair < kKinds * kKinds; ++pair) {
       const Tree before = trees.Next(Kind(pair / kKinds));
       Tree left = before;
-      if (Testing::ThrownBy([&] {
-            operation(*left, *trees.Next(Kind(pair % kKinds)));
-          }).IsSuccess()) {
+      const Common::Error error =
+          Testing::ThrownBy([&] { operation(*left, *trees.Next(Kind(pair % kKinds))); });
+      if (error.IsSuccess()) {
         ++accepted;
-      } else {
-        EXPECT_TRUE(SameUnits(*left, *before));
+        continue;
       }
+      EXPECT_TRUE(SameUnits(*left, *before));
+      // One location for every refused pair, whatever the operation.
+      const Common::LineTag where = error.GetLineTag();
+      EXPECT_EQ(std::tuple(std::string_view(where.file), std::string_view(where.function)),
+                std::tuple("por/merge/arithmetic.cpp", "Apply"));
+      refusedAt.insert(where.tag);
     }
   }
   EXPECT_EQ(accepted, 34);
+  EXPECT_EQ(refusedAt.size(), 1u);
 }
 
 }  // namespace

@@ -115,9 +115,14 @@ TEST(Properties, MissingNamesAndWrongKindsThrow) {
   EXPECT_TRUE(SameUnits(*CopyCompositeOrCreateEmpty(&*tree, factory),
                         *Composite({{"a", Tree(1).With("t")}})));
   EXPECT_TRUE(PropertyHasTrait(AccessComposite(*tree), "a", "t"));
-  EXPECT_ERROR(AddTraitToProperty(*tree, "b", "t", factory), kPropertyNotFound);
-  EXPECT_EQ(ThrownBy([&] { GetPropertyValue(*tree, "b"); }).GetText(),
-            u"The property 'b' was not found.");
+  const Common::Error own = ThrownBy([&] { AddTraitToProperty(*tree, "b", "t", factory); });
+  const Common::Error shared = ThrownBy([&] { GetPropertyValue(*tree, "b"); });
+  for (const Common::Error& error : {own, shared}) {
+    EXPECT_TRUE(HasCode(error, kPropertyNotFound));
+    EXPECT_EQ(error.GetText(), u"The property 'b' was not found.");
+  }
+  EXPECT_STREQ(own.GetLineTag().function, "Visit");
+  EXPECT_STREQ(shared.GetLineTag().function, "CheckPropertyValidity");
 
   Tree array = Array();
   EXPECT_ERROR(HasProperty(*array, "a"), kTypeMismatch);

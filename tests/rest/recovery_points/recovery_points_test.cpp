@@ -1,5 +1,7 @@
 #include "rest/recovery_points/recovery_points.h"
 
+#include <map>
+
 #include "json/strict.h"
 #include "por/handle/unit.h"
 #include "rest/recovery_points/actions.h"
@@ -141,6 +143,20 @@ TEST_F(RecoveryPointsRoute, SomeLocationsHaveFixedNamesAndSomeSizesAreHidden) {
       seen += point[member].asString() + ' ';
   }
   EXPECT_EQ(seen, "ovds:/online?a Cloud container local:/qpl Tavrel unknown ");
+}
+
+TEST_F(RecoveryPointsRoute, ACloudKeyInAnyCaseStaysAndAnEmptyApplicationListIsNone) {
+  const std::initializer_list<std::pair<const char*, Tree>> ofTheResource = {
+      {".Attributes.Instances", Array({kMachine, kInstance})}};
+  Put(u"CLOUD", Attributes(0, kFolder, Array({Attribute(u"applications", u"")})), ofTheResource);
+  Put(u"cloudy", Attributes(0, kFolder, Array({Attribute(u"applications", u",")})), ofTheResource);
+  std::map<std::string, Json::Value> applications;
+  const auto answer = List();
+  for (const Json::Value& point : answer.json["data"])
+    applications[point["sliceKey"].asString()] = point.get("applications", "none");
+  EXPECT_EQ(applications,
+            (std::map<std::string, Json::Value>{
+                {"CLOUD", "none"}, {"local:cloudy", Testing::ParseJson(R"(["", ""])")}}));
 }
 
 TEST_F(RecoveryPointsRoute, BadIdsAndBadSlicesFailTheRequest) {

@@ -1,4 +1,4 @@
-#include "http/access/validator.h"
+#include "plugin/ostrel_validator.h"
 
 #include <optional>
 

@@ -7,16 +7,9 @@
 #include "common/optional/optional_value.h"
 #include "por/model/factory.h"
 #include "por/serialize/serializer.h"
+#include "runtime/activity_origin.h"
 
 namespace Duv {
-
-// On whose behalf an activity runs. A null GUID stands for nobody.
-struct ActivityOrigin {
-  Common::Guid ParentProcess;
-  Common::Guid ParentActivity;
-
-  friend bool operator==(const ActivityOrigin&, const ActivityOrigin&) = default;
-};
 
 // In seconds.
 struct ActivityTimePeriod {

@@ -1,4 +1,4 @@
-#include "por/serialize/records/credentials.h"
+#include "agent/configuration/credentials_record.h"
 
 #include "por/serialize/fields.h"
 

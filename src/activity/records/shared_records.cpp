@@ -1,4 +1,4 @@
-#include "por/serialize/records/activity_records.h"
+#include "activity/records/shared_records.h"
 
 #include "por/serialize/fields.h"
 #include "por/serialize/to_unit.h"

@@ -1,4 +1,4 @@
-#include "rest/utils.h"
+#include "rest/information/agent_configuration.h"
 
 #include "dml/synchronous_data_store.h"
 #include "por/errors.h"
@@ -6,7 +6,7 @@
 #include "tests/support/por/trees.h"
 #include "tests/support/store/test_store.h"
 
-namespace ZqmRestApi::Utils {
+namespace ZqmRestApi {
 namespace {
 
 using namespace Testing;
@@ -28,10 +28,12 @@ TEST(AgentConfiguration, TheLastStoredObjectAloneGivesTheFields) {
   const Tree whole = Composite({{"ID", 1u},
                                 {"ManagementServer", Composite({{"Build", u"15"}, {"Type", 1u}})},
                                 {"WebServer", Composite({{"Address", u"web"}, {"Port", 443u}})}});
-  EXPECT_EQ(readAfterStoring(whole, u"Other"), std::tuple("", 0x7FFFFFFFu, "", 0xFFFFFFFFu));
+  EXPECT_EQ(readAfterStoring(whole, u"Other"),
+            std::tuple("", AgentConfigurationReader::kNoServerType, "",
+                       AgentConfigurationReader::kPortNotRead));
   EXPECT_EQ(readAfterStoring(whole, u"Agent::Configuration"), std::tuple("15", 1u, "web", 443u));
   EXPECT_EQ(readAfterStoring(Composite({{"ID", 2u}}), u"Agent::Configuration"),
-            std::tuple("", 0x7FFFFFFFu, "", 0u));
+            std::tuple("", AgentConfigurationReader::kNoServerType, "", 0u));
 }
 
 TEST(AgentConfiguration, AFieldOfAnotherKindFails) {
@@ -41,11 +43,5 @@ TEST(AgentConfiguration, AFieldOfAnotherKindFails) {
   }
 }
 
-TEST(RestUtils, TextHelpersKeepEmptyPiecesAndOtherBytes) {
-  EXPECT_TRUE(Split("", ',').empty());
-  EXPECT_EQ(Split(",", ','), std::vector<std::string>(2));
-  EXPECT_EQ(ToLower("AB-1\u00c9"), "ab-1\u00c9");
-}
-
 }  // namespace
-}  // namespace ZqmRestApi::Utils
+}  // namespace ZqmRestApi

@@ -2,13 +2,11 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "dml/store/readers.h"
 #include "dml/view/view_spec.h"
 
-namespace ZqmRestApi::Utils {
+namespace ZqmRestApi {
 
 // Reads the rows of MakeAgentConfigurationQuery. Each row overwrites all the fields; one that it
 // lacks becomes empty, kNoServerType or the port 0. Throws Por::kConversionFailed.
@@ -28,10 +26,4 @@ class AgentConfigurationReader final : public Dml::ReportReader {
 
 Dml::ViewSpec MakeAgentConfigurationQuery();
 
-// As Common::Split, except that the empty text has no pieces.
-std::vector<std::string> Split(std::string_view text, char separator);
-
-// Byte by byte, in the C library's locale.
-std::string ToLower(std::string text);
-
-}  // namespace ZqmRestApi::Utils
+}  // namespace ZqmRestApi

@@ -1,13 +1,10 @@
-#include "rest/utils.h"
+#include "rest/information/agent_configuration.h"
 
-#include <cctype>
-
-#include "common/text/strings.h"
 #include "por/handle/value_getter.h"
 #include "rest/convert/por_converter.h"
 #include "rest/query.h"
 
-namespace ZqmRestApi::Utils {
+namespace ZqmRestApi {
 namespace {
 
 std::string TextOrEmpty(const Por::ConstUnit& unit) {
@@ -36,15 +33,4 @@ Dml::ViewSpec MakeAgentConfigurationQuery() {
   return Dml::ViewSpec(MakeTypePattern("Agent::Configuration").GetUnitPtr());
 }
 
-std::vector<std::string> Split(std::string_view text, char separator) {
-  if (text.empty()) return {};
-  const std::vector<std::string_view> pieces = Common::Split(text, separator);
-  return std::vector<std::string>(pieces.begin(), pieces.end());
-}
-
-std::string ToLower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-}  // namespace ZqmRestApi::Utils
+}  // namespace ZqmRestApi
