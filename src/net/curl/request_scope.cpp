@@ -10,6 +10,7 @@
 #include "common/text/format_message.h"
 #include "common/text/strings.h"
 #include "net/errors.h"
+#include "net/header_names.h"
 #include "net/messages.h"
 #include "net/server_address.h"
 
@@ -33,7 +34,7 @@ std::string DescribeServer(const std::string& address, std::uint32_t port) {
 }
 
 bool IsCredentialHeader(std::string_view name) {
-  return Common::EqualsIgnoringAsciiCase(name, TransportText::kAuthorization) ||
+  return Common::EqualsIgnoringAsciiCase(name, kAuthorizationHeader) ||
          Common::EqualsIgnoringAsciiCase(name, "Cookie");
 }
 
