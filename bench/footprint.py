@@ -7,6 +7,7 @@ It sends requests that store nothing, good and bad, from 64 connections, and sam
 after a warm-up and after each tenth of them. Exits with 1 when a target is missed.
 """
 
+import os
 import pathlib
 import re
 import subprocess
@@ -44,6 +45,11 @@ def sample(pid):
     return memory, threads, len(list(pathlib.Path(f"/proc/{pid}/fd").iterdir()))
 
 
+def descriptors_readable(pid):
+    """The host keeps itself out of core dumps, so only root may list its descriptors."""
+    return os.access(f"/proc/{pid}/fd", os.R_OK | os.X_OK)
+
+
 class Footprint(StoryTestCase):
     total = int(sys.argv[1]) if len(sys.argv) > 1 else 1_000_000
 
@@ -67,6 +73,8 @@ class Footprint(StoryTestCase):
         host = self.start_with_backup()
         # The bad requests would fill the disk with their log.
         host.restart("--log-level", "4", discard_log=True)
+        if not descriptors_readable(host.process.pid):
+            self.fail("the host's descriptors are readable by root only: run this as root")
         idle = self.report("idle", host)
 
         headers = '{Authorization = "Bearer %s"}' % host.token("protection:readwrite")
