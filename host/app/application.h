@@ -11,6 +11,7 @@
 namespace Host {
 
 // A running host: it serves from the end of its constructor until it is destroyed.
+// Made and destroyed on the thread that runs the host; the server's threads live inside it.
 class Application : Common::NonCopyable {
  public:
   // Throws Common::Error.

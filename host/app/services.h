@@ -13,6 +13,7 @@ namespace Host {
 // Every stand-in of the backup service, made from the options and the state folder, and offered
 // through the table and the set of add-ons. Some hold objects that the plug-in made, so this is
 // destroyed before the plug-in is unloaded; that closes the table.
+// Made and destroyed on the thread that runs the host.
 class Services : Common::NonCopyable {
  public:
   // Throws Common::Error. The state folder, the table and the add-ons must outlive it.

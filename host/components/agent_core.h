@@ -14,6 +14,8 @@ namespace Host {
 //
 // To register, it gets an access token from the management server and creates the agent record with
 // it. It has no client of its own, so it goes on using that token. It calls none of the hooks.
+// Thread-safe: its own members are fixed at construction, and its state lies in the secrets and the
+// settings, which are thread-safe.
 class AgentCore final : public OstrelClient::Client {
  public:
   using Parameters = const OstrelClient::RegistrationParameters&;

@@ -6,6 +6,7 @@ namespace Host {
 
 // Lists the machine's real folders, by name. The empty path holds one entry, "/". A name that
 // begins with a dot is hidden, and a link counts as what it leads to.
+// Keeps no state, so it is thread-safe.
 class LocalFiles final : public FileManagement::FileManager {
  public:
   enum Type : std::uint32_t { kOther = 0, kFile = 1, kFolder = 2 };

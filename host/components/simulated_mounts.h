@@ -10,6 +10,7 @@ namespace Host {
 
 // The three managers behind a mount. An archive is known by its slices in the store. Mounting only
 // takes a drive letter, from F on, which is also the mount point's id and is kept across restarts.
+// Thread-safe: reads go to the store and the settings, and the letters in use change under a lock.
 class SimulatedMounts final : public ArchiveManagement::ArchiveManagerInternal,
                               public DiskManagement::DiskManager,
                               public MountManagement::MountManager {

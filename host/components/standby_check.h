@@ -7,6 +7,7 @@
 namespace Host {
 
 // An add-on that objects to standby for as long as kStandbyIssuesSetting names issues.
+// Thread-safe, as the settings are.
 class StandbyCheck final : public Core::AddOnImplBase<StandbyModeManagement::StandbyModeAddon> {
  public:
   explicit StandbyCheck(const Settings& settings) : settings_(settings) {}

@@ -7,6 +7,7 @@ namespace Host {
 
 // The profile view and vault over the host's secrets. It trusts every caller, and the Ex forms are
 // the plain ones.
+// Thread-safe, as the secrets are.
 class StoredProfiles final : public AccessManagement::ProfileView,
                              public AccessManagement::ProfileVault {
  public:

@@ -1,4 +1,6 @@
 // The stand-ins whose whole state is one host setting.
+//
+// Thread-safe, as the settings are.
 #pragma once
 
 #include "host/platform/scheduler.h"

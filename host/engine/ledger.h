@@ -13,6 +13,7 @@ namespace Host {
 //
 // A run is two business activities, the plan's and the backup below it. A plan has at most one run
 // at a time, so runs are named by their plan.
+// Not thread-safe: used only on the thread that holds the transaction.
 class Ledger {
  public:
   static constexpr std::uint32_t kProgressTotal = 100;

@@ -15,6 +15,8 @@ namespace Host {
 // Makes the folder if there is none, and keeps other hosts out of it for as long as it lives.
 // A folder that a host has opened before, but whose state file is now missing or empty, is refused
 // and left as it is: starting afresh there would lose its state without a word.
+// Thread-safe: all but the database and the settings is fixed at construction, and those two are
+// thread-safe.
 class StateFolder : Common::NonCopyable {
  public:
   explicit StateFolder(const std::filesystem::path& path);

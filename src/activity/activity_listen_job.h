@@ -17,6 +17,8 @@ class ActivityEventTranslator;
 //
 // A Common::Error that the listener throws from an event about a property is traced; from
 // OnActivityAppeared or OnActivityDeleted it fails the job.
+// Threads: rows and events come on the object store's threads, one call at a time, and the listener
+// is called there; Cancel may come from any thread, as for any JobComposition.
 class ActivityListenJob final : public Async::JobComposition<ActivityListenJob>,
                                 private Dml::SubscriptionReader,
                                 private Dml::ReportReader,

@@ -8,6 +8,7 @@
 namespace Common {
 
 // An object that hands out its interfaces by name, which works across library boundaries.
+// Cast may be called on any thread on which the object itself may be used.
 class DynamicCaster {
  public:
   virtual ~DynamicCaster() = default;
@@ -24,6 +25,7 @@ Interface* DynamicCast(DynamicCaster& object) {
 }
 
 // Answers Cast from the interfaces that derived classes register in their constructors.
+// Interfaces are registered only during construction, so Cast is safe on any thread after it.
 class DynamicCasterImpl : public virtual DynamicCaster {
  public:
   // A copy would hand out the interfaces of the original.

@@ -10,6 +10,7 @@
 namespace Common {
 
 // 16 bytes, the integer fields little-endian. Value-initialised, it is the null GUID.
+// A plain value: any thread may read it while no thread changes it.
 struct Guid {
   std::uint32_t Data1 = 0;
   std::uint16_t Data2 = 0;

@@ -9,6 +9,7 @@ namespace Dml {
 
 // Store operations as values, for chains that are built first and run later. They do not depend on
 // the facade, and their jobs keep what they need.
+// Immutable after construction, so any thread may use it and the operations it makes.
 class PromiseFacade {
  public:
   // Each call starts a new count. The variable must outlive the job; it is final on success.

@@ -8,6 +8,7 @@
 namespace Dml {
 
 // The services that the data layer needs, borrowed. Any of them may be missing until it is used.
+// Immutable after construction, so any thread may use it.
 class ServiceHolder {
  public:
   ServiceHolder(PostOffice* postOffice, ObjectRegistry* registry,

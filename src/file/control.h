@@ -1,5 +1,7 @@
 // The requests of file_object::IOCTL. A request that an object does not know stores kNotSupported.
 // Times are milliseconds since the epoch.
+//
+// A request is used only on the thread that sends it, during the call.
 #pragma once
 
 #include <cstdint>

@@ -23,6 +23,7 @@ enum class EntryType : std::uint32_t {
 inline constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
 
 // Names an entry of a directory independently of any iterator.
+// Immutable after construction, so any thread may clone it.
 class file_identifier {
  public:
   virtual ~file_identifier() = default;
@@ -36,6 +37,7 @@ class file_identifier {
 //
 // While an error is stored it does not move, and only the names are answered. Returned texts live
 // until Next. Times are milliseconds since the epoch. Symbolic links are not followed.
+// Like every file_object, used by one thread at a time.
 class dir_iterator : public virtual file_object {
  public:
   virtual void Next() = 0;

@@ -2,6 +2,8 @@
 //
 // A file's error is sticky: until it is taken, nothing is read, written, flushed, cut or locked.
 // Positioning goes on working.
+//
+// Like every file_object, a file is used by one thread at a time.
 #pragma once
 
 #include <cstddef>

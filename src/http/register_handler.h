@@ -20,6 +20,7 @@ inline constexpr char kLogModule[] = "rest_api";
 namespace Server {
 
 // A handler that answers inside the call.
+// Called on the server's worker threads, several at once, so it must be thread-safe.
 class SyncRequestHandler : public RequestHandler {
  public:
   // A Common::Error goes to the completion; any other exception goes on to the server.
@@ -41,6 +42,7 @@ enum class Callers : bool { Any, LocalOnly };
 enum class Sites : bool { Any, LoopbackOnly };
 
 // Applies the loopback rules, times the function and turns its exceptions into responses.
+// Immutable after construction, so all worker threads share it.
 class SyncFunctionRequestHandler final : public Server::SyncRequestHandler {
  public:
   SyncFunctionRequestHandler(std::function<HandlerFunction> function,
@@ -58,6 +60,7 @@ class SyncFunctionRequestHandler final : public Server::SyncRequestHandler {
 };
 
 // Lets only those requests through to the inner handler that meet the constraints.
+// Immutable after construction, so all worker threads share it.
 class SyncConstraintsHandler final : public Server::SyncRequestHandler {
  public:
   SyncConstraintsHandler(std::unique_ptr<SyncRequestHandler> inner,

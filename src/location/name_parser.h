@@ -13,6 +13,7 @@ bool IsArchiveFileName(Common::StringView text);
 
 // Stateless. Some rules cut more than seems right; they must give the names that existing archives
 // already have.
+// Being stateless, it may be used on any thread.
 class NameParser : Common::NonCopyable {
  public:
   virtual ~NameParser() = default;

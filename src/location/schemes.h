@@ -6,6 +6,7 @@
 namespace LocationManagement {
 
 // A kind of place that a scheme and a path name together.
+// Immutable, so any thread may read it.
 struct Place {
   bool Matches(const Common::Uri& uri) const {
     return uri.GetScheme() == scheme && uri.GetPath() == path;

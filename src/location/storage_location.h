@@ -33,6 +33,7 @@ Common::String GetTavrelLocationUri();
 Common::String InnerLocationText(Common::StringView location);
 
 // Supplies the canonical forms that are not folders.
+// Keeps no state, so the default answers may be given on any thread.
 class StorageUriNormalizer {
  public:
   virtual ~StorageUriNormalizer() = default;

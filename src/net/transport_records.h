@@ -36,6 +36,7 @@ struct TransportResult {
   ServerAddress server;
 };
 
+// The callbacks run on the thread that sends the request, within that call.
 struct TransportRequest {
   std::string path;  // Appended to the server's address.
   std::map<std::string, std::string> headers;

@@ -1,4 +1,7 @@
 // The records in which the service describes the runs of protection plans.
+//
+// A record follows the rule of the unit it is bound to: any thread may read it while none changes
+// it.
 #pragma once
 
 #include <vector>

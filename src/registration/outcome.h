@@ -16,6 +16,7 @@ inline constexpr char kRegistrationLog[] = "[RestApi][AgentRegistration]";
 inline constexpr char kUnregistrationLog[] = "[RestApi][AgentUnregistration]";
 
 // An HTTP status, with the value that was asked for or else the reason.
+// A plain value: any thread may read it while no thread changes it.
 struct CallResult {
   bool Failed() const { return status >= 300; }
   // The status is its code.

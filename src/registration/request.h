@@ -17,6 +17,7 @@ namespace AgentRestApi {
 enum class HttpsMode : std::uint32_t { Default = 2, SystemStore = 3, CaBundle = 4, PinnedKey = 5 };
 
 // The body of a registration request. The members are named after its keys.
+// A plain value: any thread may read it while no thread changes it.
 struct RegistrationRequest {
   bool IsCloud() const { return environment == kCloud; }
   // With the environment's port in place of 0.

@@ -17,6 +17,8 @@ struct AddonSettings {
 };
 
 // Its interfaces are reached with Common::DynamicCast.
+// The service calls Initialize once, on the thread that loads the module, before it uses the add-
+// on's interfaces.
 class Addon : public virtual Common::DynamicCaster {
  public:
   virtual std::string GetName() const = 0;
@@ -25,6 +27,7 @@ class Addon : public virtual Common::DynamicCaster {
 };
 
 // The argument of a module's LoadAddons.
+// Used only on the thread that runs LoadAddons, during that call.
 class AddonRegistrar {
  public:
   // Takes the add-on by moving out of the pointer. What is left in it, the module destroys.

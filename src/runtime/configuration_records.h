@@ -1,4 +1,7 @@
 // The data classes of the service's stored settings.
+//
+// A record follows the rule of the unit it is bound to: any thread may read it while none changes
+// it.
 #pragma once
 
 #include "por/object/data_class.h"

@@ -29,6 +29,7 @@ UriComponents ParseUri(StringView text);
 String UnparseUri(const UriComponents& uri);
 
 // A URI whose parts can be replaced. The setters take decoded text and check nothing.
+// Not thread-safe: one thread at a time, or any number of threads that only read it.
 class Uri {
  public:
   // Throws what ParseUri throws.

@@ -13,6 +13,7 @@ namespace Common {
 //   host       four dotted numbers below 256 | '[' address ']' | name
 //
 // It looks at each byte at most twice and does not recurse.
+// Not thread-safe: a parser serves one text on one thread.
 class URIParser {
  public:
   // The text must outlive the parser.

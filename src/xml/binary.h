@@ -19,6 +19,7 @@ namespace Xml {
 inline constexpr std::string_view kBinaryMagic = "BXML";
 
 // Receives a document piece by piece. After a failed read the ends are not reported.
+// Called on the thread that reads the document, during the read.
 class xml_reader_interface {
  public:
   virtual ~xml_reader_interface() = default;
@@ -32,6 +33,7 @@ class xml_reader_interface {
 };
 
 // Builds the tree. Of two attributes with one name the first stays.
+// Not thread-safe: one document on one thread at a time.
 class binary_reader final : public xml_reader_interface {
  public:
   explicit binary_reader(XmlDocument& document) : document_(document) {}

@@ -14,6 +14,7 @@ struct SyntaxError {};
 
 // Takes the smallest parts of text XML from a file and counts lines and columns. Whatever does not
 // find the part it is asked for throws SyntaxError; the Skip functions answer false instead.
+// Not thread-safe: used only on the thread that parses the document.
 class XmlTokenizer {
  public:
   explicit XmlTokenizer(File::i_file& file) : file_(file) {}

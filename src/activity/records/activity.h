@@ -1,4 +1,7 @@
 // The service's record of one operation, running or finished, as the object store keeps it.
+//
+// A record follows the rule of the unit it is bound to: any thread may read it while none changes
+// it.
 #pragma once
 
 #include <cstdint>

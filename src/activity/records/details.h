@@ -1,4 +1,7 @@
 // What an activity's "Details" may hold: the kind of operation and its identifiers.
+//
+// A record follows the rule of the unit it is bound to: any thread may read it while none changes
+// it.
 #pragma once
 
 #include "por/object/data_class.h"

@@ -1,5 +1,8 @@
 // What an activity's "Environment" may hold: where it runs or what it concerns. Stored units may
 // have further properties, such as "ProtectionPlanID".
+//
+// A record follows the rule of the unit it is bound to: any thread may read it while none changes
+// it.
 #pragma once
 
 #include "por/object/data_class.h"

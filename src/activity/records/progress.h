@@ -1,4 +1,7 @@
 // What an activity's "Progress" may hold. The unit's "Is" traits tell which.
+//
+// A record follows the rule of the unit it is bound to: any thread may read it while none changes
+// it.
 #pragma once
 
 #include "por/object/data_class.h"

@@ -6,6 +6,7 @@
 namespace Msp::Agent {
 
 // The service's keeper of the configuration. It is read whole, changed, and written back whole.
+// Thread-safe: handlers call it from the server's worker threads at once.
 class ConfigurationAccessor {
  public:
   virtual ~ConfigurationAccessor() = default;

@@ -1,4 +1,7 @@
 // The agent's configuration towards the management server. Texts are UTF-8.
+//
+// A record follows the rule of the unit it is bound to: any thread may read it while none changes
+// it.
 #pragma once
 
 #include <string>

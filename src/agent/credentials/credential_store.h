@@ -24,6 +24,7 @@ struct ServiceAccountClient {
 // thrown as Common::Error; the items before the one that failed stay saved or revoked.
 //
 // No store reads `context`, and the system's callers leave it and the account empty.
+// Not thread-safe: a store is made for one task and used by one thread at a time.
 class CredentialStore {
  public:
   virtual ~CredentialStore() = default;

@@ -7,6 +7,7 @@
 
 namespace Core::CredentialStore {
 
+// Immutable after construction, so any thread may use it.
 class Factory {
  public:
   // `homeDirectory` is where the simple store keeps its files; empty stands for the system's root.

@@ -15,6 +15,7 @@ namespace Detail {
 
 // The deleter of a second handle to an object: it releases the object, then the data.
 template <typename Object, typename Data>
+// Runs once, on the thread that drops the last copy of the handle.
 struct LifeCycleCompletion {
   void operator()(Object*) {
     object.reset();

@@ -5,6 +5,7 @@
 namespace Async {
 
 // Forwards the result to a handler that is set later, but before the completion arrives.
+// Completed may come on any thread; SetHandler comes before it, on the thread that starts the job.
 class DelegatingActionHandler : public ActionHandler {
  public:
   void SetHandler(ActionHandler* target) { target_ = target; }

@@ -5,6 +5,7 @@
 namespace Async {
 
 // Takes results that no handler waits for.
+// Results arrive on the threads on which jobs complete, so an accumulator must be thread-safe.
 class ResultAccumulator {
  public:
   virtual void Accumulate(const Common::Error& result) = 0;
@@ -14,6 +15,7 @@ class ResultAccumulator {
 };
 
 // Traces the failures.
+// Stateless, so thread-safe.
 class BarrierDebugTracer final : public ResultAccumulator {
  public:
   void Accumulate(const Common::Error& result) override {

@@ -32,6 +32,7 @@ class DescriptiveEntity : Common::NonCopyable {
 
 // The handle of running work. Its holder keeps it until the handler has been called, and may drop
 // it from inside that call.
+// Cancel and GetId may be called on any thread.
 class Job : public DescriptiveEntity {
  public:
   virtual std::uint64_t GetId() const = 0;
@@ -42,6 +43,7 @@ class Job : public DescriptiveEntity {
 };
 
 // Supplies an id that is never reused and a generic description.
+// The id is fixed at construction, so any thread may read it.
 class BaseJob : public Job {
  public:
   BaseJob();

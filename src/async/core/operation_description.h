@@ -9,6 +9,7 @@
 
 namespace Async {
 
+// Immutable after construction, so any thread may use a description.
 class OperationDescription {
  public:
   virtual Common::Error DescribeException(const Common::Error& caught) const = 0;
@@ -70,6 +71,7 @@ void SafeCallAndComplete(const std::function<Common::Error()>& operation,
 namespace Detail {
 
 // Makes the errors "<operation> failed with ..." on behalf of a description.
+// Immutable after construction, so any thread may use it.
 class NamedOperation {
  public:
   explicit NamedOperation(Common::StringView name, std::optional<int> traceLevel = {})

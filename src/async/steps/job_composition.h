@@ -11,6 +11,7 @@ namespace Detail {
 
 // A step handler that calls a member function. It may be reassigned from inside that function.
 template <typename T>
+// Called on the thread on which the step completes; see StepControl.
 class ObjectMethodHandler final : public StepHandler {
  public:
   using ResultStep = Common::Error (T::*)(const Common::Error& previous);
@@ -66,6 +67,8 @@ class ObjectMethodHandler final : public StepHandler {
 //
 //   return Async::StartJob<CopyJob>(handler, from, to);
 //
+// Threads are those of StepControl: a member runs on the thread on which the previous step
+// completed, one at a time, and Cancel may come from any thread.
 // PerformStep is the last thing a member does: the job may be over and gone when it returns.
 // StepHandler::Handle tells what a member's answer means.
 template <typename T>

@@ -6,6 +6,8 @@ namespace Async {
 
 // The base of a job that runs one action and then judges its outcome. The job describes that
 // action, so a failure reaches StepCompleted as the cause of kJobContext.
+// Start is called once, on the starting thread; the result is delivered on the thread on which the
+// action completes, and Cancel may come from any thread.
 class OneStepJob : public BaseJob {
  public:
   void Start(Action& action, ActionHandler& outer);

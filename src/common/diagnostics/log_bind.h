@@ -6,6 +6,7 @@ namespace Logging {
 
 // Hands every trace to the service's logging library, which applies its own levels. It is a
 // registered trace sink for as long as it lives.
+// Thread-safe: traces may arrive from any thread, and each goes straight to the library.
 class Bind final : public Common::TraceLogic {
  public:
   Bind() { Common::RegisterTraceLogic(this); }

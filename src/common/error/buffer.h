@@ -8,6 +8,7 @@
 namespace Common {
 
 // A sink for bytes.
+// Not thread-safe: one thread at a time.
 class Buffer {
  public:
   // Appends the bytes, or that many zero bytes when `data` is null. False on failure.

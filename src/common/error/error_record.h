@@ -23,6 +23,7 @@ inline constexpr std::string_view kModuleField = "$module";
 // The text argument of an error's constructor. It refers to the caller's text and owns nothing.
 //
 // A narrow text is widened byte by byte. Convert UTF-8 that may hold more than ASCII first.
+// Used only on the thread that makes the error.
 class ErrorText {
  public:
   ErrorText() = default;
@@ -79,6 +80,7 @@ class ErrorRecordOps {
 
 // One link of an error chain. Reference-counted, and never changed once it is shared.
 // Only Common::Error manages references and causes.
+// Any thread may read a shared record and take or drop a reference to it.
 class ErrorRecord : public ErrorRecordOps {
  public:
   // The makers return a record of one allocation with one reference, or the out-of-memory record.

@@ -5,6 +5,7 @@
 namespace Common {
 
 // A source location. All fields are zero for "nowhere".
+// Immutable, so any thread may read it.
 struct LineTag {
   // The caller's location. A function that makes an error on behalf of its caller takes
   // `LineTag where = LineTag::Here()` and passes it on.

@@ -11,6 +11,7 @@ namespace Common {
 inline constexpr ErrorCode kOptionalValueMissing{Facility::Components, 0x0001};
 
 // The optional field of a record. Unlike std::optional, it reports misuse as a Common::Error.
+// Not thread-safe: one thread at a time, or any number of threads that only read it.
 template <typename T>
 class OptionalValue {
  public:

@@ -20,6 +20,7 @@ void DisableSafeCloseCheck();
 void EnableSafeCloseCheck();
 
 // Owns a descriptor, or none (-1).
+// Not thread-safe: one thread at a time.
 class FileDescriptor {
  public:
   FileDescriptor() = default;

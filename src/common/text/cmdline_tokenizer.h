@@ -8,6 +8,7 @@
 
 namespace Common {
 
+// Walks the tokens of one text. Not thread-safe: one thread at a time.
 class TokenEnumerator : NonCopyable {
  public:
   virtual ~TokenEnumerator() = default;

@@ -11,6 +11,7 @@
 
 namespace Common {
 
+// Immutable, so any thread may use a key.
 struct MessageKey {
   std::uint32_t index;  // In the key table.
 };

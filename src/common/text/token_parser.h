@@ -8,6 +8,7 @@
 
 namespace Core {
 
+// Receives the pieces of one text on the thread that analyses it.
 class TokenAnalyzer {
  public:
   virtual ~TokenAnalyzer() = default;
@@ -29,6 +30,7 @@ struct TokenSyntax {
 void AnalyzeTokens(Common::StringView text, const TokenSyntax& syntax, TokenAnalyzer& analyzer);
 
 // Puts the text together again with tokens replaced.
+// Not thread-safe: one thread at a time.
 class TokenReplacer final : public TokenAnalyzer {
  public:
   void AddReplacement(const Common::String& token, const Common::String& value) {

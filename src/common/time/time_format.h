@@ -10,6 +10,7 @@
 
 namespace Common {
 
+// Immutable after construction, so any thread may use it.
 class TimeFormat {
  public:
   static constexpr std::uint32_t kParseFailed = 0xFFFFFFFF;

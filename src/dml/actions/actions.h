@@ -1,6 +1,8 @@
 // The operations of the object store as actions. One may be executed repeatedly and destroyed as
 // soon as Execute has returned. Readers, slots, subscriptions and services are borrowed and must
 // outlive the job. The store's failures reach the handler unchanged.
+//
+// Execute runs on the calling thread; the jobs complete on the store's threads.
 #pragma once
 
 #include <memory>

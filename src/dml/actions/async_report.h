@@ -8,6 +8,7 @@
 
 namespace Dml {
 
+// Called for one object at a time, on the store's threads.
 class AsyncReportReader : Common::NonCopyable {
  public:
   virtual ~AsyncReportReader() = default;
@@ -19,6 +20,7 @@ class AsyncReportReader : Common::NonCopyable {
 // Runs one report and turns each of its objects into an action that calls the reader. Once the
 // consumer has refused an action the other objects are skipped, and the result is kConsumerFailed.
 // The reader and the services are borrowed.
+// One report at a time: the store calls it on its own threads, one row after another.
 class AsyncReport final : public Async::ActionReader,
                           private WrappedReportReader,
                           private Async::ActionHandler {

@@ -7,6 +7,8 @@
 
 namespace Dml {
 
+// Called for one object at a time, on the thread on which the report or the previous object's work
+// completed.
 class ObjectProcessor : Common::NonCopyable {
  public:
   virtual ~ObjectProcessor() = default;

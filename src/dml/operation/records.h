@@ -1,5 +1,8 @@
 // The changes that ObjectRegistry::Register carries out. It is a record's unit that travels; each
 // one is a Definition as well as of its own type.
+//
+// A record follows the rule of the unit it is bound to: any thread may read it while none changes
+// it.
 #pragma once
 
 #include <memory>

@@ -8,6 +8,7 @@
 namespace Core {
 
 // Tells the object store who is asking. Callers write `Common::LineTag::Here()` for it.
+// A value: any thread may read it while no thread changes it.
 struct EntryPoint {
   // NOLINTNEXTLINE(google-explicit-constructor)
   EntryPoint(const Common::LineTag& site) : tag(site.tag), file(site.file), line(site.line) {}

@@ -10,6 +10,7 @@
 namespace File {
 
 // Supplied by the requester. One stream is open at a time.
+// Called on the thread that sends the request, during the call.
 class BackupStreamSink : public virtual file_object {
  public:
   // Null with a stored error.

@@ -10,6 +10,7 @@
 namespace File {
 
 // Supplied by the requester.
+// Called on the thread that sends the request, during the call.
 class RestoreChunkSource {
  public:
   virtual ~RestoreChunkSource() = default;

@@ -6,6 +6,7 @@
 namespace File::RestoreHelpers {
 
 // Restores one entry. A processor is used once.
+// Used only on the thread that sends the request.
 class RestoreChunkProcessor : public WindowsStreamHandler {
  public:
   virtual Common::Error ProcessChunk(StreamKind kind, i_file& chunk,

@@ -10,6 +10,7 @@ namespace File::RestoreHelpers {
 
 // The entry that is being restored. Its stored error is the restore's first failure; destroyed with
 // one, it removes what it has created, a directory excepted.
+// Like every file_object, used by one thread at a time.
 class RestoreTarget final : public file_object {
  public:
   // Both must outlive the target.

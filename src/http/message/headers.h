@@ -14,6 +14,7 @@ using HeaderMap = std::map<std::string, std::string>;
 // Set by the service to the address of the connection's peer, whatever the client sent.
 inline constexpr char kRemoteAddressHeader[] = "X-Remote-IP";
 
+// Called on the thread that visits, within Visit.
 class HeaderVisitor {
  public:
   virtual ~HeaderVisitor() = default;
@@ -21,6 +22,7 @@ class HeaderVisitor {
 };
 
 // One value for each name. Letter case matters.
+// Like the request or response that holds them, used by one thread at a time.
 class Headers : Common::NonCopyable {
  public:
   virtual ~Headers() = default;

@@ -8,6 +8,7 @@
 
 namespace Http {
 
+// Not thread-safe: one thread at a time.
 class StringStream : Common::NonCopyable {
  public:
   virtual ~StringStream() = default;

@@ -23,6 +23,7 @@ struct UriPath {
   std::string suffix;
 };
 
+// Like the request that holds them, these are used by one thread at a time.
 class UriQuery : Common::NonCopyable {
  public:
   virtual ~UriQuery() = default;

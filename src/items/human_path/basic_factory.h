@@ -13,6 +13,7 @@ namespace Dori::Human {
 //
 // With the mode on, a GUID is not written as a name. Case matters unless the item's
 // "CaseSensitiveResolveFlag" is false.
+// Stateless, so any thread may use it.
 class BasicFactory final : public Factory {
  public:
   std::unique_ptr<TypeResolvePattern> CreateTypeResolvePattern(

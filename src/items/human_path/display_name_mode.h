@@ -6,6 +6,7 @@ namespace Dori::Human {
 
 // Whether items go by their displayed names (on) or by their path elements (off). Their alternative
 // names count in both.
+// A plain value: any thread may read it while no thread changes it.
 class DisplayNameMode {
  public:
   DisplayNameMode() = default;

@@ -1,5 +1,7 @@
 // Formats give items and item types their human names; patterns recognise them in what a person has
 // typed. None keeps a reference to what it is given.
+//
+// Not thread-safe: a format or pattern is used by one thread at a time.
 #pragma once
 
 #include "items/human_path/display_name_mode.h"

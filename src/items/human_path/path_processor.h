@@ -7,6 +7,7 @@
 
 namespace Dori::Human {
 
+// Called on the thread that makes the paths, within the call.
 class PathProcessor : Common::NonCopyable {
  public:
   virtual ~PathProcessor() = default;

@@ -32,6 +32,7 @@ PathElements ParsePathElements(Common::StringView text);
 Common::String JoinPathElements(const PathElements& elements);
 
 // Consumes the elements of one path from its start.
+// Not thread-safe: one thread at a time.
 class PathElementsMatcher : Common::NonCopyable {
  public:
   virtual ~PathElementsMatcher() = default;

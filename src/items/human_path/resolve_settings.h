@@ -5,6 +5,7 @@
 namespace Dori::Human {
 
 // Where the paths of an item start and how they are written.
+// A plain value: any thread may read it while no thread changes it.
 struct ResolveSettings {
   // A path may start just below one of these ancestors.
   std::vector<Gxt::ItemKey> FixedResolveRoots{};

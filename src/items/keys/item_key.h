@@ -11,6 +11,7 @@
 namespace Dori::Gxt {
 
 // A text that qualifies a key. It may hold any bytes.
+// A plain value: any thread may read it while no thread changes it.
 class ItemKeyTag {
  public:
   ItemKeyTag() = default;
@@ -24,6 +25,7 @@ class ItemKeyTag {
   std::string value_;
 };
 
+// Called on the thread that walks the tags, within the call.
 class ItemKeyTagConsumer : Common::NonCopyable {
  public:
   virtual ~ItemKeyTagConsumer() = default;
@@ -33,6 +35,7 @@ class ItemKeyTagConsumer : Common::NonCopyable {
 
 // The identity of an item: its type, its id among the items of that type, and at most one tag for
 // each GUID. A plain value.
+// Any thread may read it while no thread changes it.
 class ItemKey {
  public:
   ItemKey() = default;

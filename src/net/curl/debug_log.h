@@ -11,6 +11,7 @@ inline constexpr char kLogModule[] = "curl";
 
 // Writes libcurl's account of one request to the verbose log. It leaves out bodies, the passwords
 // of addresses and the values of authorization and cookie headers.
+// Not thread-safe: libcurl calls it on the thread that performs the request.
 class DebugLog {
  public:
   // `self` is a DebugLog.

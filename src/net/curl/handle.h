@@ -26,6 +26,7 @@ template <typename Object>
 using CurlPtr = std::unique_ptr<Object, CurlDeleter>;
 
 // The cookies, DNS entries, TLS sessions and connections that a transport's requests share.
+// Thread-safe: libcurl takes its locks around every use of the shared data.
 class Share : Common::NonCopyable {
  public:
   // Throws kInitFailed.
@@ -47,6 +48,7 @@ class Share : Common::NonCopyable {
 //
 // An option that libcurl refuses would send the request elsewhere or with less protection. So the
 // first refusal is remembered, and Perform returns it without sending anything.
+// Not thread-safe: one request on one thread at a time.
 class Handle : Common::NonCopyable {
  public:
   // Throws kInitFailed.

@@ -7,6 +7,7 @@
 namespace Http::Curl::CurlDetails {
 
 // One request, from its set-up to its result. It refers to the constructor's arguments.
+// Used only on the thread that sends the request.
 class RequestScope : Common::NonCopyable {
  public:
   // Throws kInitFailed.

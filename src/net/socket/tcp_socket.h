@@ -10,6 +10,7 @@
 namespace Network {
 
 // A descriptor that was taken out of a socket. Destruction closes it.
+// Not thread-safe: one thread at a time.
 class SocketDescriptor : Common::NonCopyable {
  public:
   virtual ~SocketDescriptor() = default;
@@ -20,6 +21,7 @@ class SocketDescriptor : Common::NonCopyable {
   [[nodiscard]] virtual int Release() = 0;
 };
 
+// Like every socket, it belongs to one thread at a time.
 class StreamSocket {
  public:
   virtual ~StreamSocket() = default;

@@ -16,6 +16,7 @@
 namespace Por::Util {
 
 // Borrows the bytes, which need not be trusted.
+// Immutable after construction, so any thread may follow it while the bytes live.
 class BlobWalkingRoute {
  public:
   explicit BlobWalkingRoute(std::span<const Byte> bytes) : bytes_(bytes) {}

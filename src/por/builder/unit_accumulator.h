@@ -15,6 +15,7 @@ namespace Por::Util {
 // unless that is nil. Its array is refilled from the front, and keeps the tail that a shorter
 // refill does not reach. A second value for any other unit that is no array is dropped. Calls that
 // make no sense, such as a trait before its unit's value, throw kInvalidAccess and change nothing.
+// Not thread-safe: one thread at a time.
 class UnitAccumulator final : public ValueEventReceiver<UnitBuilder, UnitAccumulator> {
  public:
   // Trees are walked and destroyed recursively, so a damaged input must not nest without bound.

@@ -7,6 +7,7 @@
 namespace Por::Util {
 
 // Turns the events of a walk into the calls of a borrowed builder.
+// Not thread-safe: one walk at a time, on the thread that walks.
 class UnitBuildingWalker final : public ValueEventReceiver<UnitWalker, UnitBuildingWalker> {
  public:
   explicit UnitBuildingWalker(UnitBuilder& builder) : builder_(builder) {}

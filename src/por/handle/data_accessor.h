@@ -10,6 +10,8 @@
 
 namespace Por {
 
+// Any number of threads may read through accessors while no thread changes the tree; a change
+// through a DataAccessor needs the tree to itself.
 class ConstDataAccessor {
  public:
   // The unit may be null. The caller keeps it alive.

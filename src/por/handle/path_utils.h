@@ -47,6 +47,7 @@ inline bool PathExists(Common::StringView path, const std::shared_ptr<const View
 }
 
 // Receives the components of a storing path.
+// Called on the thread that walks the path, within WalkPath.
 class PathWalker : Common::NonCopyable {
  public:
   virtual ~PathWalker() = default;

@@ -7,6 +7,7 @@
 namespace Por {
 
 // Keeps a private copy of a unit, which never changes. Copies of the holder share it.
+// Any thread may read a held unit; Set is not thread-safe: no thread may use the holder meanwhile.
 class UnitHolder {
  public:
   void Set(const View::Unit& unit);

@@ -1,4 +1,6 @@
 // The interfaces through which units show their contents. visit.h makes them out of lambdas.
+//
+// A processor, visitor or cursor is called on the thread that shows the contents, within that call.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,8 @@
 // The layer of the unit interfaces that can change everything. A container owns what it is given;
 // a null unit, property or trait throws kNullItem and changes nothing.
+//
+// Not thread-safe: while one thread changes a tree through these interfaces, no other may read or
+// change it.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,8 @@
 // The layer of the unit interfaces that changes values in place and copies units into arrays.
 // Properties and traits can be neither added nor removed through it.
+//
+// Not thread-safe: while one thread changes a tree through these interfaces, no other may read or
+// change it.
 #pragma once
 
 #include "por/model/view.h"

@@ -9,6 +9,7 @@
 namespace Por {
 
 // Thrown by most of this library. Some sites throw a plain Common::Error, so catch that.
+// As with any Common::Error, copies may be used on different threads.
 class ModuleError : public Common::Error {
  public:
   explicit ModuleError(Common::Error error) noexcept : Common::Error(std::move(error)) {}

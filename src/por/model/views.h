@@ -1,5 +1,7 @@
 // Views that show a unit without some of its own traits. They copy nothing and must not outlive
 // what they wrap. The units below keep their traits; see recursive_decoration.h.
+//
+// Any number of threads may read a view while no thread changes what it wraps.
 #pragma once
 
 #include <utility>

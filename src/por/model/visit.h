@@ -5,6 +5,8 @@
 //                          []<PlainValue V>(const V& value) { Use(value.Get()); },
 //                          [](const auto&) { ... }});
 //   ForEach(composite, [](const View::Property& property) { ... });
+//
+// The functions run on the calling thread, within the call.
 #pragma once
 
 #include <concepts>

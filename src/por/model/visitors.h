@@ -1,4 +1,6 @@
 // Visitors to derive from, overriding the visits that matter.
+//
+// Each visitor serves one visit at a time, on the thread that visits.
 #pragma once
 
 #include "por/model/type_mismatch.h"

@@ -33,6 +33,8 @@
 
 namespace Por {
 
+// An object follows the rule of the unit it is bound to; its schema is read-only, and so thread-
+// safe, once made.
 template <typename Self, typename Base = BaseObject>
 class DataClass : public Base {
  public:

@@ -8,6 +8,7 @@ namespace Por {
 
 // Decides what a failed read of a data object's field does. When an operation returns instead of
 // throwing, the getter gives its default value.
+// Called on the thread that reads the field.
 class ErrorHandler : Common::NonCopyable {
  public:
   virtual ~ErrorHandler() = default;

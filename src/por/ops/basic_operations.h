@@ -6,6 +6,7 @@
 namespace Por::Util {
 
 // Base of classes that build units with a factory that they borrow and that may be missing.
+// Holds only the borrowed factory, so it may be used on any thread on which the factory may.
 class BasicOperations {
  public:
   explicit BasicOperations(const Construction::UnitFactory* factory) : factory_(factory) {}

@@ -1,4 +1,6 @@
 // Double dispatch over the values of two units.
+//
+// The resolvers run on the calling thread, within the call.
 #pragma once
 
 #include "por/model/visitors.h"

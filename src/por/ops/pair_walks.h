@@ -1,4 +1,6 @@
 // Walks over two containers side by side. A walker's operation returns true to end the walk.
+//
+// A walker serves one walk at a time, on the thread that walks.
 #pragma once
 
 #include "por/model/view.h"

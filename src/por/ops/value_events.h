@@ -8,6 +8,7 @@
 namespace Por::Util {
 
 // Implements the value operations of `Interface` by calls of `Derived::OnValue(value)`.
+// Not thread-safe: one walk at a time, on the thread that walks.
 template <typename Interface, typename Derived>
 class ValueEventReceiver : public Interface {
  public:

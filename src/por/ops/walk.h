@@ -1,4 +1,6 @@
 // A unit tree as a flat sequence of events, and other walks down a tree.
+//
+// A walker, guide or explorer serves one walk at a time, on the thread that walks.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 namespace Por::Serialization {
 
+// Like the plain writers and readers, one thread at a time.
 class PorAwareSerializer : public ::Serialization::Serializer {
  public:
   // Writes a deep copy. The unit may be null.

@@ -9,6 +9,7 @@
 
 namespace Por::Serialization {
 
+// Not thread-safe: a node serves one serializer on one thread at a time.
 class ProcessingNode : Common::NonCopyable {
  public:
   ProcessingNode(::Serialization::SubjectInfo subject, const Construction::UnitFactory& factory)

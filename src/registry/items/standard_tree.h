@@ -8,6 +8,7 @@
 
 namespace Common::Registry {
 
+// Not thread-safe while it is built; any thread may read it after that.
 struct StandardTree {
   explicit StandardTree(StringView nodeName) : name(nodeName) {}
   bool IsLeaf() const { return location.has_value(); }

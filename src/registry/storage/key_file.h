@@ -13,6 +13,8 @@ namespace Common::Registry {
 //
 // The items of many nodes share it, so its elements are touched only under its lock, which is taken
 // after those of the nodes.
+// Any thread may use it: Flush takes the lock itself, and the rest is used under a lock from Lock
+// or LockForChange.
 class KeyFile {
  public:
   enum class Origin {

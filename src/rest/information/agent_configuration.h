@@ -10,6 +10,8 @@ namespace ZqmRestApi {
 
 // Reads the rows of MakeAgentConfigurationQuery. Each row overwrites all the fields; one that it
 // lacks becomes empty, kNoServerType or the port 0. Throws Por::kConversionFailed.
+// One report at a time: the store calls Read on its own threads, one row after another, and the
+// owner reads the fields once the report has completed.
 class AgentConfigurationReader final : public Dml::ReportReader {
  public:
   static constexpr std::uint32_t kNoServerType = 0x7FFFFFFF;

@@ -6,6 +6,7 @@
 
 namespace Por {
 
+// Part of a tree: any number of threads may read it while no thread changes the tree.
 class ArrayValueHolder final : public Construction::ArrayValue {
  public:
   using ViewProcessor = ItemProcessor<const View::Unit>;

@@ -7,6 +7,7 @@
 namespace Por {
 
 // Keeps its properties sorted by name.
+// Part of a tree: any number of threads may read it while no thread changes the tree.
 class CompositeValueHolder final : public Construction::CompositeValue {
  public:
   void ForEach(ItemProcessor<const View::Property>& processor) const override;

@@ -1,4 +1,7 @@
 // The in-memory unit. Only the factory names these classes; everything else uses the interfaces.
+//
+// These classes follow the rule of the tree they belong to: any number of threads may read it while
+// no thread changes it.
 #pragma once
 
 #include <utility>

@@ -7,6 +7,7 @@
 
 namespace Por {
 
+// Part of a tree: any number of threads may read it while no thread changes the tree.
 class PropertyHolder final : public Construction::Property {
  public:
   PropertyHolder(const Title& name, Construction::UnitPtr value)

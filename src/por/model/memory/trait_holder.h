@@ -7,6 +7,7 @@
 
 namespace Por {
 
+// Part of a tree: any number of threads may read it while no thread changes the tree.
 class TraitHolder final : public View::Trait {
  public:
   TraitHolder(const Title& name, Construction::UnitPtr value)

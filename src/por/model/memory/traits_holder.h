@@ -8,6 +8,7 @@
 namespace Por {
 
 // Keeps its traits sorted by name and then by value.
+// Part of a tree: any number of threads may read it while no thread changes the tree.
 class TraitsHolder final : public Construction::Traits {
  public:
   void ForEach(ItemProcessor<const View::Trait>& processor) const override;
