@@ -43,6 +43,13 @@ constexpr std::pair<std::string_view, std::string_view> kTypeByKind[] = {
     {Gxt::kSystemStateKind, "systemState"},
 };
 
+constexpr Field kExclusionFields[] = {
+    {".BackupOptions.Exclusions.ExcludeHidden"},
+    {".BackupOptions.Exclusions.ExcludeSystem"},
+    {".BackupOptions.Exclusions.ExclusionMasks", ConvertStringArray},
+    {".BackupOptions.Exclusions.InclusionMasks", ConvertStringArray},
+};
+
 // Empty when what was looked at does not decide.
 using BackupType = std::optional<std::string_view>;
 
@@ -117,15 +124,18 @@ Json::Value ConvertProtectionPlan(const Por::ConstUnit& plan) {
 }
 
 Json::Value ConvertBackupOptions(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {".BackupOptions.Exclusions.ExcludeHidden"},
-      {".BackupOptions.Exclusions.ExcludeSystem"},
-      {".BackupOptions.Exclusions.ExclusionMasks", ConvertStringArray},
-      {".BackupOptions.Exclusions.InclusionMasks", ConvertStringArray},
+  static constexpr Field kProtectionFields[] = {
       {".BackupOptions.ArchiveProtection.Algorithm", AsEnum<kEncryptionAlgorithmNames>, "none"},
       {".BackupOptions.ArchiveProtection.UsePassword", ConvertScalar, false},
   };
-  return MapFields(unit, kFields);
+  PorJsonMapper mapper(unit);
+  mapper.MapFields(kExclusionFields);
+  mapper.MapFields(kProtectionFields);
+  return std::move(mapper).GetResult();
+}
+
+Json::Value ConvertBackupExclusions(const Por::ConstUnit& unit) {
+  return MapFields(unit, kExclusionFields);
 }
 
 Json::Value ConvertTenant(const Por::ConstUnit& unit) {
