@@ -96,10 +96,6 @@ std::string ReadUtf8String(const Por::ConstUnit& unit) {
   return text;
 }
 
-std::string ReadTextIfPresent(const Por::ConstUnit& unit) {
-  return Common::ConvertToUtf8(Por::Util::GetValueIfPresent<Common::String>(unit));
-}
-
 Json::Value ConvertScalar(const Por::ConstUnit& unit) {
   return Por::Visit(unit.GetUnit(), [](const auto& value) { return ValueToJson(value); });
 }

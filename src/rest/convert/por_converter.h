@@ -54,9 +54,6 @@ void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target
 // The value of a string unit, through the deserializer and with its errors.
 std::string ReadUtf8String(const Por::ConstUnit& unit);
 
-// As UTF-8; empty for a missing unit. Throws Por::kConversionFailed.
-std::string ReadTextIfPresent(const Por::ConstUnit& unit);
-
 // An error gives its error document. Nil, blobs, arrays and composites throw kNoJsonForm.
 Json::Value ConvertScalar(const Por::ConstUnit& unit);
 // Takes a dword only; throws Por::kConversionFailed.
