@@ -33,7 +33,7 @@ constexpr EnumName kTypeBySourceType[] = {
     {5, "systemState"}, {6, "exchange"}, {7, "exchangeMailbox"},
 };
 constexpr EnumName kTypeByRulesType[] = {{1, "disks"}, {3, "files"}};
-constexpr std::pair<std::string_view, std::string_view> kTypeByKind[] = {
+constexpr TextPair kTypeByKind[] = {
     {Gxt::kDisksKind, "disks"},
     {Gxt::kFilesKind, "files"},
     {Gxt::kCentralizedFilesKind, "files"},
@@ -55,18 +55,12 @@ using BackupType = std::optional<std::string_view>;
 
 BackupType TypeByNumber(const Por::ConstUnit& number, EnumNameTable types) {
   if (!number.Exists()) return {};
-  const auto row =
-      std::ranges::find(types, Por::Util::GetValue<Por::DWord>(number), &EnumName::value);
-  return row != types.end() ? BackupType(row->name) : std::nullopt;
+  return FindEnumName(Por::Util::GetValue<Por::DWord>(number), types);
 }
 
 BackupType TypeByKind(const Por::ConstUnit& unit) {
   if (!unit.Exists()) return {};
-  const std::string text = ReadUtf8String(unit);
-  for (const auto& [kind, type] : kTypeByKind) {
-    if (kind == text) return type;
-  }
-  return "unknown";
+  return FindValue(ReadUtf8String(unit), kTypeByKind).value_or("unknown");
 }
 
 bool IncludesMachine(const Por::ConstUnit& inclusions) {

@@ -30,13 +30,10 @@ constexpr std::pair<const char*, const char*> kOsNumbers[] = {
 Json::Value ReadAddress(const ConstUnit& address) { return GetTextOr(address); }
 
 std::string FamilyOf(DWord type) {
-  const EnumName* family = std::ranges::find(kOsFamilies, type, &EnumName::value);
-  if (family == std::end(kOsFamilies)) {
-    ZQM_LOG_ERROR("Unsupported OS type %li received from sync",
-                  long{static_cast<std::int32_t>(type)});
-    family = std::begin(kOsFamilies);
-  }
-  return std::string(family->name);
+  if (const auto family = ZqmRestApi::FindEnumName(type, kOsFamilies)) return std::string(*family);
+  ZQM_LOG_ERROR("Unsupported OS type %li received from sync",
+                long{static_cast<std::int32_t>(type)});
+  return std::string(kOsFamilies[0].name);
 }
 
 }  // namespace
