@@ -53,12 +53,12 @@ void AppendAgents(const ConstUnit& agents, Json::Value& list) {
   if (!agents) return;
   for (std::uint64_t i = 0; i < agents.GetArraySize(); ++i) {
     const ConstUnit agent = agents.GetElement(i).ToConstUnit();
-    const std::string name = GetTextOr(agent.Get("Name"), {});
+    const std::string name = Por::Util::GetTextOr(agent.Get("Name"));
     if (name.empty() || !agent.Has("VdlID")) continue;
     Json::Value& entry = list.append(Json::objectValue);
-    entry["id"] = GetTextOr(agent.Get("VdlID"), {});
+    entry["id"] = Por::Util::GetTextOr(agent.Get("VdlID"));
     entry["name"] = name;
-    entry["version"] = GetTextOr(agent.Get("Version"), {});
+    entry["version"] = Por::Util::GetTextOr(agent.Get("Version"));
   }
 }
 

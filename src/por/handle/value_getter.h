@@ -2,6 +2,7 @@
 // from a dword unit only, not from a word.
 #pragma once
 
+#include <string>
 #include <type_traits>
 
 #include "por/handle/const_unit.h"
@@ -49,6 +50,10 @@ template <PlainType T>
 T GetValueIfPresent(const ConstUnit& handle) {
   return handle.Exists() ? GetValue<T>(handle) : T();
 }
+
+// The text of a property as UTF-8, or `fallback` when there is none. Throws kConversionFailed, as
+// GetValue does, when it holds no text.
+std::string GetTextOr(const ConstUnit& property, const std::string& fallback = {});
 
 // Writes in place, so the traits stay. Throws kTypeMismatch.
 template <PlainType T>

@@ -46,11 +46,6 @@ std::string GetTextSetting(const char* key) {
   return text;
 }
 
-std::string GetTextOr(const Por::ConstUnit& property, const std::string& fallback) {
-  if (!property.Exists()) return fallback;
-  return Common::ConvertToUtf8(Por::Util::GetValue<Common::String>(property));
-}
-
 bool UsesOstrelRegistration(const char* logPrefix) {
   bool enabled = false;
   GetSetting("ostrel_registration", enabled, true);
@@ -81,7 +76,7 @@ void CheckAndFixRegistrationInfo(const std::string& environment,
 
   using Por::Util::GetValueIfPresent;
   const Por::ConstUnit server = configuration.Get("RegistrationServer");
-  const std::string address = GetTextOr(server.Get("Address"), {});
+  const std::string address = Por::Util::GetTextOr(server.Get("Address"));
   if (!address.empty()) {
     ZQM_LOG_INFO("%s status: running, msg: reg address fixed: %s", kRegistrationLog,
                  Http::AddressForLog(address).c_str());

@@ -24,10 +24,6 @@ bool UsesOstrelRegistration(const char* logPrefix);
 // A setting that cannot be read leaves its field alone.
 void ReadRegistrationSettings(RegistrationRequest& request);
 
-// The text of a stored property, or `fallback` when there is none. Throws the conversion error that
-// names the property when it holds no text.
-std::string GetTextOr(const Por::ConstUnit& property, const std::string& fallback);
-
 // Some earlier builds did not record a cloud registration in full. This takes what they left out
 // from the stored agent configuration, if there is one. Throws Common::Error.
 void CheckAndFixRegistrationInfo(const std::string& environment,

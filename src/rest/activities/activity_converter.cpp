@@ -42,13 +42,9 @@ constexpr EnumName kActivityStatusNames[] = {
     {Status::kUnknown, "unknown"},
 };
 
-struct SourceKind {
-  std::string_view backupType;
-  const char* name;
-};
-
-// Close to the table behind a plan's "backupType", but callers rely on the differences.
-constexpr SourceKind kSourceKinds[] = {
+// Close to the table behind a plan's "backupType", but callers rely on the differences. The names
+// are literals, so each ends where a C string does.
+constexpr TextPair kSourceKinds[] = {
     {Dori::Gxt::kDisksKind, "disks"},
     {Dori::Gxt::kFilesKind, "files"},
     {Dori::Gxt::kCentralizedFilesKind, "files"},
@@ -68,9 +64,9 @@ const char* GetSourceKind(const ConstUnit& plan) {
         TextIfPresent(inclusions.GetElement(i).ToConstUnit().Get(".Key.ItemType"));
     if (type == "zqm::root" || type.starts_with("zqm::vm")) return "machines";
   }
-  const auto* const row = std::ranges::find(kSourceKinds, TextIfPresent(plan.Get(kBackupTypePath)),
-                                            &SourceKind::backupType);
-  return row != std::end(kSourceKinds) ? row->name : "unknown";
+  const std::string_view kind =
+      FindValue(TextIfPresent(plan.Get(kBackupTypePath)), kSourceKinds).value_or("unknown");
+  return kind.data();
 }
 
 // Empty when there is no such plan.

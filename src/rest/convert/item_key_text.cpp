@@ -11,6 +11,7 @@
 #include "por/handle/value_getter.h"
 #include "por/ops/properties.h"
 #include "por/ops/value_text.h"
+#include "rest/convert/por_converter.h"
 
 namespace ZqmRestApi {
 namespace {
@@ -20,10 +21,8 @@ using namespace Dori::Gxt;
 // A key unit's scalar properties as texts, by name.
 using Properties = std::map<Common::String, Common::String>;
 
-struct ShortName {
-  std::string_view full;
-  std::string_view brief;
-};
+// A full name and its brief form.
+using ShortName = TextPair;
 
 constexpr ShortName kItemTypeShortNames[] = {
     {kPhysicalInstanceType, "phm"},
@@ -40,13 +39,12 @@ constexpr char kUrlType[] = "url";
 
 // Empty when the table has none.
 std::string_view BriefName(std::span<const ShortName> table, std::string_view full) {
-  const auto row = std::ranges::find(table, full, &ShortName::full);
-  return row != table.end() ? row->brief : "";
+  return LookupValue(full, table);
 }
 
 std::string_view FullName(std::span<const ShortName> table, std::string_view brief) {
-  const auto row = std::ranges::find(table, brief, &ShortName::brief);
-  return row != table.end() ? row->full : "";
+  const auto row = std::ranges::find(table, brief, &ShortName::second);
+  return row != table.end() ? row->first : "";
 }
 
 Common::String PropertyNameOf(const Common::Guid& tag) { return Common::GuidToWideString(tag); }

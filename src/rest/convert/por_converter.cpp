@@ -70,9 +70,22 @@ struct ScalarInto {
 
 }  // namespace
 
-std::string LookupEnumName(std::uint32_t value, EnumNameTable names, std::string_view fallback) {
+std::optional<std::string_view> FindEnumName(std::uint32_t value, EnumNameTable names) {
   const auto row = std::ranges::find(names, value, &EnumName::value);
-  return std::string(row != names.end() ? row->name : fallback);
+  return row != names.end() ? std::optional(row->name) : std::nullopt;
+}
+
+std::string LookupEnumName(std::uint32_t value, EnumNameTable names, std::string_view fallback) {
+  return std::string(FindEnumName(value, names).value_or(fallback));
+}
+
+std::optional<std::string_view> FindValue(std::string_view key, std::span<const TextPair> pairs) {
+  const auto row = std::ranges::find(pairs, key, &TextPair::first);
+  return row != pairs.end() ? std::optional(row->second) : std::nullopt;
+}
+
+std::string_view LookupValue(std::string_view key, std::span<const TextPair> pairs) {
+  return FindValue(key, pairs).value_or("");
 }
 
 void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target) {
@@ -94,10 +107,6 @@ std::string ReadUtf8String(const Por::ConstUnit& unit) {
   std::string text;
   Por::Serialization::DeserializeFromUnit(unit.GetUnit(), text, unit.GetFactory());
   return text;
-}
-
-std::string ReadTextIfPresent(const Por::ConstUnit& unit) {
-  return Common::ConvertToUtf8(Por::Util::GetValueIfPresent<Common::String>(unit));
 }
 
 Json::Value ConvertScalar(const Por::ConstUnit& unit) {

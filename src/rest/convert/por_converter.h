@@ -22,9 +22,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <json/value.h>
 
@@ -43,9 +45,18 @@ using ConvertFunction = Json::Value(const Por::ConstUnit& unit);
 using FilterFunction = bool(const Por::ConstUnit& unit, Json::Value& out);
 using Converter = std::function<ConvertFunction>;
 
-// The name in the first row with that value, else the fallback.
+// The name in the first row with that value, else nothing or the fallback.
+std::optional<std::string_view> FindEnumName(std::uint32_t value, EnumNameTable names);
 std::string LookupEnumName(std::uint32_t value, EnumNameTable names,
                            std::string_view fallback = "unknown");
+
+// A table of texts by text. Several values are joined by commas.
+using TextPair = std::pair<std::string_view, std::string_view>;
+
+// The value in the first row whose key is exactly `key`; nothing, or the empty text, when there is
+// none.
+std::optional<std::string_view> FindValue(std::string_view key, std::span<const TextPair> pairs);
+std::string_view LookupValue(std::string_view key, std::span<const TextPair> pairs);
 
 // A path that begins with "." leads through nested objects; any other is one key, dots and all.
 // Each key gets its first letter in lower case, so "ID" becomes "iD".
@@ -53,9 +64,6 @@ void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target
 
 // The value of a string unit, through the deserializer and with its errors.
 std::string ReadUtf8String(const Por::ConstUnit& unit);
-
-// As UTF-8; empty for a missing unit. Throws Por::kConversionFailed.
-std::string ReadTextIfPresent(const Por::ConstUnit& unit);
 
 // An error gives its error document. Nil, blobs, arrays and composites throw kNoJsonForm.
 Json::Value ConvertScalar(const Por::ConstUnit& unit);

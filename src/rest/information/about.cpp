@@ -36,9 +36,9 @@ class MachineManagementReader final : public Dml::ReportReader {
         continue;
       }
       Json::Value& json = agents[listed++];
-      json["id"] = ReadTextIfPresent(agent.Get("Id"));
-      json["name"] = ReadTextIfPresent(agent.Get("Name"));
-      json["version"] = ReadTextIfPresent(agent.Get("Version"));
+      json["id"] = Por::Util::GetTextOr(agent.Get("Id"));
+      json["name"] = Por::Util::GetTextOr(agent.Get("Name"));
+      json["version"] = Por::Util::GetTextOr(agent.Get("Version"));
     }
   }
 

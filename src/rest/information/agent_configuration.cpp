@@ -7,14 +7,6 @@
 namespace ZqmRestApi {
 namespace {
 
-std::string TextOrEmpty(const Por::ConstUnit& unit) {
-  try {
-    return unit.Exists() ? ReadUtf8String(unit) : std::string();
-  } catch (const Common::Error& cause) {
-    Por::Util::Detail::ThrowFailedToConvert(unit, cause);
-  }
-}
-
 std::uint32_t NumberOr(const Por::ConstUnit& unit, std::uint32_t absent) {
   return unit.Exists() ? Por::Util::GetValue<Por::DWord>(unit) : absent;
 }
@@ -23,9 +15,9 @@ std::uint32_t NumberOr(const Por::ConstUnit& unit, std::uint32_t absent) {
 
 void AgentConfigurationReader::Read(const Por::View::Unit& row) {
   const Por::ConstUnit configuration(&row);
-  managementServerBuild = TextOrEmpty(configuration.Get(".ManagementServer.Build"));
+  managementServerBuild = Por::Util::GetTextOr(configuration.Get(".ManagementServer.Build"));
   managementServerType = NumberOr(configuration.Get(".ManagementServer.Type"), kNoServerType);
-  webServerAddress = TextOrEmpty(configuration.Get(".WebServer.Address"));
+  webServerAddress = Por::Util::GetTextOr(configuration.Get(".WebServer.Address"));
   webServerPort = NumberOr(configuration.Get(".WebServer.Port"), 0);
 }
 

@@ -33,7 +33,7 @@ constexpr EnumName kTypeBySourceType[] = {
     {5, "systemState"}, {6, "exchange"}, {7, "exchangeMailbox"},
 };
 constexpr EnumName kTypeByRulesType[] = {{1, "disks"}, {3, "files"}};
-constexpr std::pair<std::string_view, std::string_view> kTypeByKind[] = {
+constexpr TextPair kTypeByKind[] = {
     {Gxt::kDisksKind, "disks"},
     {Gxt::kFilesKind, "files"},
     {Gxt::kCentralizedFilesKind, "files"},
@@ -43,23 +43,24 @@ constexpr std::pair<std::string_view, std::string_view> kTypeByKind[] = {
     {Gxt::kSystemStateKind, "systemState"},
 };
 
+constexpr Field kExclusionFields[] = {
+    {".BackupOptions.Exclusions.ExcludeHidden"},
+    {".BackupOptions.Exclusions.ExcludeSystem"},
+    {".BackupOptions.Exclusions.ExclusionMasks", ConvertStringArray},
+    {".BackupOptions.Exclusions.InclusionMasks", ConvertStringArray},
+};
+
 // Empty when what was looked at does not decide.
 using BackupType = std::optional<std::string_view>;
 
 BackupType TypeByNumber(const Por::ConstUnit& number, EnumNameTable types) {
   if (!number.Exists()) return {};
-  const auto row =
-      std::ranges::find(types, Por::Util::GetValue<Por::DWord>(number), &EnumName::value);
-  return row != types.end() ? BackupType(row->name) : std::nullopt;
+  return FindEnumName(Por::Util::GetValue<Por::DWord>(number), types);
 }
 
 BackupType TypeByKind(const Por::ConstUnit& unit) {
   if (!unit.Exists()) return {};
-  const std::string text = ReadUtf8String(unit);
-  for (const auto& [kind, type] : kTypeByKind) {
-    if (kind == text) return type;
-  }
-  return "unknown";
+  return FindValue(ReadUtf8String(unit), kTypeByKind).value_or("unknown");
 }
 
 bool IncludesMachine(const Por::ConstUnit& inclusions) {
@@ -117,15 +118,18 @@ Json::Value ConvertProtectionPlan(const Por::ConstUnit& plan) {
 }
 
 Json::Value ConvertBackupOptions(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {".BackupOptions.Exclusions.ExcludeHidden"},
-      {".BackupOptions.Exclusions.ExcludeSystem"},
-      {".BackupOptions.Exclusions.ExclusionMasks", ConvertStringArray},
-      {".BackupOptions.Exclusions.InclusionMasks", ConvertStringArray},
+  static constexpr Field kProtectionFields[] = {
       {".BackupOptions.ArchiveProtection.Algorithm", AsEnum<kEncryptionAlgorithmNames>, "none"},
       {".BackupOptions.ArchiveProtection.UsePassword", ConvertScalar, false},
   };
-  return MapFields(unit, kFields);
+  PorJsonMapper mapper(unit);
+  mapper.MapFields(kExclusionFields);
+  mapper.MapFields(kProtectionFields);
+  return std::move(mapper).GetResult();
+}
+
+Json::Value ConvertBackupExclusions(const Por::ConstUnit& unit) {
+  return MapFields(unit, kExclusionFields);
 }
 
 Json::Value ConvertTenant(const Por::ConstUnit& unit) {

@@ -23,6 +23,9 @@ ConvertFunction ConvertBackupKind;
 ConvertFunction ConvertAlarm;
 // Always tells of the archive's protection.
 ConvertFunction ConvertBackupOptions;
+// The part of ConvertBackupOptions that tells of the exclusions, read without the rest of the
+// options; null when the options have none.
+ConvertFunction ConvertBackupExclusions;
 ConvertFunction ConvertTenant;
 ConvertFunction ConvertPlanSource;
 ConvertFunction ConvertPlanLocation;

@@ -12,14 +12,10 @@
 
 namespace ZqmRestApi::RecoveryPoints {
 
-// Several values are joined by commas.
-using Pair = std::pair<std::string_view, std::string_view>;
+using Pair = TextPair;
 using Names = std::set<std::string, std::less<>>;
 
-// Keys are compared exactly. The first gives nothing for an unknown key, the others an empty
-// result.
-std::optional<std::string_view> FindValue(std::string_view key, std::span<const Pair> pairs);
-std::string_view LookupValue(std::string_view key, std::span<const Pair> pairs);
+// The names that LookupValue gives, cut at the commas; empty for an unknown key.
 Names LookupNames(std::string_view key, std::span<const Pair> pairs);
 
 inline constexpr EnumName kDataTypeNames[] = {

@@ -87,7 +87,7 @@ Json::Value ConvertInstance(const ConstUnit& instance, const Dml::SynchronousDat
       IsProtected(id, store) ? GetValue<DWord>(instance.Get("Status")) : kNotProtected,
       kStatusNames);
   json["type"] = LookupEnumName(GetValueIfPresent<DWord>(instance.Get("Type")), kTypeNames);
-  json["title"] = ReadTextIfPresent(instance.Get("FullPath"));
+  json["title"] = Por::Util::GetTextOr(instance.Get("FullPath"));
   for (const FieldPath& time : kTimes) {
     json[std::string(time.json)] =
         Http::UnixTimeToJson(GetValueIfPresent<Por::SQWord>(instance.Get(time.por)));

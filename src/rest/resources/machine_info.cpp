@@ -11,9 +11,9 @@ namespace {
 
 using Por::ConstUnit;
 using Por::DWord;
+using Por::Util::GetTextOr;
 using Por::Util::GetValueIfPresent;
 using ZqmRestApi::EnumName;
-using ZqmRestApi::ReadTextIfPresent;
 
 constexpr EnumName kOsFamilies[] = {
     {1, "Unknown"}, {2, "Windows"}, {3, "Windows"}, {4, "Linux"}, {5, "MacOSX"}};
@@ -27,14 +27,13 @@ constexpr std::pair<const char*, const char*> kOsNumbers[] = {
     {"SKU", "stockKeepingUnit"},
 };
 
+Json::Value ReadAddress(const ConstUnit& address) { return GetTextOr(address); }
+
 std::string FamilyOf(DWord type) {
-  const EnumName* family = std::ranges::find(kOsFamilies, type, &EnumName::value);
-  if (family == std::end(kOsFamilies)) {
-    ZQM_LOG_ERROR("Unsupported OS type %li received from sync",
-                  long{static_cast<std::int32_t>(type)});
-    family = std::begin(kOsFamilies);
-  }
-  return std::string(family->name);
+  if (const auto family = ZqmRestApi::FindEnumName(type, kOsFamilies)) return std::string(*family);
+  ZQM_LOG_ERROR("Unsupported OS type %li received from sync",
+                long{static_cast<std::int32_t>(type)});
+  return std::string(kOsFamilies[0].name);
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ Json::Value MachineInfoToOsJson(const ConstUnit& info) {
   const ConstUnit os = info.Get("OS");
   if (!os) return json;
 
-  json["name"] = ReadTextIfPresent(os.Get("Name"));
+  json["name"] = GetTextOr(os.Get("Name"));
   json["family"] = FamilyOf(GetValueIfPresent<DWord>(os.Get("OSType")));
   const auto architecture = GetValueIfPresent<DWord>(os.Get("ArchitectureEdition"));
   json["arch"] = architecture < std::size(kArchitectures) ? kArchitectures[architecture] : "";
@@ -60,12 +59,12 @@ Json::Value MachineInfoToHardwareJson(const ConstUnit& info) {
 
   json["memorySize"] = Json::UInt64{GetValueIfPresent<Por::QWord>(hardware.Get("MemorySize"))};
   json["processorFrequency"] = GetValueIfPresent<DWord>(hardware.Get("ProcessorFrequency"));
-  json["processorName"] = ReadTextIfPresent(hardware.Get("ProcessorName"));
+  json["processorName"] = GetTextOr(hardware.Get("ProcessorName"));
   if (const ConstUnit chassis = hardware.Get("Chassis"))
     json["chassis"] = ZqmRestApi::ConvertEnum(chassis, kChassis);
   if (const ConstUnit addresses = hardware.Get("MacAddresses"); addresses.IsArray()) {
     json["macAddresses"] = addresses.GetArraySize() != 0
-                               ? ZqmRestApi::ProcessArray(addresses, ReadTextIfPresent)
+                               ? ZqmRestApi::ProcessArray(addresses, ReadAddress)
                                : Json::arrayValue;
   }
   return json;

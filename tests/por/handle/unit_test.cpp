@@ -138,6 +138,21 @@ TEST(UnitHandle, ErrorsNameTheFailedAccess) {
   EXPECT_NE(text.find(u" 2147483648"), text.npos);
 }
 
+TEST(UnitHandle, TextIsTheValueTheFallbackOrAFailureThatNamesTheProperty) {
+  const Unit root;
+  root.Get(".A.Text").SetString("é");
+  root.Get(".A.Number").SetDWord(5);
+  const ConstUnit reader = root;
+  EXPECT_EQ(Util::GetTextOr(reader.Get(".A.Text"), "x"), "é");
+  EXPECT_EQ(Util::GetTextOr(reader.Get(".A.Missing"), "x"), "x");
+  EXPECT_EQ(Util::GetTextOr(reader.Get(".A.Missing")), "");
+  const Common::Error error =
+      Testing::ThrownBy([&] { return Util::GetTextOr(reader.Get(".A.Number")); });
+  EXPECT_TRUE(Testing::HasCode(error, kConversionFailed));
+  EXPECT_NE(error.GetText().find(u".A.Number"), Common::String::npos);
+  EXPECT_TRUE(Testing::HasCode(error.GetCause(), kTypeMismatch));
+}
+
 TEST(UnitHandle, TraitsAccumulateWithoutDuplicates) {
   Unit unit(kNilTag);
   for (const char* text : {"a", "b", "a"}) unit.GetTrait("Tag").Set(text);

@@ -30,6 +30,19 @@ TEST(PorConverter, ScalarsKeepTheirValueAndSign) {
   }
 }
 
+TEST(PorConverter, ATableLookUpTakesTheFirstRowWithTheKey) {
+  static constexpr TextPair kTexts[] = {{"a", "x"}, {"b", "y"}, {"a", "z"}};
+  EXPECT_EQ(FindEnumName(1, kNames), "one");
+  EXPECT_EQ(FindEnumName(3, kNames), std::nullopt);
+  EXPECT_EQ(LookupEnumName(5, kNames), "five");
+  EXPECT_EQ(LookupEnumName(3, kNames), "unknown");
+  EXPECT_EQ(LookupEnumName(3, kNames, ""), "");
+  EXPECT_EQ(FindValue("a", kTexts), "x");
+  EXPECT_EQ(FindValue("A", kTexts), std::nullopt);
+  EXPECT_EQ(LookupValue("b", kTexts), "y");
+  EXPECT_EQ(LookupValue("c", kTexts), "");
+}
+
 TEST(PorConverter, OnlyALeadingDotNestsAndOnlyFirstLettersChange) {
   Json::Value document;
   for (const char* path : {"A.B", ".Top.ParentID", ".Top.Deep.ID", ".Single"}) {

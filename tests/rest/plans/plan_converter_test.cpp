@@ -61,6 +61,20 @@ TEST(PlanConverter, PlanShowsItsOptionsTenantSourcesAndLocations) {
                             "cleanup":{"type":"keepForever"}}]}})"));
 }
 
+TEST(PlanConverter, ExclusionsAreTheExclusionsOfTheOptionsAndNothingElse) {
+  const Por::Unit withExclusions = UnitWith({
+      {".BackupOptions.Exclusions.ExcludeSystem", false},
+      {".BackupOptions.Exclusions.InclusionMasks", Array({u"*.doc"})},
+      {".BackupOptions.ArchiveProtection.Algorithm", 3u},
+  });
+  EXPECT_TRUE(SameJson(ConvertBackupExclusions(withExclusions), R"({"backupOptions":{
+      "exclusions":{"excludeSystem":false, "inclusionMasks":["*.doc"]}}})"));
+  const Por::Unit without = UnitWith({{".BackupOptions.ArchiveProtection.UsePassword", true}});
+  EXPECT_TRUE(ConvertBackupExclusions(without).isNull());
+  EXPECT_TRUE(SameJson(ConvertBackupOptions(without), R"({"backupOptions":{
+      "archiveProtection":{"algorithm":"none", "usePassword":true}}})"));
+}
+
 TEST(PlanConverter, SchemeShowsAllItsFields) {
   const Por::Unit scheme = UnitWith({
       {"Type", 11u},
