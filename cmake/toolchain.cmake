@@ -14,12 +14,11 @@ option(ZQM_WARNINGS_AS_ERRORS "Fail the build on any warning" OFF)
 if(ZQM_WARNINGS_AS_ERRORS)
   add_compile_options(-Werror)
 endif()
-# Aggregates leave members to their defaults by design, which both compilers take for an omission.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-Wsuggest-override -Wno-missing-field-initializers)
+  add_compile_options(-Wsuggest-override)
 else()
   # Common::Error has a virtual function only to fix where its type is defined.
-  add_compile_options(-Wno-delete-non-abstract-non-virtual-dtor -Wno-missing-field-initializers)
+  add_compile_options(-Wno-delete-non-abstract-non-virtual-dtor)
 endif()
 
 # Source locations name files relative to src/. ccache hands the compiler relative paths, so both
@@ -50,7 +49,9 @@ endif()
 # zqm_false_positive(<warning> <source>...)
 #
 # Silences a warning of g++ in the sources of the current folder where it raises it for correct
-# code, inside the standard library. Other compilers keep it.
+# code: inside the standard library, or for a designated initializer that leaves members to their
+# defaults. Other compilers keep it. An initializer that lists members by position and leaves some
+# out names them all instead, or its type gives them defaults, since both compilers warn of it.
 function(zqm_false_positive warning)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-${warning})

@@ -8,11 +8,12 @@
 
 namespace Host {
 
-// A response that no longer refers to the plug-in.
+// A response that no longer refers to the plug-in. Every member has a default, so that most replies
+// give the status alone: {Http::Status::kNotFound}.
 struct Reply {
   std::uint16_t status = 0;
-  Http::HeaderMap headers;
-  std::string body;
+  Http::HeaderMap headers{};
+  std::string body{};
 };
 
 // Calls the handler and waits for its answer. 500 when it fails, throws or gives no response.

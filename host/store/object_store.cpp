@@ -27,7 +27,7 @@ void ObjectStore::Transaction::Put(const Por::View::Unit& object) {
 }
 
 void ObjectStore::Transaction::Erase(const Por::View::Unit& object) {
-  steps_.push_back({IdentityOf(object)});
+  steps_.push_back({IdentityOf(object), {}, {}});
 }
 
 void ObjectStore::Transaction::EraseMatching(const Dml::ViewSpec& view) {
@@ -62,7 +62,7 @@ ObjectStore::ObjectStore(Database& database, const Seed& seed) : database_(datab
 void ObjectStore::Load() {
   database_.Execute(
       "SELECT number, stamp, unit FROM objects", {}, [this](const Database::Row& stored) {
-        Row row{stored.Integer(0), stored.Integer(1)};
+        Row row{stored.Integer(0), stored.Integer(1), {}};
         try {
           row.object = Decode(stored.Blob(2));
         } catch (const Common::Error&) {

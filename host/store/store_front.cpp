@@ -46,7 +46,7 @@ class Mailbox {
   void Post(const Object& before, const Object& after) {
     News news;
     try {
-      news = {IfMatching(before), IfMatching(after)};
+      news = {IfMatching(before), IfMatching(after), {}};
       if (!news.before && !news.after) return;
     } catch (const Common::Error& error) {
       news.failure = error;

@@ -92,9 +92,9 @@ ArchiveLocator ParseArchiveLocator(StringView text) {
   if (!text.starts_with(kLocatorPrefix)) return {};
   text.remove_prefix(kLocatorPrefix.size());
   const std::size_t question = text.find(u'?');
-  if (question == StringView::npos) return {SplitElements(text.substr(0, text.find(u'#')))};
+  if (question == StringView::npos) return {SplitElements(text.substr(0, text.find(u'#'))), {}};
 
-  ArchiveLocator locator{SplitElements(text.substr(0, question))};
+  ArchiveLocator locator{SplitElements(text.substr(0, question)), {}};
   const StringView query = text.substr(question + 1);
   try {
     Common::ParseQueryString(Common::DecodeEscapedString(query.substr(0, query.find(u'#'))),

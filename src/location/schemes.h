@@ -14,7 +14,7 @@ struct Place {
   Common::String ToText() const { return Common::String(scheme).append(u":").append(path); }
 
   Common::StringView scheme;
-  Common::StringView path;
+  Common::StringView path{};  // Often left out: the scheme alone names the place.
 };
 
 // The virtual file system: the query of its URIs carries the real location.

@@ -12,9 +12,10 @@ namespace ChildProcess {
 
 enum class RedirectionKind : std::uint32_t { Inherit, Null, File, Pipe };
 
+// Every member of these two has a default, so that {RedirectionKind::Pipe} is a redirection.
 struct InputRedirection {
   RedirectionKind kind = RedirectionKind::Inherit;
-  Common::String path;
+  Common::String path{};
 };
 
 struct Redirection {
@@ -23,9 +24,9 @@ struct Redirection {
   }
 
   RedirectionKind kind = RedirectionKind::Inherit;
-  Common::String path;  // The file is created or emptied.
+  Common::String path{};  // The file is created or emptied.
   // Written by a thread of its own until Wait returns. Its errors are only traced.
-  std::shared_ptr<File::o_file> sink;
+  std::shared_ptr<File::o_file> sink{};
 };
 
 struct ProcessOptions {

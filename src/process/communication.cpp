@@ -59,7 +59,7 @@ void OutputCommunicationLogic::Communicate() {
 }
 
 bool OutputCommunicationLogic::AwaitOutput() const {
-  pollfd sources[] = {{stop_.Get(), POLLIN}, {pipe_.Get(), POLLIN}};
+  pollfd sources[] = {{stop_.Get(), POLLIN, 0}, {pipe_.Get(), POLLIN, 0}};
   TEMP_FAILURE_RETRY(poll(sources, std::size(sources), -1));
   return sources[0].revents == 0;
 }

@@ -170,7 +170,7 @@ TEST_F(Registration, BesideAnAgentCoreOnlyAServerlessAgentWritesTheSettings) {
 
 TEST_F(Registration, ASettingThatCannotBeEmptiedFailsTheCleanUpAfterTheOthers) {
   WriteRegistrationSettings("h", 1, kCloud);
-  Credentials()->SaveClient({}, {}, {"id", "secret"});
+  Credentials()->SaveClient({}, {}, {.ClientId = "id", .ClientSecret = "secret"});
   settings_.locked = kAddressSetting;
   EXPECT_ERROR(UnregisterAgent("", services_), Common::kOperationFailed);
   EXPECT_EQ(GetTextSetting(kPortSetting) + GetTextSetting(kEnvironmentSetting), "");
@@ -204,7 +204,7 @@ TEST_F(Registration, TheCleanUpTakesBackAllButTheKeys) {
 
 TEST_F(Registration, AClientWithoutItsOwnTokenIsDeletedOnlyWithTheCallers) {
   WriteRegistrationSettings("h", 1, kCloud);
-  Credentials()->SaveClient({}, {}, {"id", "secret"});
+  Credentials()->SaveClient({}, {}, {.ClientId = "id", .ClientSecret = "secret"});
   EXPECT_EQ(Unregister(RegistrationRequest(), services_, {})->GetStatus(), 406);
 
   server_.requests.clear();

@@ -17,7 +17,7 @@ std::shared_ptr<Job> Journal::Execute(ActionHandler& handler) {
 
   using Waiter = std::shared_ptr<WaitCompletionHandler>;
   using Data = Detail::ConsolidatedData<std::shared_ptr<ActionSequence>, Waiter, Waiter>;
-  const auto data = std::make_shared<Data>(Data{head_, completionWaiter_, resultWaiter_});
+  const auto data = std::make_shared<Data>(Data{head_, completionWaiter_, resultWaiter_, {}});
   return AttachLifeCycleData(ActionSequence::StartJob(*head_, IsCyclic(), *effective), data);
 }
 

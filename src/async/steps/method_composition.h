@@ -19,12 +19,13 @@ class ObjectMethodComposition : public JobComposition<T> {
   using StepMethod = Step (T::*)();
 
   // Performs the action, if there is one, and goes on with `next` after a success. With neither an
-  // action nor a next step, or with an error and no action, the job ends with `error`.
+  // action nor a next step, or with an error and no action, the job ends with `error`. Every member
+  // has a default, so that a step names only those it uses.
   struct Step {
     typename JobComposition<T>::ActionMethod action = nullptr;
-    std::shared_ptr<Action> actionObject;
+    std::shared_ptr<Action> actionObject{};
     StepMethod next = nullptr;
-    Common::Error error;
+    Common::Error error{};
   };
 
   // Runs the steps up to the first action on this thread. A Common::Error that a step throws is

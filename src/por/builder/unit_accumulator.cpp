@@ -107,7 +107,7 @@ UnitAccumulator::Frame& UnitAccumulator::Push(State state, const Title& name,
   if (frames_.size() == kMaxDepth) {
     throw MakeModuleError(kInvalidAccess, FormatMessage(BuilderTooDeepKey, kMaxDepth));
   }
-  return frames_.emplace_back(Frame{state, name, unit});
+  return frames_.emplace_back(Frame{state, name, unit, nullptr});
 }
 
 }  // namespace Por::Util

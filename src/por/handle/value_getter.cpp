@@ -5,9 +5,20 @@
 
 namespace Por::Util {
 
+std::string GetText(const View::Unit& unit) {
+  return Common::ConvertToUtf8(GetValue<Common::String>(unit));
+}
+
+std::string GetText(const ConstUnit& handle) {
+  try {
+    return GetText(handle.GetUnit());
+  } catch (const Common::Error& error) {
+    Detail::ThrowFailedToConvert(handle, error);
+  }
+}
+
 std::string GetTextOr(const ConstUnit& property, const std::string& fallback) {
-  if (!property.Exists()) return fallback;
-  return Common::ConvertToUtf8(GetValue<Common::String>(property));
+  return property.Exists() ? GetText(property) : fallback;
 }
 
 namespace Detail {

@@ -51,8 +51,15 @@ T GetValueIfPresent(const ConstUnit& handle) {
   return handle.Exists() ? GetValue<T>(handle) : T();
 }
 
-// The text of a property as UTF-8, or `fallback` when there is none. Throws kConversionFailed, as
-// GetValue does, when it holds no text.
+// The text of a string unit as UTF-8, up to its first NUL. Every reading of a text comes down to
+// this one. Throws kTypeMismatch.
+std::string GetText(const View::Unit& unit);
+
+// The same through a handle. Throws kConversionFailed, as GetValue does.
+std::string GetText(const ConstUnit& handle);
+
+// The text of a property, or `fallback` when there is none. Throws as GetText does when it holds no
+// text.
 std::string GetTextOr(const ConstUnit& property, const std::string& fallback = {});
 
 // Writes in place, so the traits stay. Throws kTypeMismatch.

@@ -43,7 +43,7 @@ class PORDeserializer final : public PorAwareDeserializer {
   }
   void ReadValue(const SubjectInfo& subject, Blob& value) override { Read(subject, value); }
   void ReadValue(const SubjectInfo& subject, std::string& value) override {
-    value = Common::ConvertToUtf8(Util::GetValue<Common::String>(AcquireUnit(subject)));
+    value = Util::GetText(AcquireUnit(subject));
   }
   void ReadValue(const SubjectInfo& subject, SharedBlob& value) override {
     const Blob& bytes = Util::GetValue<Blob>(AcquireUnit(subject));

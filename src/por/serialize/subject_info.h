@@ -26,12 +26,13 @@ struct MetaInfoTrait {
 using MetaInfoList = std::shared_ptr<const std::vector<MetaInfoTrait>>;
 MetaInfoList MakeMetaInfo(std::initializer_list<MetaInfoTrait> traits);
 
-// Describes one subject (a structure) or one value.
+// Describes one subject (a structure) or one value. Every member has a default, so that most
+// records give the name alone: {"Name"}.
 struct SubjectInfo {
   std::string Name;           // A field name, one of the names below, or empty.
   std::uint64_t Version = 0;  // Of the subject's type; 0 for none.
-  MetaInfoList MetaInfo;
-  MetaInfoList AdditionalMetaInfo;  // Treated like MetaInfo, after it.
+  MetaInfoList MetaInfo{};
+  MetaInfoList AdditionalMetaInfo{};  // Treated like MetaInfo, after it.
 
   // Carried along for the client and never interpreted.
   std::uint8_t Flag = 0;

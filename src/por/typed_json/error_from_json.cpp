@@ -114,7 +114,7 @@ void ReadFields(const Json::Value& fields, const Json::Value& types, ErrorConten
 
 // One link of the chain.
 Common::Error ErrorFromJsonImpl(const Json::Value& document, Common::ErrorCode code) {
-  ErrorContent content{code};
+  ErrorContent content{.code = code};
   ReadLocation(Member(document, "src"), content);
   content.text = Common::ConvertFromUtf8(AsString(Member(document, "text")));
   ReadFields(Member(document, "fields"), Member(document, "types"), content);

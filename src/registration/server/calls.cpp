@@ -59,7 +59,7 @@ std::string TextOf(const Json::Value& object, std::string_view name) {
 }
 
 CallResult CheckStatus(const TransportResult& answer, const char* refusal) {
-  CallResult result{static_cast<std::uint16_t>(answer.code)};
+  CallResult result{.status = static_cast<std::uint16_t>(answer.code)};
   if (!result.Failed()) return {};
   result.text = refusal + BodyOf(answer);
   return result;

@@ -53,6 +53,7 @@ constexpr TextPair kSourceKinds[] = {
     {Dori::Gxt::kSystemStateKind, "systemState"},
 };
 
+// Not Por::Util::GetTextOr: a unit of another kind fails as ReadUtf8String fails, naming no path.
 std::string TextIfPresent(const ConstUnit& unit) {
   return unit ? ReadUtf8String(unit) : std::string();
 }

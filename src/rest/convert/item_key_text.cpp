@@ -63,8 +63,7 @@ const Common::String& MachineIdTagName() {
 // Not through a handle: a tag may have a name that no path can address.
 std::string ReadString(const Por::ConstUnit& key, const Common::String& name) {
   try {
-    const Por::View::Unit& value = Por::Util::GetPropertyValue(key.GetUnit(), name).GetValue();
-    return Common::ConvertToUtf8(Por::Util::GetValue<Common::String>(value));
+    return Por::Util::GetText(Por::Util::GetPropertyValue(key.GetUnit(), name).GetValue());
   } catch (const Common::Error& cause) {
     Por::Util::Detail::ThrowFailedToConvert(key.GetProperty(name), cause);
   }

@@ -62,7 +62,8 @@ std::string_view LookupValue(std::string_view key, std::span<const TextPair> pai
 // Each key gets its first letter in lower case, so "ID" becomes "iD".
 void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target);
 
-// The value of a string unit, through the deserializer and with its errors.
+// The value of a string unit, through the deserializer and with its errors: those of
+// Por::Util::GetText for the unit itself, which name no path.
 std::string ReadUtf8String(const Por::ConstUnit& unit);
 
 // An error gives its error document. Nil, blobs, arrays and composites throw kNoJsonForm.

@@ -37,9 +37,7 @@ std::uint32_t ReadNumber(const ConstUnit& value) {
 
 }  // namespace
 
-std::string ReadStringValue(const ConstUnit& unit) {
-  return Common::ConvertToUtf8(Por::Util::GetValue<Common::String>(unit));
-}
+std::string ReadStringValue(const ConstUnit& unit) { return Por::Util::GetText(unit); }
 
 std::optional<std::string> GetArchiveAttribute(const ConstUnit& attributes, std::string_view name) {
   const std::optional<ConstUnit> value = FindAttribute(attributes, name);

@@ -13,7 +13,7 @@
 
 namespace ZqmRestApi::RecoveryPoints {
 
-// As UTF-8.
+// Por::Util::GetText: as UTF-8, and a failure names the path.
 std::string ReadStringValue(const Por::ConstUnit& unit);
 
 // The value of the first attribute of that name.

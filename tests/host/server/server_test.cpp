@@ -32,7 +32,8 @@ class Client {
     }
     const sockaddr_in address{AF_INET,
                               htons(std::stoi(endpoint.substr(endpoint.find(':') + 1))),
-                              {htonl(INADDR_LOOPBACK)}};
+                              {htonl(INADDR_LOOPBACK)},
+                              {}};
     EXPECT_EQ(connect(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
               0);
     EXPECT_EQ(send(socket_.Get(), request.data(), request.size(), 0), std::ssize(request));

@@ -151,6 +151,21 @@ TEST(UnitHandle, TextIsTheValueTheFallbackOrAFailureThatNamesTheProperty) {
   EXPECT_TRUE(Testing::HasCode(error, kConversionFailed));
   EXPECT_NE(error.GetText().find(u".A.Number"), Common::String::npos);
   EXPECT_TRUE(Testing::HasCode(error.GetCause(), kTypeMismatch));
+
+  // GetText has no fallback, and without a handle there is no path to name.
+  EXPECT_EQ(Util::GetText(reader.Get(".A.Text")), "é");
+  EXPECT_EQ(Util::GetText(reader.Get(".A.Text").GetUnit()), "é");
+  for (const auto& [path, cause] :
+       {std::pair{".A.Number", kTypeMismatch}, {".A.Missing", kInvalidAccess}}) {
+    const Common::Error failure =
+        Testing::ThrownBy([&] { return Util::GetText(reader.Get(path)); });
+    EXPECT_TRUE(Testing::HasCode(failure, kConversionFailed)) << path;
+    EXPECT_NE(failure.GetText().find(Common::ToUtf16String(path)), Common::String::npos) << path;
+    EXPECT_TRUE(Testing::HasCode(failure.GetCause(), cause)) << path;
+  }
+  const Common::Error bare =
+      Testing::ThrownBy([&] { return Util::GetText(reader.Get(".A.Number").GetUnit()); });
+  EXPECT_EQ(bare.GetCode(), kTypeMismatch);
 }
 
 TEST(UnitHandle, TraitsAccumulateWithoutDuplicates) {

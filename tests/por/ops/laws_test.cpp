@@ -139,7 +139,7 @@ TEST(Laws, DispatchReachesTheCellOfEachPairOfKindsOnce) {
 // Turns events back into units.
 class Rebuilder final : public UnitWalker {
  public:
-  void BeginUnit() override { open_.push_back({std::exchange(next_, {})}); }
+  void BeginUnit() override { open_.push_back({std::exchange(next_, {}), nullptr}); }
   void EndUnit() override {
     auto [slot, unit] = std::move(open_.back());
     open_.pop_back();

@@ -98,6 +98,18 @@ TEST_F(Activities, SourceComesFromThePlan) {
   EXPECT_EQ(Read(1)["source"], "unknown");
 }
 
+TEST_F(Activities, APlanTextOfAnotherKindFailsTheReadWithTheBareMismatch) {
+  Put(MakeActivity(1, {{"Environment", Composite({{"ProtectionPlanID", Id(2)}})}}));
+  const Tree inclusion = Composite({{"Key", Composite({{"ItemType", 5u}})}});
+  const Tree options = Composite({{"SpecificParameters", Composite({{"BackupType", 5u}})}});
+  for (const auto& [name, value] :
+       {std::pair{"Target", Composite({{"Inclusions", Array({inclusion})}})},
+        {"Options", options}}) {
+    Put(Composite({{"ID", Id(2)}, {name, value}}).With("Is", u"Dori::Dto::ProtectionPlan"));
+    EXPECT_EQ(Call(GetActivityById, components_, {.id = IdText(1)}).Codes(), "0x00fa000a") << name;
+  }
+}
+
 TEST_F(Activities, ListsHoldBusinessActivitiesOfTheirStates) {
   EXPECT_EQ(Call(GetLastFinishedActivity, components_).json, ParseJson(R"({"total":0,"data":[]})"));
   for (std::uint32_t state = 0; state <= 6; ++state) PutIn(state, state, 20);

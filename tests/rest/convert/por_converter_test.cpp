@@ -96,6 +96,15 @@ TEST(PorConverter, TablesWriteTheirFallbacksAndFilterWhereTheyAreGiven) {
   EXPECT_EQ(Common::ConvertToUtf8(failure.GetText()), "Failed to convert unit at '.Deep.Kind'");
 }
 
+TEST(PorConverter, ATextReadThroughTheDeserializerFailsWithoutAPath) {
+  const Por::ConstUnit source = HandleOf(Composite({{"Text", u"é"}, {"Number", 5u}}));
+  EXPECT_EQ(ReadUtf8String(source.Get("Text")), "é");
+  for (const auto& [name, code] :
+       {std::pair{"Number", Por::kTypeMismatch}, {"Missing", Por::kInvalidAccess}}) {
+    EXPECT_EQ(ThrownBy([&] { return ReadUtf8String(source.Get(name)); }).GetCode(), code) << name;
+  }
+}
+
 TEST(PorConverter, EmptyArraysAreNullExceptThoseOfStrings) {
   const Por::ConstUnit empty = HandleOf(Array());
   EXPECT_TRUE(ProcessArray(empty, ConvertScalar).isNull());

@@ -19,7 +19,7 @@ std::unique_ptr<Http::Request> MakeRequest(const Input& input) {
 }
 
 Answer Call(Http::Server::RequestHandler& handler, const Input& input) {
-  Answer answer{Host::CallHandler(handler, MakeRequest(input))};
+  Answer answer{Host::CallHandler(handler, MakeRequest(input)), {}};
   const auto type = answer.headers.find(Http::kContentTypeHeader);
   if (type != answer.headers.end() && type->second == Http::kJsonContentType) {
     answer.json = ParseJson(answer.body);
