@@ -18,9 +18,7 @@ using Por::Util::GetValue;
 using Por::View::Property;
 using Por::View::Unit;
 
-std::string Unit2ItemTypeID(const Unit& unit) {
-  return Common::ConvertToUtf8(GetValue<Common::String>(unit));
-}
+std::string Unit2ItemTypeID(const Unit& unit) { return Por::Util::GetText(unit); }
 
 template <typename T>
 std::vector<T> ReadDistinct(const Unit& array, T (*convert)(const Unit&)) {
