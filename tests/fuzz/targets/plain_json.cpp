@@ -9,10 +9,9 @@
 #include "tests/support/json_identical.h"
 
 void Fuzz::Run(std::string_view input) {
-  Json::Value plain(Json::arrayValue);
+  Json::Value plain("untouched");
   if (!StrictJson::ReadPlainObject(input, plain)) {
-    Require(plain == Json::Value(Json::arrayValue),
-            "a text left to the general reader is not read");
+    Require(plain == "untouched", "a text left to the general reader is not read");
     return;
   }
   Json::Value general;
