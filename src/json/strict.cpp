@@ -9,6 +9,8 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
+#include "json/plain_reader.h"
+
 namespace StrictJson {
 namespace {
 
@@ -124,6 +126,11 @@ bool Parse(std::string_view text, Json::Value& out, std::string* errors) {
 }
 
 bool ParseUniqueMembers(std::string_view text, Json::Value& out) {
+  // Tokens are plain JSON, and a general reader costs more to make than to read one with.
+  return ReadPlainObject(text, out) || ParseUniqueMembersWithGeneralReader(text, out);
+}
+
+bool ParseUniqueMembersWithGeneralReader(std::string_view text, Json::Value& out) {
   // Reads what Json::Reader reads.
   static const Json::CharReaderBuilder kBuilder = [] {
     Json::CharReaderBuilder builder;

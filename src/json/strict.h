@@ -46,6 +46,9 @@ bool Parse(std::string_view text, Json::Value& out, std::string* errors = nullpt
 // As Parse, except that an object that names a member twice fails, and that an integer that fits in
 // 63 bits is signed.
 bool ParseUniqueMembers(std::string_view text, Json::Value& out);
+// The same, with the general reader even for plain JSON, which ParseUniqueMembers reads with
+// ReadPlainObject (json/plain_reader.h).
+bool ParseUniqueMembersWithGeneralReader(std::string_view text, Json::Value& out);
 
 // One line, and indented lines. Both end with a line feed.
 std::string WriteCompact(const Json::Value& value);

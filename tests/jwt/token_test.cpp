@@ -174,6 +174,10 @@ TEST(JwtDecode, RefusesMembersNamedTwiceAndCriticalExtensions) {
       {R"({"alg": "HS256", "crit": null})", kClaims},
       {kHeader, R"({"sub": "s", "sub": "admin"})"},
       {kHeader, R"({"sub": "s", "scope": [{"tid": "t", "role": "r", "role": "admin"}]})"},
+      // The same names, once written with an escape.
+      {R"({"alg": "HS256", "\u0061lg": "none"})", kClaims},
+      {R"({"alg": "HS256", "cr\u0069t": []})", kClaims},
+      {kHeader, R"({"sub": "s", "s\u0075b": "admin"})"},
   };
   for (const auto& [header, claims] : kCases) {
     EXPECT_ERROR(Decode(Raw(header, claims), HmacKey(), {}), kMalformedToken) << header << claims;

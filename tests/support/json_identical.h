@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include <json/value.h>
+
+namespace TestSupport {
+
+// Equal JSON that is also typed alike, which operator== alone does not show for an object's
+// members: 1 as Int is not 1 as UInt.
+inline bool IdenticalJson(const Json::Value& value, const Json::Value& other) {
+  if (value.type() != other.type() || value.size() != other.size()) return false;
+  if (value.isArray()) {
+    for (Json::ArrayIndex index = 0; index < value.size(); ++index) {
+      if (!IdenticalJson(value[index], other[index])) return false;
+    }
+    return true;
+  }
+  if (value.isObject()) {
+    for (auto member = value.begin(); member != value.end(); ++member) {
+      const std::string name = member.name();
+      const Json::Value* found = other.find(name.data(), name.data() + name.size());
+      if (found == nullptr || !IdenticalJson(*member, *found)) return false;
+    }
+    return true;
+  }
+  return value == other;
+}
+
+}  // namespace TestSupport
