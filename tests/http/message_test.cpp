@@ -57,7 +57,7 @@ TEST(StringStream, GrowsAndSurvivesAFormatterFailure) {
   EXPECT_EQ(stream.GetText(), text + "7");
 }
 
-TEST(Request, CopyForLogOutlivesTheRequestAndKeepsOnlyWhatTheLogNames) {
+TEST(Request, CopyForLogOutlivesTheRequest) {
   auto request = Testing::MakeRequest(
       {.query = "q", .body = "content", .headers = {{"A", "b"}}, .method = Method::Post});
   request->SetText("text");
@@ -69,8 +69,8 @@ TEST(Request, CopyForLogOutlivesTheRequestAndKeepsOnlyWhatTheLogNames) {
   std::string header;
   EXPECT_EQ(copy->GetId(), id);
   EXPECT_EQ(BuildRequestUriText(copy->GetMethod(), copy->GetUri()), "POST /test?q");
-  EXPECT_FALSE(copy->GetHeaders().Get("A", header));
-  EXPECT_EQ(ViewBody(copy->GetBody()), "");
+  EXPECT_TRUE(copy->GetHeaders().Get("A", header));
+  EXPECT_EQ(ViewBody(copy->GetBody()), "content");
   EXPECT_EQ(copy->GetText(), "");
   copy->SetBody(nullptr);
   EXPECT_EQ(copy->GetBody().GetData(Body::kWhole), nullptr);

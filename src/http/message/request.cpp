@@ -17,6 +17,9 @@ std::unique_ptr<SimpleRequest> CopyRequestForLog(const Request& request) {
   copy->GetUri().SetAuthority(uri.GetAuthority());
   copy->GetUri().SetPath(uri.GetPath());
   copy->GetUri().SetQuery(uri.GetQuery());
+
+  request.GetHeaders().Visit(copy->GetHeaders());
+  copy->SetBody(std::make_unique<StringBody>(std::string(ViewBody(request.GetBody()))));
   return copy;
 }
 

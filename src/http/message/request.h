@@ -65,9 +65,8 @@ class SimpleRequest : public Request {
 // "GET /api/zqm/account", with the URI as FormatUri writes it.
 std::string BuildRequestUriText(Method method, const Uri& uri);
 
-// A copy that serves the log once the request itself has been handed on: the id, the flag, the
-// method and the URI without its fragment, which is all that a log line names. It lacks the text,
-// the headers and the body, which would cost a copy on every request for nothing.
+// A copy that serves the log once the request itself has been handed on. It lacks the text and the
+// URI's fragment.
 std::unique_ptr<SimpleRequest> CopyRequestForLog(const Request& request);
 
 }  // namespace Http
