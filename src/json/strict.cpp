@@ -1,5 +1,6 @@
 #include "json/strict.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -55,9 +56,14 @@ const Json::Value* Find(const Json::Value& object, std::string_view name) {
   return RequireObject(object).find(name.data(), name.data() + name.size());
 }
 
-// As the library's writer quotes a text. Its own function for that stops at a NUL, which only the
-// writer's longer road passes.
+// As the library's writer quotes a text: printable ASCII as it stands, the rest by the library. Its
+// own function for that stops at a NUL, which only the writer's longer road passes.
 void AppendQuoted(const char* begin, const char* end, std::string& text) {
+  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
+  if (std::all_of(begin, end, plain)) {
+    text.append(1, '"').append(begin, end).append(1, '"');
+    return;
+  }
   if (std::memchr(begin, '\0', end - begin) == nullptr) {
     text += Json::valueToQuotedString(begin);
     return;

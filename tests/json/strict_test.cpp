@@ -100,6 +100,7 @@ TEST(StrictJson, CompactTextIsTheLibraryWritersText) {
            R"({"b": 1, "a": [1, 2.5, "x"], "A": {"": {}}, "é": "ü"})",
            R"(["\"\\\/\b\f\n\r\t", "\u0001\u001f\u007f", "\u00e9\u4e2d\ud83d\ude00"])",
            R"({"\u0000": "a\u0000b", "x\u0000y": ["\u0000"]})",
+           R"({"say \"hi\"": "a\\b"})",
        }) {
     values.push_back(Parsed(text));
   }
@@ -108,6 +109,12 @@ TEST(StrictJson, CompactTextIsTheLibraryWritersText) {
   values.emplace_back(Json::stringValue);
   values.emplace_back(Json::StaticString("static"));
   values.emplace_back(std::string("\xff\xfe bytes \xc3"));
+  std::string ascii;
+  for (char c = 0x01; c > 0; ++c) ascii += c;
+  values.emplace_back(ascii);
+  std::erase_if(ascii, [](char c) { return c < 0x20 || c == '"' || c == '\\'; });
+  values.emplace_back(ascii);
+  values.emplace_back("\x7f");
   Json::Value members;
   members[Json::StaticString("static")] = 1;
   members["made"] = Json::Value(Json::arrayValue);
