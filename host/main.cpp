@@ -12,6 +12,7 @@
 #include "host/app/application.h"
 #include "host/app/command_line.h"
 #include "host/app/hardening.h"
+#include "host/app/memory.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int Fail(std::string_view reason) {
 
 int main(int argc, char** argv) try {
   Host::MakeUndumpable();
+  Host::ReturnLargeBlocks();
   std::visit([](const auto& command) { Run(command); }, Host::ParseCommandLine(argc, argv));
   return EXIT_SUCCESS;
 } catch (const Common::Error& error) {

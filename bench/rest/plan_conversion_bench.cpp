@@ -1,6 +1,7 @@
 // The plan document, by the conversion that the plug-in has always had and by its own, on the plan
-// that the benchmark seeds hold and on a plan with every member. Compare the two in one run.
+// that the benchmark seeds hold, and the same written as text. Compare the two in one run.
 #include <benchmark/benchmark.h>
+#include <json/writer.h>
 
 #include "json/strict.h"
 #include "por/typed_json/json_to_unit.h"
@@ -24,7 +25,31 @@ void Convert(benchmark::State& state, Json::Value (*convert)(const Por::ConstUni
   for (auto _ : state) benchmark::DoNotOptimize(convert(unit));
 }
 
+// The same with the document written as a list writes it: by the JSON library's writer before, by
+// the plug-in's own now.
+void ConvertAndWriteBefore(benchmark::State& state) {
+  const Por::Unit unit = PlanOf(kSeededPlan);
+  Json::FastWriter writer;
+  writer.omitEndingLineFeed();
+  for (auto _ : state) {
+    std::string text;
+    text += writer.write(ZqmRestApi::Reference::ConvertProtectionPlan(unit));
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+void ConvertAndWriteNow(benchmark::State& state) {
+  const Por::Unit unit = PlanOf(kSeededPlan);
+  for (auto _ : state) {
+    std::string text;
+    StrictJson::AppendCompact(ZqmRestApi::ConvertProtectionPlan(unit), text);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
 BENCHMARK_CAPTURE(Convert, SeededBefore, ZqmRestApi::Reference::ConvertProtectionPlan, kSeededPlan);
 BENCHMARK_CAPTURE(Convert, SeededNow, ZqmRestApi::ConvertProtectionPlan, kSeededPlan);
+BENCHMARK(ConvertAndWriteBefore);
+BENCHMARK(ConvertAndWriteNow);
 
 }  // namespace

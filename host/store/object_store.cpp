@@ -1,5 +1,7 @@
 #include "host/store/object_store.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -44,6 +46,7 @@ bool ObjectStore::IsIn(Database& database) {
 }
 
 ObjectStore::ObjectStore(Database& database, const Seed& seed) : database_(database) {
+  bool seeded = false;
   // One transaction, so that a store whose seed failed is still new at the next start.
   database_.Transact([&] {
     if (IsIn(database_)) return;
@@ -55,8 +58,12 @@ ObjectStore::ObjectStore(Database& database, const Seed& seed) : database_(datab
       for (const Object& object : seed()) first.Put(*object);
     }
     Persist(first.steps_);
+    seeded = seed != nullptr;
   });
   Load();
+  // Reading and storing a seed frees far more than the store keeps, scattered among what it keeps,
+  // and the allocator would hold those pages for good.
+  if (seeded) malloc_trim(0);
 }
 
 void ObjectStore::Load() {

@@ -1,6 +1,8 @@
 #include "json/strict.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -54,6 +56,23 @@ const Json::Value& RequireObject(const Json::Value& value) {
 
 const Json::Value* Find(const Json::Value& object, std::string_view name) {
   return RequireObject(object).find(name.data(), name.data() + name.size());
+}
+
+// As the library's writer quotes a text: printable ASCII as it stands, the rest by the library. Its
+// own function for that stops at a NUL, which only the writer's longer road passes.
+void AppendQuoted(const char* begin, const char* end, std::string& text) {
+  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
+  if (std::all_of(begin, end, plain)) {
+    text.append(1, '"').append(begin, end).append(1, '"');
+    return;
+  }
+  if (std::memchr(begin, '\0', end - begin) == nullptr) {
+    text += Json::valueToQuotedString(begin);
+    return;
+  }
+  Json::FastWriter writer;
+  writer.omitEndingLineFeed();
+  text += writer.write(Json::Value(begin, end));
 }
 
 }  // namespace
@@ -149,12 +168,59 @@ bool ParseUniqueMembersWithGeneralReader(std::string_view text, Json::Value& out
   }
 }
 
-std::string WriteCompact(const Json::Value& value) { return Json::FastWriter().write(value); }
+std::string WriteCompact(const Json::Value& value) {
+  std::string text;
+  AppendCompact(value, text);
+  text += '\n';
+  return text;
+}
 
 void AppendCompact(const Json::Value& value, std::string& text) {
-  Json::FastWriter writer;
-  writer.omitEndingLineFeed();
-  text += writer.write(value);
+  switch (value.type()) {
+    case Json::nullValue:
+      text += "null";
+      return;
+    case Json::intValue:
+      text += Json::valueToString(value.asLargestInt());
+      return;
+    case Json::uintValue:
+      text += Json::valueToString(value.asLargestUInt());
+      return;
+    case Json::realValue:
+      text += Json::valueToString(value.asDouble());
+      return;
+    case Json::booleanValue:
+      text += value.asBool() ? "true" : "false";
+      return;
+    case Json::stringValue: {
+      const char* begin = nullptr;
+      const char* end = nullptr;
+      if (value.getString(&begin, &end)) AppendQuoted(begin, end, text);
+      return;
+    }
+    case Json::arrayValue: {
+      text += '[';
+      const Json::ArrayIndex size = value.size();
+      for (Json::ArrayIndex index = 0; index < size; ++index) {
+        if (index > 0) text += ',';
+        AppendCompact(value[index], text);
+      }
+      text += ']';
+      return;
+    }
+    case Json::objectValue:
+      text += '{';
+      for (auto member = value.begin(); member != value.end(); ++member) {
+        if (member != value.begin()) text += ',';
+        const char* end = nullptr;
+        const char* begin = member.memberName(&end);
+        AppendQuoted(begin, end, text);
+        text += ':';
+        AppendCompact(*member, text);
+      }
+      text += '}';
+      return;
+  }
 }
 
 std::string WriteStyled(const Json::Value& value) { return Json::StyledWriter().write(value); }

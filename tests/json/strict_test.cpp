@@ -1,9 +1,13 @@
 #include "json/strict.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <json/writer.h>
 
 namespace StrictJson {
 namespace {
@@ -72,6 +76,56 @@ TEST(StrictJson, BadTextIsRefusedWithAMessage) {
     std::string errors;
     EXPECT_FALSE(Parse(text, value, &errors));
     EXPECT_FALSE(errors.empty());
+  }
+}
+
+// The compact writers walk the tree themselves; each value comes out as the library's own writer
+// puts it.
+TEST(StrictJson, CompactTextIsTheLibraryWritersText) {
+  std::vector<Json::Value> values;
+  for (const char* text : {
+           "null",
+           "true",
+           "false",
+           "0",
+           "-9223372036854775808",
+           "18446744073709551615",
+           "0.1",
+           "-0.0",
+           "1e300",
+           "123456789.123456789",
+           "[]",
+           "{}",
+           "[[], {}, [null]]",
+           R"({"b": 1, "a": [1, 2.5, "x"], "A": {"": {}}, "é": "ü"})",
+           R"(["\"\\\/\b\f\n\r\t", "\u0001\u001f\u007f", "\u00e9\u4e2d\ud83d\ude00"])",
+           R"({"\u0000": "a\u0000b", "x\u0000y": ["\u0000"]})",
+           R"({"say \"hi\"": "a\\b"})",
+       }) {
+    values.push_back(Parsed(text));
+  }
+  values.emplace_back(std::nan(""));
+  values.emplace_back(-std::numeric_limits<double>::infinity());
+  values.emplace_back(Json::stringValue);
+  values.emplace_back(Json::StaticString("static"));
+  values.emplace_back(std::string("\xff\xfe bytes \xc3"));
+  std::string ascii;
+  for (char c = 0x01; c > 0; ++c) ascii += c;
+  values.emplace_back(ascii);
+  std::erase_if(ascii, [](char c) { return c < 0x20 || c == '"' || c == '\\'; });
+  values.emplace_back(ascii);
+  values.emplace_back("\x7f");
+  Json::Value members;
+  members[Json::StaticString("static")] = 1;
+  members["made"] = Json::Value(Json::arrayValue);
+  values.push_back(members);
+
+  for (const Json::Value& value : values) {
+    const std::string written = Json::FastWriter().write(value);
+    EXPECT_EQ(WriteCompact(value), written);
+    std::string appended = "[";
+    AppendCompact(value, appended);
+    EXPECT_EQ(appended, "[" + written.substr(0, written.size() - 1)) << written;
   }
 }
 

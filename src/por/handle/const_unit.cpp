@@ -87,6 +87,18 @@ Construction::UnitPtr ConstUnit::CopyWith(const Construction::UnitFactory& facto
 }
 
 ConstUnit ConstUnit::Get(std::string_view nameOrPath) const {
+  // A name or path of ASCII that needs no escaping is widened as it stands, in one allocation.
+  const bool named = nameOrPath.empty() || !Util::IsPathSeparator(nameOrPath.front());
+  if (std::ranges::all_of(nameOrPath,
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+      (!named || nameOrPath.find_first_of(".^") == std::string_view::npos)) {
+    Common::String path;
+    path.reserve(path_.size() + 1 + nameOrPath.size());
+    path.append(path_);
+    if (named) path += u'.';
+    path.append(nameOrPath.begin(), nameOrPath.end());
+    return At(std::move(path));
+  }
   Common::String text = Common::ToUtf16String(nameOrPath);
   if (text.empty() || !Util::IsPathSeparator(text.front())) {
     text = u'.' + Util::EscapePathComponent(std::move(text));

@@ -55,6 +55,26 @@ Json::Value ValueToJson(const Value& value) {
   }
 }
 
+// Where SetJsonByPath puts a value, made if need be.
+Json::Value& SlotAt(std::string_view path, Json::Value& target) {
+  if (!path.starts_with('.')) return target[ToKey(path)];
+  Json::Value* place = &target;
+  for (std::string_view rest = path.substr(1);;) {
+    const std::size_t end = std::min(rest.find('.'), rest.size());
+    place = &(*place)[ToKey(rest.substr(0, end))];
+    if (end == rest.size()) return *place;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+// What a field is where the source has nothing; a table's fallback is made only then.
+void WriteFallback(const Json::Value& fallback, std::string_view path, Json::Value& target) {
+  if (!fallback.isNull()) SlotAt(path, target) = fallback;
+}
+void WriteFallback(const Fallback& fallback, std::string_view path, Json::Value& target) {
+  if (Json::Value value = fallback.ToJson(); !value.isNull()) SlotAt(path, target).swap(value);
+}
+
 // Whether a converter takes the unit itself rather than a handle.
 template <typename Convert>
 constexpr bool kTakesUnit =
@@ -89,18 +109,7 @@ std::string_view LookupValue(std::string_view key, std::span<const TextPair> pai
 }
 
 void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target) {
-  if (!path.starts_with('.')) {
-    target[ToKey(path)] = std::move(value);
-    return;
-  }
-  Json::Value* place = &target;
-  for (std::string_view rest = path.substr(1);;) {
-    const std::size_t end = std::min(rest.find('.'), rest.size());
-    place = &(*place)[ToKey(rest.substr(0, end))];
-    if (end == rest.size()) break;
-    rest.remove_prefix(end + 1);
-  }
-  *place = std::move(value);
+  SlotAt(path, target).swap(value);
 }
 
 std::string ReadUtf8String(const Por::ConstUnit& unit) {
@@ -186,18 +195,17 @@ void PorJsonMapper::MapIf(FieldPath path, const Filter& filter, const Json::Valu
 void PorJsonMapper::MapFields(std::span<const Field> fields) {
   for (const Field& field : fields) {
     if (field.filter != nullptr) {
-      MapWith(field.path, field.fallback.ToJson(), field.filter);
+      MapWith(field.path, field.fallback, field.filter);
       continue;
     }
     if (field.convert == ConvertScalar) {
-      MapWith(field.path, field.fallback.ToJson(), ScalarInto());
+      MapWith(field.path, field.fallback, ScalarInto());
       continue;
     }
-    MapWith(field.path, field.fallback.ToJson(),
-            [&field](const Por::ConstUnit& unit, Json::Value& out) {
-              out = field.convert(unit);
-              return true;
-            });
+    MapWith(field.path, field.fallback, [&field](const Por::ConstUnit& unit, Json::Value& out) {
+      out = field.convert(unit);
+      return true;
+    });
   }
 }
 
@@ -221,7 +229,7 @@ const Por::View::Unit* PorJsonMapper::FindBelowSource(const FieldPath& path) {
   return parent_ != nullptr ? Por::Util::FindUnit(path.por.substr(path.parent), parent_) : nullptr;
 }
 
-void PorJsonMapper::MapWith(FieldPath path, const Json::Value& fallback, const auto& convert) {
+void PorJsonMapper::MapWith(FieldPath path, const auto& fallback, const auto& convert) {
   using Convert = std::decay_t<decltype(convert)>;
   const auto call = [&convert](const Por::ConstUnit& unit, Json::Value& out) {
     if constexpr (kTakesUnit<Convert>) {
@@ -234,9 +242,9 @@ void PorJsonMapper::MapWith(FieldPath path, const Json::Value& fallback, const a
   const auto mapByPath = [&] {
     const Por::ConstUnit unit = path.por.empty() ? source_ : source_.Get(path.por);
     if (!path.por.empty() && !unit.Exists()) {
-      if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
+      WriteFallback(fallback, path.json, result_);
     } else if (Json::Value value; call(unit, value)) {
-      SetJsonByPath(std::move(value), path.json, result_);
+      SlotAt(path.json, result_).swap(value);
     }
   };
   if (path.por.empty()) return mapByPath();
@@ -247,7 +255,7 @@ void PorJsonMapper::MapWith(FieldPath path, const Json::Value& fallback, const a
     const std::shared_ptr<const Por::View::Unit>& source = Resolved();
     const Por::View::Unit* unit = source != nullptr ? FindBelowSource(path) : nullptr;
     if (unit == nullptr) {
-      if (!fallback.isNull()) SetJsonByPath(fallback, path.json, result_);
+      WriteFallback(fallback, path.json, result_);
       return;
     }
     if constexpr (kTakesUnit<Convert>) {
@@ -258,7 +266,7 @@ void PorJsonMapper::MapWith(FieldPath path, const Json::Value& fallback, const a
   } catch (...) {
     return mapByPath();
   }
-  if (written) SetJsonByPath(std::move(value), path.json, result_);
+  if (written) SlotAt(path.json, result_).swap(value);
 }
 
 Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields) {

@@ -147,7 +147,8 @@ class PorJsonMapper {
 
  private:
   // `convert(handle, out)` returns false to have nothing written.
-  void MapWith(FieldPath path, const Json::Value& fallback, const auto& convert);
+  // `fallback` is a Json::Value or a Fallback.
+  void MapWith(FieldPath path, const auto& fallback, const auto& convert);
   // Null when the source does not exist.
   const std::shared_ptr<const Por::View::Unit>& Resolved();
   // After Resolved: what anchor_.Find(path.por) gives.

@@ -6,6 +6,7 @@
 #include "common/text/strings.h"
 #include "items/keys/well_known.h"
 #include "por/handle/value_getter.h"
+#include "por/model/factory.h"
 #include "por/ops/traits.h"
 #include "protection/plan.h"
 #include "rest/convert/common_converter.h"
@@ -112,8 +113,10 @@ Json::Value ConvertProtectionPlan(const Por::ConstUnit& plan) {
   Json::Value document = MapFields(plan, kFields);
   if (const BackupType type = DecideBackupType(plan)) document["backupType"] = std::string(*type);
   if (plan.Has("Origin")) document["editable"] = IsEditable(plan);
-  document["isDefault"] = Por::Util::HasTraitWithValue(
-      plan.GetUnit(), "Is", Common::ToUtf16String(Dori::Protection::kDefaultPlanType));
+  static const Por::Construction::UnitPtr kDefaultPlanType =
+      Por::GetInMemoryUnitFactory().CreateString(
+          Common::ToUtf16String(Dori::Protection::kDefaultPlanType));
+  document["isDefault"] = Por::Util::HasTraitWithValue(plan.GetUnit(), "Is", *kDefaultPlanType);
   return document;
 }
 

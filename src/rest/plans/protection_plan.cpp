@@ -1,6 +1,7 @@
 #include "rest/plans/protection_plan.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "common/diagnostics/log.h"
@@ -48,13 +49,46 @@ class PlanListWriter final : public Dml::ReportReader {
   std::exception_ptr failure_;
 };
 
-}  // namespace
+// Writes the document of the one plan while the store hands it over, so that the plan is not
+// copied. Counts the plans; converts only the first.
+class PlanWriter final : public Dml::ReportReader {
+ public:
+  using ReportReader::Read;
+  void Read(const Por::View::Unit& row) override {
+    if (count_++ != 0) return;
+    try {
+      document_ = ConvertProtectionPlan(Por::ConstUnit(&row));
+    } catch (...) {
+      failure_ = std::current_exception();
+    }
+  }
+
+  std::uint64_t GetCount() const { return count_; }
+
+  // The plan's document; throws the failure.
+  Json::Value TakeDocument() {
+    if (failure_) std::rethrow_exception(failure_);
+    return std::move(document_);
+  }
+
+ private:
+  std::uint64_t count_ = 0;
+  Json::Value document_;
+  std::exception_ptr failure_;
+};
 
 using Dori::Protection::kPlanType;
 
-Por::Unit ReadProtectionPlan(const std::string& id, const Runtime::ServiceHolder& services) {
+Por::Unit PlanPattern(const std::string& id) {
   const Por::Unit pattern = MakeTypePattern(kPlanType);
   pattern.Get("ID").SetGuid(Common::ParseGuidOrNull(id));
+  return pattern;
+}
+
+}  // namespace
+
+Por::Unit ReadProtectionPlan(const std::string& id, const Runtime::ServiceHolder& services) {
+  const Por::Unit pattern = PlanPattern(id);
   const Dml::SynchronousDataStore store(services.GetPostOffice(), services.GetUnitFactory());
   return Por::Unit(store.ReadSingle(Common::LineTag::Here(), Dml::ViewSpec(pattern.GetUnitPtr())));
 }
@@ -76,13 +110,20 @@ ResponsePtr GetBackupPlan(RequestPtr request, const Runtime::ServiceHolder& serv
   const unsigned long long requestId = request->GetId();
   const Logging::LogSection section(requestId);
   const std::string id = GetIdFromPath(*request);
-  const Por::Unit plan = ReadProtectionPlan(id, services);
+  PlanWriter plan;
+  const Por::Unit pattern = PlanPattern(id);
+  const Dml::SynchronousDataStore store(services.GetPostOffice(), services.GetUnitFactory());
+  store.Report(Common::LineTag::Here(), Dml::ViewSpec(pattern.GetUnitPtr()), plan);
+  // None or several: ReadProtectionPlan fails as it should, unless the store has changed since.
+  std::optional<Por::Unit> copy;
+  if (plan.GetCount() != 1) copy = ReadProtectionPlan(id, services);
   ZQM_LOG_INFO("Function: GetBackupPlan, converting protection plan, planID=%s, requestID=%llu",
                Common::EscapeForLog(id).c_str(), requestId);
 
-  Json::Value document;
-  document["data"].append(ConvertProtectionPlan(plan));
-  return Http::MakeJsonResponse(Http::Status::kOk, document);
+  std::string document = R"({"data":[)";
+  StrictJson::AppendCompact(copy ? ConvertProtectionPlan(*copy) : plan.TakeDocument(), document);
+  document += "]}\n";
+  return Http::MakeJsonResponse(Http::Status::kOk, std::move(document));
 }
 
 }  // namespace ZqmRestApi

@@ -36,6 +36,28 @@ TEST(UnitHandle, StoringMakesTheRootAndTheCompositesOnTheWay) {
   EXPECT_FALSE(reader.Has("A.F"));
 }
 
+// A name is one step, escaped where it holds a separator; a text that begins with one is a path.
+TEST(UnitHandle, ReadOnlyHandlesJoinNamesAndPathsToTheirOwn) {
+  const Unit root;
+  root.Get(".A.b.c").SetDWord(1);
+  const ConstUnit top = root;
+  const ConstUnit below = top.Get("A");
+  const struct {
+    const char* text;
+    const char16_t *fromTop, *fromBelow;
+  } kCases[] = {
+      {"b", u".b", u".A.b"},  {".b.c", u".b.c", u".A.b.c"},
+      {"^T", u"^T", u".A^T"}, {"b.c", u".b&d;c", u".A.b&d;c"},
+      {"é", u".é", u".A.é"},  {".é.x", u".é.x", u".A.é.x"},
+      {"", u".", u".A."},
+  };
+  for (const auto& [text, fromTop, fromBelow] : kCases) {
+    EXPECT_EQ(top.Get(text).GetPath(), fromTop) << text;
+    EXPECT_EQ(below.Get(text).GetPath(), fromBelow) << text;
+  }
+  EXPECT_EQ(GetValue<DWord>(below.Get(".b.c")), 1u);
+}
+
 TEST(UnitHandle, ReadsAndChangesForeignUnits) {
   const Unit tree(Testing::MakeForeignCopy(MakeSampleTree().GetUnit()));
   tree.Get(".Owner.Address.Port").Set(tree.Get(".List.2.x").GetUnit());

@@ -81,6 +81,22 @@ TEST_F(PlanReading, TheListIsInTheStoresOrderAndFailsAsAWhole) {
   EXPECT_THAT(log.Text(), testing::HasSubstr("converting protection plans, plansCount=4,"));
 }
 
+// One plan is converted as the store hands it over; its failure still follows the log line.
+TEST_F(PlanReading, OnePlanIsWrittenCompactOrFailsAfterItsLogLine) {
+  StorePlan(1);
+  StorePlan(4, 1ll);
+  const Answer answer = Get(GetBackupPlan, Common::GuidToString(Id(1)));
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.json["data"][0]["id"], Common::GuidToString(Id(1)));
+  EXPECT_EQ(answer.body, StrictJson::WriteCompact(answer.json));
+
+  const LogCapture log;
+  const Answer failed = Get(GetBackupPlan, Common::GuidToString(Id(4)));
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(failed.Codes(), "0x00fa0018+0x00fa000a");
+  EXPECT_THAT(log.Text(), testing::HasSubstr("converting protection plan, planID="));
+}
+
 TEST_F(PlanReading, AnUnknownIdIsTheStoresFailure) {
   StorePlan(1);
   for (const std::string& id : {Common::GuidToString(Id(2)), std::string("nonsense")}) {

@@ -1,5 +1,7 @@
 #include "tests/support/plans/plan_outcome.h"
 
+#include <json/writer.h>
+
 #include "http/error_response.h"
 #include "json/strict.h"
 #include "rest/plans/plan_converter.h"
@@ -14,13 +16,21 @@ void DropLineTags(Json::Value& record) {
   DropLineTags(record["suberror"]);
 }
 
-std::string Outcome(Json::Value (*convert)(const Por::ConstUnit&), const Por::ConstUnit& plan) {
+using Writer = std::string(const Json::Value&);
+
+// The library's own writer, which the plug-in's compact writer stands in for.
+std::string WriteWithTheLibrary(const Json::Value& value) {
+  return Json::FastWriter().write(value);
+}
+
+std::string Outcome(Json::Value (*convert)(const Por::ConstUnit&), const Por::ConstUnit& plan,
+                    Writer* write) {
   try {
-    return "document " + StrictJson::WriteCompact(convert(plan));
+    return "document " + write(convert(plan));
   } catch (const Common::Error& error) {
     Json::Value document = Http::ErrorToJson(error);
     DropLineTags(document["origin"]);
-    return "error " + StrictJson::WriteCompact(document);
+    return "error " + write(document);
   } catch (const std::exception& error) {
     return std::string("exception ") + error.what();
   }
@@ -29,11 +39,11 @@ std::string Outcome(Json::Value (*convert)(const Por::ConstUnit&), const Por::Co
 }  // namespace
 
 std::string PlanOutcome(const Por::ConstUnit& plan) {
-  return Outcome(ZqmRestApi::ConvertProtectionPlan, plan);
+  return Outcome(ZqmRestApi::ConvertProtectionPlan, plan, StrictJson::WriteCompact);
 }
 
 std::string ReferenceOutcome(const Por::ConstUnit& plan) {
-  return Outcome(ZqmRestApi::Reference::ConvertProtectionPlan, plan);
+  return Outcome(ZqmRestApi::Reference::ConvertProtectionPlan, plan, WriteWithTheLibrary);
 }
 
 }  // namespace Testing
