@@ -12,8 +12,8 @@ namespace {
 
 struct Roots {
   Common::PlainMutex mutex;
-  std::forward_list<std::string> all
-      ZQM_GUARDED_BY(mutex);  // The current one first; callers may still hold the others.
+  // The current one first; callers may still hold the others.
+  std::forward_list<std::string> all ZQM_GUARDED_BY(mutex);
 };
 
 // Never destroyed, like all state of the platform: static destructors may still call it.

@@ -19,7 +19,7 @@ using NodePtr = std::shared_ptr<Node>;
 
 // An item's properties, with its node locked for as long as they are held.
 struct NodeProps {
-  Common::UniqueLock<Common::Mutex> lock;
+  UniqueLock<Mutex> lock;
   ItemProps* item;
 };
 
@@ -35,8 +35,8 @@ class Node : public std::enable_shared_from_this<Node> {
 
   const String& GetName() const { return name_; }
   // The check sees the node locked by the caller, not by this function, which hands the lock back.
-  Common::UniqueLock<Common::Mutex> Lock() ZQM_ACQUIRE(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS {
-    return Common::UniqueLock(mutex_);
+  UniqueLock<Mutex> Lock() ZQM_ACQUIRE(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS {
+    return UniqueLock(mutex_);
   }
 
   // Nothing when the node is unloaded, or its item has no properties.
@@ -65,7 +65,7 @@ class Node : public std::enable_shared_from_this<Node> {
 
   const String name_;
   const NodePtr parent_;
-  Common::Mutex mutex_;
+  Mutex mutex_;
   std::map<ChildId, Child> children_ ZQM_GUARDED_BY(mutex_);
   std::unique_ptr<Item> item_ ZQM_GUARDED_BY(mutex_);
   std::promise<void> closed_;

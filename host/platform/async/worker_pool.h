@@ -34,8 +34,8 @@ class WorkerPool : Common::NonCopyable {
   std::condition_variable threadEnded_;
   WaitQueue<Async::Work*> queue_ ZQM_GUARDED_BY(mutex_){mutex_};
   Threads threads_ ZQM_GUARDED_BY(mutex_);
-  std::thread lastEnded_
-      ZQM_GUARDED_BY(mutex_);  // Joined by the next thread that ends, or by Drain.
+  // Joined by the next thread that ends, or by Drain.
+  std::thread lastEnded_ ZQM_GUARDED_BY(mutex_);
   std::size_t freeThreads_ ZQM_GUARDED_BY(mutex_) = 0;
   std::size_t drainers_ ZQM_GUARDED_BY(mutex_) = 0;
 };

@@ -151,8 +151,8 @@ class Detail::SemaphoreLogic final : public std::enable_shared_from_this<Semapho
   const std::uint32_t limit_;
   Common::PlainMutex mutex_;
   std::uint32_t runningCount_ ZQM_GUARDED_BY(mutex_) = 0;
-  std::deque<std::shared_ptr<SemaphoreJob>> queue_
-      ZQM_GUARDED_BY(mutex_);  // Cancelled jobs stay until their turn.
+  // Cancelled jobs stay until their turn.
+  std::deque<std::shared_ptr<SemaphoreJob>> queue_ ZQM_GUARDED_BY(mutex_);
 };
 
 Semaphore::Semaphore(std::uint32_t limit)

@@ -26,12 +26,12 @@ class WaitCompletionHandler final : public DelegatingActionHandler {
   class Logic;
 
   Common::PlainMutex mutex_;
-  std::shared_ptr<Logic> logic_
-      ZQM_GUARDED_BY(mutex_);  // Until the completion; then only waiting actions own it.
+  // Until the completion; then only waiting actions own it.
+  std::shared_ptr<Logic> logic_ ZQM_GUARDED_BY(mutex_);
   const std::weak_ptr<Logic> weakLogic_;
   bool propagateResult_ ZQM_GUARDED_BY(mutex_) = false;
-  Common::Error result_
-      ZQM_GUARDED_BY(mutex_);  // For waiting actions that are asked for when the logic is gone.
+  // For waiting actions that are asked for when the logic is gone.
+  Common::Error result_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace Async

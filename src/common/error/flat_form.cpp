@@ -29,14 +29,14 @@ class ErrorStringPool {
  public:
   static const char* Intern(std::string_view text) {
     static ErrorStringPool pool;
-    const Common::ScopedLock lock(pool.mutex_);
+    const ScopedLock lock(pool.mutex_);
     auto found = pool.texts_.find(text);
     if (found == pool.texts_.end()) found = pool.texts_.emplace(text).first;
     return found->c_str();
   }
 
  private:
-  Common::PlainMutex mutex_;
+  PlainMutex mutex_;
   std::set<std::string, std::less<>> texts_ ZQM_GUARDED_BY(mutex_);
 };
 

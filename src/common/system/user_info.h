@@ -45,7 +45,7 @@ class UserInfoCache {
   };
 
   const Database database_;
-  Common::PlainMutex mutex_;
+  PlainMutex mutex_;
   std::map<std::uint32_t, Entry> entries_ ZQM_GUARDED_BY(mutex_);
 };
 

@@ -33,8 +33,8 @@ bool ConvertFromLocalCodePage(String& out, std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
   if (bytes.empty()) return true;
 
-  static Common::PlainMutex mutex;
-  const Common::ScopedLock lock(mutex);
+  static PlainMutex mutex;
+  const ScopedLock lock(mutex);
   static const icu::LocalUConverterPointer converter = OpenLocalConverter();
   UErrorCode status = U_ZERO_ERROR;
   const icu::UnicodeString text(bytes.data(), static_cast<std::int32_t>(bytes.size()),

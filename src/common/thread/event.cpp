@@ -15,14 +15,14 @@ struct Event::Waiter {
 };
 
 Event::~Event() {
-  const Common::ScopedLock lock(mutex_);
+  const ScopedLock lock(mutex_);
   ZQM_ASSERT_AS(
       waiters_.empty(),
       "EVENT_DATA.Waiters->empty() || !\"Destroying Event which is being Wait()'ed for\"");
 }
 
 void Event::Set() {
-  const Common::ScopedLock lock(mutex_);
+  const ScopedLock lock(mutex_);
   for (Waiter* waiter : waiters_) {
     if (waiter->released) continue;
     waiter->released = true;
@@ -33,7 +33,7 @@ void Event::Set() {
 }
 
 bool Event::Wait(std::uint32_t milliseconds) {
-  Common::UniqueLock lock(mutex_);
+  UniqueLock lock(mutex_);
   if (signalled_) {
     signalled_ = manualReset_;
     return true;

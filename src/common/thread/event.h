@@ -29,7 +29,7 @@ class Event : NonCopyable {
  private:
   struct Waiter;
 
-  Common::PlainMutex mutex_;
+  PlainMutex mutex_;
   std::list<Waiter*> waiters_ ZQM_GUARDED_BY(mutex_);
   const bool manualReset_;
   bool signalled_ ZQM_GUARDED_BY(mutex_);

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // Not function-local: these must outlive the function-local statics that own timeouts, whose
 // callbacks may still start new ones while the module is being unloaded.
-constinit Common::PlainMutex currentMonitorMutex;
+constinit PlainMutex currentMonitorMutex;
 constinit std::weak_ptr<TimeoutMonitor> currentMonitor ZQM_GUARDED_BY(currentMonitorMutex);
 
 }  // namespace
@@ -43,7 +43,7 @@ class TimeoutMonitor : NonCopyable {
     // Waits for the next timeout that is due; null once the monitor is gone.
     std::shared_ptr<TimeoutImpl> TakeDue();
 
-    Common::PlainMutex mutex;
+    PlainMutex mutex;
     std::condition_variable wake;
     std::map<Key, std::shared_ptr<TimeoutImpl>> timeouts ZQM_GUARDED_BY(mutex);
     bool stopping ZQM_GUARDED_BY(mutex) = false;
@@ -62,7 +62,7 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl> {
       : callback_(std::move(callback)), ownThread_(ownThread) {}
 
   void Start(std::uint32_t milliseconds) {
-    const Common::ScopedLock lock(mutex_);
+    const ScopedLock lock(mutex_);
     started_ = true;
     key_ = {Clock::now() + std::chrono::milliseconds(milliseconds),
             reinterpret_cast<std::uintptr_t>(this)};
@@ -71,14 +71,14 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl> {
 
   // Too late once the callback has begun.
   void Stop() {
-    const Common::ScopedLock lock(mutex_);
+    const ScopedLock lock(mutex_);
     if (!std::exchange(started_, false)) return;
     monitor_->Remove(key_);
     done_.Set();
   }
 
   void Fire(bool onOwnThread) {
-    Common::UniqueLock lock(mutex_);
+    UniqueLock lock(mutex_);
     if (!started_ || (ownThread_ && !onOwnThread && StartOwnThread())) return;
     started_ = false;
     runningThread_ = GetCurrentThreadId();
@@ -90,7 +90,7 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl> {
   }
 
   void WaitUntilDone() {
-    Common::UniqueLock lock(mutex_);
+    UniqueLock lock(mutex_);
     if (runningThread_ == GetCurrentThreadId()) return;
     lock.unlock();
     done_.Wait();
@@ -119,7 +119,7 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl> {
   const bool ownThread_;
   Event done_{/*manualReset=*/true, /*initiallySignalled=*/false};
 
-  Common::PlainMutex mutex_;
+  PlainMutex mutex_;
   TimeoutMonitor::Key key_ ZQM_GUARDED_BY(mutex_);
   bool started_ ZQM_GUARDED_BY(mutex_) = false;  // Neither stopped nor running yet.
   std::uint64_t runningThread_ ZQM_GUARDED_BY(mutex_) = 0;
@@ -127,7 +127,7 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl> {
 };
 
 std::shared_ptr<TimeoutMonitor> TimeoutMonitor::Instance() {
-  const Common::ScopedLock lock(currentMonitorMutex);
+  const ScopedLock lock(currentMonitorMutex);
   auto monitor = currentMonitor.lock();
   if (!monitor) currentMonitor = monitor = std::make_shared<TimeoutMonitor>();
   return monitor;
@@ -137,7 +137,7 @@ TimeoutMonitor::TimeoutMonitor() : loop_(CreateThread([data = data_] { return Ru
 
 TimeoutMonitor::~TimeoutMonitor() {
   {
-    const Common::ScopedLock lock(data_->mutex);
+    const ScopedLock lock(data_->mutex);
     data_->stopping = true;
   }
   data_->wake.notify_one();
@@ -145,18 +145,18 @@ TimeoutMonitor::~TimeoutMonitor() {
 }
 
 void TimeoutMonitor::Add(Key key, std::shared_ptr<TimeoutImpl> timeout) {
-  const Common::ScopedLock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   const auto place = data_->timeouts.emplace(key, std::move(timeout)).first;
   if (place == data_->timeouts.begin()) data_->wake.notify_one();
 }
 
 void TimeoutMonitor::Remove(Key key) {
-  const Common::ScopedLock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   data_->timeouts.erase(key);
 }
 
 std::shared_ptr<TimeoutImpl> TimeoutMonitor::Data::TakeDue() {
-  Common::UniqueLock lock(mutex);
+  UniqueLock lock(mutex);
   while (!stopping) {
     if (timeouts.empty()) {
       wake.wait(lock.Native());

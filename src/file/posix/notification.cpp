@@ -140,8 +140,8 @@ class Poller {
 
   Common::PlainMutex mutex_;
   std::condition_variable wake_;
-  std::list<notification*> ring_
-      ZQM_GUARDED_BY(mutex_);  // The armed watches, the next to be looked at first.
+  // The armed watches, the next to be looked at first.
+  std::list<notification*> ring_ ZQM_GUARDED_BY(mutex_);
   std::thread thread_ ZQM_GUARDED_BY(mutex_);
   bool stopped_ ZQM_GUARDED_BY(mutex_) = false;
 };

@@ -86,11 +86,11 @@ class CommonDirItemFab final : public ItemFab {
 
  private:
   std::unique_ptr<File::rio_dir> OpenBase() {
-    const Common::ScopedLock lock(mutex_);
+    const ScopedLock lock(mutex_);
     return base_->OpenDir(u".");
   }
 
-  Common::PlainMutex mutex_;  // Several nodes share the factory, and a directory serves one thread.
+  PlainMutex mutex_;  // Several nodes share the factory, and a directory serves one thread.
   const std::unique_ptr<File::rio_dir> base_ ZQM_PT_GUARDED_BY(mutex_);
 };
 

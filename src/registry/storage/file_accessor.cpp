@@ -17,10 +17,10 @@ namespace {
 
 // Record locks do not order the threads of one process, and closing any descriptor of a file drops
 // them all. So a key file is open only while this mutex is held.
-Common::PlainMutex& GetPathMutex(const String& path) {
-  static Common::PlainMutex tableMutex;
-  static std::map<String, Common::PlainMutex> table;
-  const Common::ScopedLock lock(tableMutex);
+PlainMutex& GetPathMutex(const String& path) {
+  static PlainMutex tableMutex;
+  static std::map<String, PlainMutex> table;
+  const ScopedLock lock(tableMutex);
   return table[path];
 }
 
@@ -58,7 +58,7 @@ FileAccessor::FileAccessor(std::unique_ptr<File::rio_dir> dir, StringView fileNa
       pathMutex_(GetPathMutex(String(ViewOf(dir_->GetFullPath())) + name_)) {}
 
 Xml::XmlDocument FileAccessor::Read() {
-  const Common::ScopedLock lock(pathMutex_);
+  const ScopedLock lock(pathMutex_);
   const auto file = dir_->OpenRead(name_, true);
   Content content;
   if (file && LockFirstByte(*file, &File::ri_file::LockShared).IsSuccess()) {
@@ -68,7 +68,7 @@ Xml::XmlDocument FileAccessor::Read() {
 }
 
 Error FileAccessor::Rewrite(const Rewriter& rewriter) {
-  const Common::ScopedLock lock(pathMutex_);
+  const ScopedLock lock(pathMutex_);
   std::unique_ptr<File::rio_file> file;
   bool created = false;
   if (Error error = OpenExclusive(file, &created); error.IsFailure()) return error;
@@ -83,7 +83,7 @@ Error FileAccessor::Rewrite(const Rewriter& rewriter) {
 }
 
 Error FileAccessor::Remove() {
-  const Common::ScopedLock lock(pathMutex_);
+  const ScopedLock lock(pathMutex_);
   // A writer at work would bring the file back. An entry that cannot be locked may still be
   // removed.
   std::unique_ptr<File::rio_file> file;

@@ -42,7 +42,7 @@ class FileAccessor {
   const std::unique_ptr<File::rio_dir> dir_;
   const String name_;
   const String temporaryName_;
-  Common::PlainMutex& pathMutex_;
+  PlainMutex& pathMutex_;
 };
 
 }  // namespace Common::Registry

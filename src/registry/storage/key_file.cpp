@@ -20,7 +20,7 @@ KeyFile::KeyFile(std::unique_ptr<FileAccessor> accessor, StringView name, Origin
   ZQM_ASSERT(GetAttribute(*currentXmlData_, kNameAttribute) == name);
 }
 
-Common::UniqueLock<Common::PlainMutex> KeyFile::LockForChange() {
+UniqueLock<PlainMutex> KeyFile::LockForChange() {
   auto lock = Lock();
   modified_ = true;
   return lock;

@@ -26,15 +26,14 @@ class KeyFile {
   KeyFile(std::unique_ptr<FileAccessor> accessor, StringView name, Origin origin);
 
   Xml::XmlElement& GetRoot() { return *currentXmlData_; }
-  Common::UniqueLock<Common::PlainMutex> Lock() ZQM_ACQUIRE(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS {
-    return Common::UniqueLock(mutex_);
+  UniqueLock<PlainMutex> Lock() ZQM_ACQUIRE(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS {
+    return UniqueLock(mutex_);
   }
-  Common::UniqueLock<Common::PlainMutex> LockForChange()
-      ZQM_ACQUIRE(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS;
+  UniqueLock<PlainMutex> LockForChange() ZQM_ACQUIRE(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS;
 
   // Both need the lock. A removed element lives on without a parent, for those who point at it.
   // Names the lock for the annotations of those who work under it.
-  const Common::PlainMutex& GetMutex() const ZQM_RETURN_CAPABILITY(mutex_) { return mutex_; }
+  const PlainMutex& GetMutex() const ZQM_RETURN_CAPABILITY(mutex_) { return mutex_; }
 
   void Remove(Xml::XmlElement& element) ZQM_REQUIRES(mutex_);
   std::size_t CountRemoved() const ZQM_REQUIRES(mutex_) { return removed_.size(); }
@@ -50,7 +49,7 @@ class KeyFile {
   const std::unique_ptr<FileAccessor> accessor_;
   const String name_;
   const Origin origin_;
-  Common::PlainMutex mutex_;
+  PlainMutex mutex_;
   Xml::XmlDocument originalXmlData_ ZQM_GUARDED_BY(mutex_);  // Null when the file was not read.
   const Xml::XmlDocument currentXmlData_;
   std::vector<Xml::XmlDocument> removed_ ZQM_GUARDED_BY(mutex_);
