@@ -19,6 +19,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 else()
   # Common::Error has a virtual function only to fix where its type is defined.
   add_compile_options(-Wno-delete-non-abstract-non-virtual-dtor)
+  # Checks each use of a field against the mutex that guards it (common/thread/thread_annotations.h).
+  add_compile_options(-Wthread-safety)
 endif()
 
 # Source locations name files relative to src/. ccache hands the compiler relative paths, so both

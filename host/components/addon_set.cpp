@@ -1,5 +1,6 @@
 #include "host/components/addon_set.h"
 
+#include "common/thread/lock.h"
 #include "host/platform/thread_pool.h"
 #include "plugin/entry.h"
 
@@ -12,12 +13,12 @@ AddonSet::~AddonSet() {
 
 void AddonSet::Clear() {
   std::vector<std::unique_ptr<Core::Addon>> addons;  // Destroyed outside the lock.
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   addons.swap(addons_);
 }
 
 void AddonSet::Register(std::unique_ptr<Core::Addon>&& addon) {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   addons_.push_back(std::move(addon));
 }
 
@@ -26,7 +27,7 @@ Common::Error AddonSet::LoadModule(const Common::String& path) try {
   auto* const loadAddons =
       reinterpret_cast<decltype(&LoadAddons)>(module->CheckedSymbolAddress("LoadAddons"));
   {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     modules_.push_back(std::move(module));
   }
   loadAddons(this);
@@ -40,7 +41,7 @@ void AddonSet::ForEachAddon(Core::AddonHandler<Core::Addon>& handler) {
 }
 
 std::vector<Core::Addon*> AddonSet::List() const {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   std::vector<Core::Addon*> list;
   list.reserve(addons_.size());
   for (const auto& addon : addons_) list.push_back(addon.get());

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "common/system/shared_library.h"
+#include "common/thread/lock.h"
 #include "runtime/addon_loader.h"
 
 namespace Host {
@@ -26,9 +26,9 @@ class AddonSet final : public Core::AddonsLoader, public Core::AddonRegistrar {
   void Clear();
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<std::unique_ptr<Common::SharedLibrary>> modules_;
-  std::vector<std::unique_ptr<Core::Addon>> addons_;
+  mutable Common::PlainMutex mutex_;
+  std::vector<std::unique_ptr<Common::SharedLibrary>> modules_ ZQM_GUARDED_BY(mutex_);
+  std::vector<std::unique_ptr<Core::Addon>> addons_ ZQM_GUARDED_BY(mutex_);
 };
 
 // Gives every caller the one set of the host's own add-ons.

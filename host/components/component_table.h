@@ -1,8 +1,8 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 
+#include "common/thread/lock.h"
 #include "runtime/component_registry.h"
 
 namespace Host {
@@ -16,18 +16,18 @@ class ComponentTable final : public ComponentRegistry {
   //   table.Add<Http::TransportFactory, Http::TransportSettings>(ComponentId::HttpTransport, http);
   template <typename... Interfaces, typename Object>
   void Add(Runtime::ComponentId id, Object& object) {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     (components_[id].template RegisterInterface<Interfaces>(&object), ...);
   }
 
   // From now on no component is found.
   void Close() {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     closed_ = true;
   }
 
   Common::DynamicCaster* Get(Runtime::ComponentId id) override {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     const auto found = components_.find(id);
     return closed_ || found == components_.end() ? nullptr : &found->second;
   }
@@ -37,9 +37,9 @@ class ComponentTable final : public ComponentRegistry {
     using DynamicCasterImpl::RegisterInterface;
   };
 
-  std::mutex mutex_;
-  std::map<Runtime::ComponentId, Component> components_;
-  bool closed_ = false;
+  Common::PlainMutex mutex_;
+  std::map<Runtime::ComponentId, Component> components_ ZQM_GUARDED_BY(mutex_);
+  bool closed_ ZQM_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace Host

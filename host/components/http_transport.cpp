@@ -1,5 +1,6 @@
 #include "host/components/http_transport.h"
 
+#include "common/thread/lock.h"
 #include "net/curl/global_options.h"
 #include "net/curl/machine_settings.h"
 #include "net/curl/transport_factory.h"
@@ -7,7 +8,7 @@
 namespace Host {
 
 void HttpTransport::Refresh() {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   factory_.reset();
 }
 
@@ -22,7 +23,7 @@ std::unique_ptr<Http::Transport> HttpTransport::Create(
 }
 
 std::shared_ptr<Http::TransportFactory> HttpTransport::GetFactory() {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   if (!factory_) {
     auto options = std::make_shared<Http::Curl::GlobalOptions>();
     Http::Curl::LoadTlsDefaults(*options, caFile_.string());

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 
+#include "common/thread/lock.h"
 #include "net/transport.h"
 
 namespace Host {
@@ -24,8 +24,8 @@ class HttpTransport final : public Http::TransportFactory, public Http::Transpor
   std::shared_ptr<Http::TransportFactory> GetFactory();
 
   const std::filesystem::path caFile_;
-  std::mutex mutex_;
-  std::shared_ptr<Http::TransportFactory> factory_;  // Made at first use.
+  Common::PlainMutex mutex_;
+  std::shared_ptr<Http::TransportFactory> factory_ ZQM_GUARDED_BY(mutex_);  // Made at first use.
 };
 
 }  // namespace Host

@@ -9,6 +9,7 @@
 
 #include "common/diagnostics/log.h"
 #include "common/text/base64.h"
+#include "common/thread/lock.h"
 #include "host/components/setting_keys.h"
 #include "host/errors.h"
 #include "por/handle/data_accessor.h"
@@ -56,7 +57,7 @@ void StoredRegistration::StoreZmqCommunication(const OstrelClient::ZmqCommunicat
 }
 
 Msp::Agent::ZmqKeyPair StoredZmqKeys::GetKeyPair() {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   std::optional<std::string> keys = secrets_.Get(kZmqKeysSecret);
   if (!keys) secrets_.Set(kZmqKeysSecret, keys.emplace(GenerateKeyPair()));
   const std::size_t blank = keys->find(' ');

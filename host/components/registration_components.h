@@ -1,8 +1,7 @@
 // The small stand-ins that only registration calls. Thread-safe.
 #pragma once
 
-#include <mutex>
-
+#include "common/thread/lock.h"
 #include "host/components/agent_core.h"
 #include "host/store/object_store.h"
 #include "registration/components.h"
@@ -37,7 +36,7 @@ class StoredZmqKeys final : public Msp::Agent::ZmqInfraAccessor {
 
  private:
   Secrets& secrets_;
-  std::mutex mutex_;
+  Common::PlainMutex mutex_;
 };
 
 // A tenant profile is just the tenant's name and path, kept as settings.

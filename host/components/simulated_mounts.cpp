@@ -1,5 +1,6 @@
 #include "host/components/simulated_mounts.h"
 
+#include "common/thread/lock.h"
 #include "host/components/setting_keys.h"
 #include "host/errors.h"
 #include "http/errors.h"
@@ -48,7 +49,7 @@ Error SimulatedMounts::Analyze(const DiskManagement::Computer&,
 }
 
 Error SimulatedMounts::Mount(const MountManagement::MountRequest& request) {
-  const std::scoped_lock lock(changeMutex_);
+  const Common::ScopedLock lock(changeMutex_);
   String letters = GetLettersInUse();
   for (const MountManagement::MountItem& item : request.items) {
     if (letters.find(item.letter) != String::npos)
@@ -59,7 +60,7 @@ Error SimulatedMounts::Mount(const MountManagement::MountRequest& request) {
 }
 
 Error SimulatedMounts::Unmount(const std::vector<String>& mountPointIds) {
-  const std::scoped_lock lock(changeMutex_);
+  const Common::ScopedLock lock(changeMutex_);
   String letters = GetLettersInUse();
   for (const String& id : mountPointIds) {
     if (id.size() != 1 || std::erase(letters, id.front()) == 0)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <mutex>
-
+#include "common/thread/lock.h"
 #include "host/state/settings.h"
 #include "host/store/object_store.h"
 #include "rest/mounts/managers.h"
@@ -39,7 +38,7 @@ class SimulatedMounts final : public ArchiveManagement::ArchiveManagerInternal,
 
   const ObjectStore& store_;
   Settings& settings_;
-  std::mutex changeMutex_;
+  Common::PlainMutex changeMutex_;
 };
 
 }  // namespace Host

@@ -1,5 +1,6 @@
 #include "host/components/stored_configuration.h"
 
+#include "common/thread/lock.h"
 #include "por/builder/blob_walking_route.h"
 #include "por/handle/unit.h"
 
@@ -30,7 +31,7 @@ Configuration StoredConfiguration::GetConfiguration() {
 
 void StoredConfiguration::SetConfiguration(Configuration configuration) {
   const Por::Blob bytes = Por::Util::WriteRoute(configuration.Branch());
-  const std::scoped_lock lock(writeMutex_);
+  const Common::ScopedLock lock(writeMutex_);
   secrets_.Set(kSecretName, std::string(bytes.begin(), bytes.end()));
   Mirror(configuration);
 }

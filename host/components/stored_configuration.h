@@ -1,8 +1,7 @@
 #pragma once
 
-#include <mutex>
-
 #include "agent/configuration/accessor.h"
+#include "common/thread/lock.h"
 #include "host/state/secrets.h"
 #include "host/store/object_store.h"
 
@@ -22,7 +21,7 @@ class StoredConfiguration final : public Msp::Agent::ConfigurationAccessor {
 
   Secrets& secrets_;
   ObjectStore& store_;
-  std::mutex writeMutex_;
+  Common::PlainMutex writeMutex_;
 };
 
 }  // namespace Host

@@ -8,6 +8,7 @@
 #include "activity/records/activity.h"
 #include "common/diagnostics/log_level.h"
 #include "common/diagnostics/trace.h"
+#include "common/thread/lock.h"
 #include "host/engine/ledger.h"
 #include "host/errors.h"
 #include "host/store/service_job.h"
@@ -46,7 +47,7 @@ TaskEngine::TaskEngine(ObjectStore& store, Seconds runLength)
 
 TaskEngine::~TaskEngine() {
   {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_one();
@@ -82,7 +83,7 @@ std::shared_ptr<Async::Job> TaskEngine::ExecuteCommand(Duv::CommandRoute route, 
                                                        Async::ActionHandler& handler) {
   return ServiceJob::Start(
       [this, message = std::move(route.message), &activityId](const ServiceJob&) {
-        const std::scoped_lock lock(mutex_);
+        const Common::ScopedLock lock(mutex_);
         activityId = (this->*FindCommand(message))(message);
       },
       handler);
@@ -98,8 +99,9 @@ void TaskEngine::SetStandbyMode(bool standby) {
 Common::Error TaskEngine::SendSignal(const Duv::ActivitySignal& signal) {
   if (signal.code != Duv::ActivitySignal::kCancel)
     return Failure("The task engine has no such signal.");
-  const std::scoped_lock lock(mutex_);
-  return ErrorOf([&] { Cancel(signal); });
+  const Common::ScopedLock lock(mutex_);
+  // Run at once, under this lock, which the check cannot see inside ErrorOf.
+  return ErrorOf([&]() ZQM_NO_THREAD_SAFETY_ANALYSIS { Cancel(signal); });
 }
 
 Guid TaskEngine::DeployPlan(const Duv::Message& message) {
@@ -114,7 +116,7 @@ Guid TaskEngine::DeployPlan(const Duv::Message& message) {
 Guid TaskEngine::DeletePlan(const Duv::Message& message) {
   const auto planId = GetValue<Guid>(ConstUnit(message.argument));
   Guid activityId;
-  Write([&](Ledger& ledger) {
+  Write([&](Ledger& ledger) ZQM_REQUIRES(mutex_) {
     if (runs_.contains(planId)) ledger.EndRuns(planId, Cancelled());
     ledger.ErasePlan(planId);
     activityId = ledger.RecordCommand(message, "Deleting a backup plan");
@@ -137,7 +139,7 @@ Guid TaskEngine::StartPlan(const Duv::Message& message) {
 Guid TaskEngine::StopPlan(const Duv::Message& message) {
   const auto planId = GetValue<Guid>(ConstUnit(message.argument));
   Guid activityId;
-  Write([&](Ledger& ledger) {
+  Write([&](Ledger& ledger) ZQM_REQUIRES(mutex_) {
     if (runs_.contains(planId)) ledger.EndRuns(planId, Cancelled());
     activityId = ledger.RecordCommand(message, "Stopping a backup plan");
   });
@@ -181,18 +183,21 @@ void TaskEngine::Advance(Guid planId, Run& run) {
 }
 
 void TaskEngine::AdvanceRuns() {
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   while (!stopping_) {
     const auto next =
         std::ranges::min_element(runs_, {}, [](const auto& run) { return run.second.nextStep; });
     if (next == runs_.end()) {
-      wake_.wait(lock);
+      wake_.wait(lock.Native());
       continue;
     }
     // Also when a step is overdue, the pause lets commands in.
     const Clock::time_point due = next->second.nextStep;
-    if (due <= Clock::now()) TraceFailureOf([&] { Advance(next->first, next->second); });
-    wake_.wait_until(lock, std::max(due, Clock::now() + std::chrono::milliseconds(1)));
+    if (due <= Clock::now()) {
+      // Run at once, under this lock, which the check cannot see inside TraceFailureOf.
+      TraceFailureOf([&]() ZQM_NO_THREAD_SAFETY_ANALYSIS { Advance(next->first, next->second); });
+    }
+    wake_.wait_until(lock.Native(), std::max(due, Clock::now() + std::chrono::milliseconds(1)));
   }
 }
 

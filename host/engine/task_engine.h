@@ -3,9 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
-#include <mutex>
 #include <thread>
 
+#include "common/thread/lock.h"
 #include "host/store/object_store.h"
 #include "protection/commands.h"
 #include "runtime/task_engine.h"
@@ -57,24 +57,24 @@ class TaskEngine final : public Duv::MessageTranslator,
 
   static Command FindCommand(const Duv::Message& message);
 
-  // From here on, all but the last are called under the lock.
-  Common::Guid DeployPlan(const Duv::Message& message);
-  Common::Guid DeletePlan(const Duv::Message& message);
-  Common::Guid StartPlan(const Duv::Message& message);
-  Common::Guid StopPlan(const Duv::Message& message);
+  Common::Guid DeployPlan(const Duv::Message& message) ZQM_REQUIRES(mutex_);
+  Common::Guid DeletePlan(const Duv::Message& message) ZQM_REQUIRES(mutex_);
+  Common::Guid StartPlan(const Duv::Message& message) ZQM_REQUIRES(mutex_);
+  Common::Guid StopPlan(const Duv::Message& message) ZQM_REQUIRES(mutex_);
 
   void Write(const std::function<void(Ledger&)>& changes);
-  void Cancel(const Duv::ActivitySignal& signal);
-  void Advance(Common::Guid planId, Run& run);
+  void Cancel(const Duv::ActivitySignal& signal) ZQM_REQUIRES(mutex_);
+  void Advance(Common::Guid planId, Run& run) ZQM_REQUIRES(mutex_);
   void AdvanceRuns();
 
   ObjectStore& store_;
   const Clock::duration runLength_;
 
-  std::mutex mutex_;  // Held across each transaction, so that the runs agree with the store.
+  // Held across each transaction, so that the runs agree with the store.
+  Common::PlainMutex mutex_;
   std::condition_variable wake_;
-  std::map<Common::Guid, Run> runs_;  // By plan.
-  bool stopping_ = false;
+  std::map<Common::Guid, Run> runs_ ZQM_GUARDED_BY(mutex_);  // By plan.
+  bool stopping_ ZQM_GUARDED_BY(mutex_) = false;
   std::thread thread_;
 };
 

@@ -2,11 +2,11 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <vector>
 
 #include "async/control/synchronization_callback.h"
 #include "async/core/service.h"
+#include "common/thread/lock.h"
 #include "host/platform/async/metronome.h"
 #include "host/platform/async/worker_pool.h"
 
@@ -58,12 +58,12 @@ class AsyncService final : public Async::Service,
   }
 
   Async::Metronome* GetMetronome(unsigned period) override {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     return &metronomes_.try_emplace(period, std::chrono::milliseconds(period)).first->second;
   }
 
   std::vector<Metronome*> ListMetronomes() {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     std::vector<Metronome*> list;
     list.reserve(metronomes_.size());
     for (auto& [period, metronome] : metronomes_) list.push_back(&metronome);
@@ -72,8 +72,8 @@ class AsyncService final : public Async::Service,
 
   WorkerPool pool_;
   Async::TlsSynchronizationCallbackStorage callbacks_;
-  std::mutex mutex_;
-  std::map<unsigned, Metronome> metronomes_;
+  Common::PlainMutex mutex_;
+  std::map<unsigned, Metronome> metronomes_ ZQM_GUARDED_BY(mutex_);
 };
 
 AsyncService& TheService() {

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -17,6 +16,7 @@
 #include "common/diagnostics/log_level.h"
 #include "common/error/error_text.h"
 #include "common/text/utf8.h"
+#include "common/thread/lock.h"
 #include "platform/logging.h"
 
 namespace {
@@ -40,7 +40,7 @@ class Output {
   }
 
   void SetSink(Host::LogSink sink) {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     sink_ = std::move(sink);
   }
 
@@ -48,7 +48,7 @@ class Output {
     constexpr spdlog::level::level_enum kLevels[] = {spdlog::level::debug, spdlog::level::info,
                                                      spdlog::level::warn, spdlog::level::err,
                                                      spdlog::level::critical};
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     if (sink_) {
       sink_(level, line);
     } else {
@@ -57,9 +57,10 @@ class Output {
   }
 
  private:
-  std::mutex mutex_;
-  Host::LogSink sink_;
-  spdlog::logger logger_{"zqm", std::make_shared<spdlog::sinks::stderr_sink_st>()};
+  Common::PlainMutex mutex_;
+  Host::LogSink sink_ ZQM_GUARDED_BY(mutex_);
+  spdlog::logger logger_ ZQM_GUARDED_BY(mutex_){"zqm",
+                                                std::make_shared<spdlog::sinks::stderr_sink_st>()};
 };
 
 Output& TheOutput() {

@@ -1,23 +1,22 @@
 #include "host/platform/netbios.h"
 
-#include <mutex>
-
+#include "common/thread/lock.h"
 #include "platform/netbios.h"
 
 namespace {
 
-std::mutex resolverMutex;
-Host::NetbiosResolver currentResolver;
+Common::PlainMutex resolverMutex;
+Host::NetbiosResolver currentResolver ZQM_GUARDED_BY(resolverMutex);
 
 }  // namespace
 
 void Host::SetNetbiosResolver(NetbiosResolver resolver) {
-  const std::scoped_lock lock(resolverMutex);
+  const Common::ScopedLock lock(resolverMutex);
   currentResolver = std::move(resolver);
 }
 
 bool LinuxEx::ResolveNetbiosName(const char* host, std::string& address) {
-  std::unique_lock lock(resolverMutex);
+  Common::UniqueLock lock(resolverMutex);
   const Host::NetbiosResolver resolver = currentResolver;
   lock.unlock();
 

@@ -3,16 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <forward_list>
-#include <mutex>
 #include <string>
 
+#include "common/thread/lock.h"
 #include "platform/system_root.h"
 
 namespace {
 
 struct Roots {
-  std::mutex mutex;
-  std::forward_list<std::string> all;  // The current one first; callers may still hold the others.
+  Common::PlainMutex mutex;
+  // The current one first; callers may still hold the others.
+  std::forward_list<std::string> all ZQM_GUARDED_BY(mutex);
 };
 
 // Never destroyed, like all state of the platform: static destructors may still call it.
@@ -25,13 +26,13 @@ Roots& TheRoots() {
 
 void Host::SetSystemRoot(const std::filesystem::path& root) {
   Roots& roots = TheRoots();
-  const std::scoped_lock lock(roots.mutex);
+  const Common::ScopedLock lock(roots.mutex);
   roots.all.push_front(std::filesystem::absolute(root).lexically_normal());
 }
 
 const char* Platform_GetSystemRoot() {
   Roots& roots = TheRoots();
-  const std::scoped_lock lock(roots.mutex);
+  const Common::ScopedLock lock(roots.mutex);
   if (roots.all.empty()) {
     std::fputs("The system root is used before it is set.\n", stderr);
     std::abort();

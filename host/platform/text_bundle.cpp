@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <set>
 #include <string_view>
 #include <vector>
 
 #include "common/text/message_key.h"
+#include "common/thread/lock.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ std::vector<std::uint32_t> BuildBundle() {
 
 struct Language {
   std::atomic<const TextBundleHeader*> bundle = Host::EnglishTextBundle();
-  std::mutex mutex;  // Held during callbacks, so that none runs after its unsubscription.
-  std::set<ResourceApi::LanguageCallback> subscribers;
-  bool withheld = false;
+  Common::PlainMutex mutex;  // Held during callbacks, so that none runs after its unsubscription.
+  std::set<ResourceApi::LanguageCallback> subscribers ZQM_GUARDED_BY(mutex);
+  bool withheld ZQM_GUARDED_BY(mutex) = false;
 };
 
 Language& TheLanguage() {
@@ -57,7 +57,7 @@ const TextBundleHeader* Host::EnglishTextBundle() {
 
 void Host::SetTextBundle(const TextBundleHeader* bundle) {
   Language& language = TheLanguage();
-  const std::scoped_lock lock(language.mutex);
+  const Common::ScopedLock lock(language.mutex);
   language.bundle = bundle;
   language.withheld = false;
   for (const auto callback : language.subscribers) callback();
@@ -65,7 +65,7 @@ void Host::SetTextBundle(const TextBundleHeader* bundle) {
 
 void Host::WithholdTextBundle() {
   Language& language = TheLanguage();
-  const std::scoped_lock lock(language.mutex);
+  const Common::ScopedLock lock(language.mutex);
   language.withheld = true;
 }
 
@@ -73,13 +73,13 @@ const TextBundleHeader* zqm_text_bundle_get_text() { return TheLanguage().bundle
 
 void ResourceApi::SubscribeLanguageEvents(LanguageCallback callback) {
   Language& language = TheLanguage();
-  const std::scoped_lock lock(language.mutex);
+  const Common::ScopedLock lock(language.mutex);
   language.subscribers.insert(callback);
   if (!language.withheld) callback();
 }
 
 void ResourceApi::UnsubscribeLanguageEvents(LanguageCallback callback) {
   Language& language = TheLanguage();
-  const std::scoped_lock lock(language.mutex);
+  const Common::ScopedLock lock(language.mutex);
   language.subscribers.erase(callback);
 }

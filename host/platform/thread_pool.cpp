@@ -7,23 +7,23 @@
 #include <chrono>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "common/error/flat_form.h"
+#include "common/thread/lock.h"
 #include "common/thread/thread_accessor.h"
 #include "platform/thread_pool.h"
 
 namespace {
 
 struct Pool {
-  std::mutex mutex;  // Also guards every ThreadPoolThread.
+  Common::PlainMutex mutex;  // Also guards every ThreadPoolThread.
   std::condition_variable threadEnded;
-  std::size_t limit = Host::kNoThreadLimit;
-  std::size_t running = 0;
-  std::size_t abandoned = 0;
+  std::size_t limit ZQM_GUARDED_BY(mutex) = Host::kNoThreadLimit;
+  std::size_t running ZQM_GUARDED_BY(mutex) = 0;
+  std::size_t abandoned ZQM_GUARDED_BY(mutex) = 0;
 };
 
 Pool& ThePool() {
@@ -49,7 +49,7 @@ void Run(ThreadPoolThread* thread, std::uint32_t (*procedure)(void*), void* argu
   const std::uint32_t exitCode = procedure(argument);
 
   Pool& pool = ThePool();
-  const std::scoped_lock lock(pool.mutex);
+  const Common::ScopedLock lock(pool.mutex);
   thread->exitCode = exitCode;
   thread->ended = true;
   --pool.running;
@@ -63,25 +63,26 @@ void Run(ThreadPoolThread* thread, std::uint32_t (*procedure)(void*), void* argu
 }  // namespace
 
 void Host::SetPoolThreadLimit(std::size_t limit) {
-  const std::scoped_lock lock(ThePool().mutex);
+  const Common::ScopedLock lock(ThePool().mutex);
   ThePool().limit = limit;
 }
 
 std::size_t Host::CountPoolThreads() {
-  const std::scoped_lock lock(ThePool().mutex);
+  const Common::ScopedLock lock(ThePool().mutex);
   return ThePool().running;
 }
 
 void Host::WaitForAbandonedPoolThreads() {
   Pool& pool = ThePool();
-  std::unique_lock lock(pool.mutex);
-  pool.threadEnded.wait(lock, [&pool] { return pool.abandoned == 0; });
+  Common::UniqueLock lock(pool.mutex);
+  pool.threadEnded.wait(lock.Native(),
+                        [&pool]() ZQM_REQUIRES(pool.mutex) { return pool.abandoned == 0; });
 }
 
 ThreadPoolThread* ThreadPoolCreateThread(std::uint32_t (*procedure)(void*), void* argument,
                                          std::uint32_t) {
   Pool& pool = ThePool();
-  const std::scoped_lock lock(pool.mutex);
+  const Common::ScopedLock lock(pool.mutex);
   if (pool.running >= pool.limit) return nullptr;
 
   auto thread = std::make_unique<ThreadPoolThread>();
@@ -98,7 +99,7 @@ ThreadPoolThread* ThreadPoolCreateThread(std::uint32_t (*procedure)(void*), void
 
 void ThreadPoolCloseThread(ThreadPoolThread* thread, std::uint32_t*) {
   Pool& pool = ThePool();
-  const std::scoped_lock lock(pool.mutex);
+  const Common::ScopedLock lock(pool.mutex);
   if (thread->ended) {
     delete thread;
   } else {
@@ -109,20 +110,20 @@ void ThreadPoolCloseThread(ThreadPoolThread* thread, std::uint32_t*) {
 
 void ThreadPoolInfiniteWaitForThreadExit(ThreadPoolThread* thread, std::uint32_t* errorSize) {
   Pool& pool = ThePool();
-  std::unique_lock lock(pool.mutex);
+  Common::UniqueLock lock(pool.mutex);
   if (!thread->ended && thread->id == Common::GetCurrentThreadId()) {
     thread->error = Common::SerializeErrorToBytes(Common::MakePosixError(EDEADLK));
     *errorSize = thread->error.size();
     return;
   }
-  pool.threadEnded.wait(lock, [thread] { return thread->ended; });
+  pool.threadEnded.wait(lock.Native(), [thread] { return thread->ended; });
 }
 
 int ThreadPoolWaitForThreadExit(ThreadPoolThread* thread, std::uint32_t milliseconds,
                                 std::uint32_t*) {
   Pool& pool = ThePool();
-  std::unique_lock lock(pool.mutex);
-  return pool.threadEnded.wait_for(lock, std::chrono::milliseconds(milliseconds),
+  Common::UniqueLock lock(pool.mutex);
+  return pool.threadEnded.wait_for(lock.Native(), std::chrono::milliseconds(milliseconds),
                                    [thread] { return thread->ended; });
 }
 
@@ -133,12 +134,12 @@ std::uint32_t ThreadPoolGetPriority(ThreadPoolThread*, std::uint32_t*) {
 }
 
 std::uint32_t ThreadPoolGetExitCode(ThreadPoolThread* thread, std::uint32_t*) {
-  const std::scoped_lock lock(ThePool().mutex);
+  const Common::ScopedLock lock(ThePool().mutex);
   return thread->exitCode;
 }
 
 int ThreadPoolReadError(ThreadPoolThread* thread, std::uint8_t* buffer, std::uint32_t size) {
-  const std::scoped_lock lock(ThePool().mutex);
+  const Common::ScopedLock lock(ThePool().mutex);
   if (thread->error.empty() || size < thread->error.size()) return 0;
   std::ranges::copy(thread->error, buffer);
   return 1;

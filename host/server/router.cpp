@@ -2,13 +2,13 @@
 
 #include <cinttypes>
 #include <condition_variable>
-#include <mutex>
 #include <optional>
 
 #include <re2/re2.h>
 
 #include "common/diagnostics/log.h"
 #include "common/error/error_text.h"
+#include "common/thread/lock.h"
 #include "host/errors.h"
 #include "host/server/request.h"
 
@@ -20,22 +20,22 @@ class Outcome final : public Http::Server::RequestCompletion,
                       public Http::Streams::AsyncWriteHandler {
  public:
   void Complete(const Common::Error& result) override {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     result_ = result;
     delivered_.notify_one();
   }
   void OnWriteFinished(const Common::Error& result) override { Complete(result); }
 
   Common::Error Wait() {
-    std::unique_lock lock(mutex_);
-    delivered_.wait(lock, [this] { return result_.has_value(); });
+    Common::UniqueLock lock(mutex_);
+    delivered_.wait(lock.Native(), [this]() ZQM_REQUIRES(mutex_) { return result_.has_value(); });
     return *result_;
   }
 
  private:
-  std::mutex mutex_;
+  Common::PlainMutex mutex_;
   std::condition_variable delivered_;
-  std::optional<Common::Error> result_;
+  std::optional<Common::Error> result_ ZQM_GUARDED_BY(mutex_);
 };
 
 // Copies a response's headers and body. Each write is over inside its call.

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "common/system/file_descriptor.h"
+#include "common/thread/lock.h"
 #include "host/errors.h"
 
 namespace Host {
@@ -62,7 +63,7 @@ Database::Database(const std::filesystem::path& file)
 
 void Database::Execute(const char* sql, Parameters parameters,
                        const std::function<void(const Row&)>& onRow) {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   sqlite3_stmt* statement = nullptr;
   Check(sqlite3_prepare_v2(connection_.get(), sql, -1, &statement, nullptr));
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(statement, sqlite3_finalize);
@@ -79,7 +80,7 @@ void Database::Execute(const char* sql, Parameters parameters,
 }
 
 void Database::Transact(const std::function<void()>& changes) {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   Execute("SAVEPOINT changes");
   try {
     changes();

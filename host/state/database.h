@@ -5,12 +5,13 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string_view>
 #include <variant>
 
 #include "common/non_copyable.h"
+#include "common/thread/lock.h"
+#include "common/thread/mutex.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,11 +52,11 @@ class Database : Common::NonCopyable {
   void Transact(const std::function<void()>& changes);
 
  private:
-  void Check(int result) const;
+  void Check(int result) const ZQM_REQUIRES(mutex_);
 
   const std::filesystem::path file_;
-  std::recursive_mutex mutex_;
-  std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_;
+  Common::Mutex mutex_;
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace Host

@@ -1,6 +1,7 @@
 #include "host/state/settings.h"
 
 #include "common/text/numbers.h"
+#include "common/thread/lock.h"
 
 namespace Host {
 
@@ -8,12 +9,13 @@ Settings::Settings(Database& database) : database_(database) {
   database_.Execute(
       "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
   database_.Execute("SELECT key, value FROM settings", {}, [this](const Database::Row& row) {
+    const Common::ScopedLock lock(mutex_);
     values_.emplace(row.Text(0), row.Text(1));
   });
 }
 
 std::optional<std::string> Settings::Get(std::string_view key) const {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   const auto found = values_.find(key);
   if (found == values_.end()) return std::nullopt;
   return found->second;
@@ -25,9 +27,9 @@ std::int64_t Settings::GetNumber(std::string_view key, std::int64_t whenUnset) c
 }
 
 void Settings::Set(const std::string& key, const std::string& value) {
-  const std::scoped_lock writing(writeMutex_);
+  const Common::ScopedLock writing(writeMutex_);
   database_.Execute("INSERT OR REPLACE INTO settings VALUES (?, ?)", {key, value});
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   values_[key] = value;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/thread/lock.h"
 #include "host/platform/settings.h"
 #include "host/state/database.h"
 
@@ -27,9 +27,9 @@ class Settings final : public SettingsSource, Common::NonCopyable {
 
  private:
   Database& database_;
-  std::mutex writeMutex_;  // Keeps the order of writes the same on disk and in memory.
-  mutable std::mutex mutex_;
-  std::map<std::string, std::string, std::less<>> values_;
+  Common::PlainMutex writeMutex_;  // Keeps the order of writes the same on disk and in memory.
+  mutable Common::PlainMutex mutex_;
+  std::map<std::string, std::string, std::less<>> values_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace Host

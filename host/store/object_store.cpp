@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/thread/lock.h"
 #include "host/errors.h"
 #include "host/store/view_options.h"
 #include "por/builder/blob_walking_route.h"
@@ -47,8 +48,9 @@ bool ObjectStore::IsIn(Database& database) {
 
 ObjectStore::ObjectStore(Database& database, const Seed& seed) : database_(database) {
   bool seeded = false;
-  // One transaction, so that a store whose seed failed is still new at the next start.
-  database_.Transact([&] {
+  // One transaction, so that a store whose seed failed is still new at the next start. No other
+  // thread sees the store before it is made, so neither lock is needed.
+  database_.Transact([&]() ZQM_NO_THREAD_SAFETY_ANALYSIS {
     if (IsIn(database_)) return;
     database_.Execute(
         "CREATE TABLE objects (number INTEGER PRIMARY KEY, stamp INTEGER NOT NULL, unit BLOB NOT "
@@ -68,7 +70,9 @@ ObjectStore::ObjectStore(Database& database, const Seed& seed) : database_(datab
 
 void ObjectStore::Load() {
   database_.Execute(
-      "SELECT number, stamp, unit FROM objects", {}, [this](const Database::Row& stored) {
+      "SELECT number, stamp, unit FROM objects", {},
+      // Only while the store is made.
+      [this](const Database::Row& stored) ZQM_NO_THREAD_SAFETY_ANALYSIS {
         Row row{stored.Integer(0), stored.Integer(1), {}};
         try {
           row.object = Decode(stored.Blob(2));
@@ -97,11 +101,11 @@ Object ObjectStore::FindFirst(const Por::View::Unit& pattern) const {
 }
 
 void ObjectStore::Change(const std::function<void(Transaction&)>& changes) {
-  const std::scoped_lock lock(writeMutex_);
+  const Common::ScopedLock lock(writeMutex_);
   Transaction transaction(*this);
   changes(transaction);
   if (transaction.steps_.empty()) return;
-  database_.Transact([&] { Persist(transaction.steps_); });
+  database_.Transact([&]() ZQM_REQUIRES(writeMutex_) { Persist(transaction.steps_); });
   Publish(transaction.steps_);
 }
 
@@ -111,7 +115,7 @@ void ObjectStore::Put(const Por::View::Unit& object) {
 
 std::vector<Object> ObjectStore::Observe(const Dml::ViewSpec& view,
                                          std::weak_ptr<const Observer> observer) {
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   std::vector<Row> rows = table_.Select(view.pattern.get());
   std::erase_if(observers_, [](const auto& other) { return other.expired(); });
   observers_.push_back(std::move(observer));
@@ -120,7 +124,7 @@ std::vector<Object> ObjectStore::Observe(const Dml::ViewSpec& view,
 }
 
 std::vector<Row> ObjectStore::Select(const Por::View::Unit* pattern) const {
-  const std::shared_lock lock(mutex_);
+  const Common::SharedLock lock(mutex_);
   return table_.Select(pattern);
 }
 
@@ -128,7 +132,7 @@ std::vector<Row> ObjectStore::Select(const Por::View::Unit* pattern) const {
 void ObjectStore::Persist(std::vector<Transaction::Step>& steps) {
   std::unordered_map<std::string, std::int64_t> newNumbers;
   for (auto& [identity, row, bytes] : steps) {
-    const Row* stored = table_.Find(identity);
+    const Row* stored = TableOfWriter().Find(identity);
     row.number = stored != nullptr ? stored->number
                                    : newNumbers.try_emplace(identity, ++lastNumber_).first->second;
     row.stamp = lastStamp_ = std::max(lastStamp_ + 1, NanosecondsNow());
@@ -142,7 +146,7 @@ void ObjectStore::Persist(std::vector<Transaction::Step>& steps) {
 }
 
 void ObjectStore::Publish(const std::vector<Transaction::Step>& steps) {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   for (const auto& [identity, row, bytes] : steps) {
     const Row* stored = table_.Find(identity);
     const Object before = stored != nullptr ? stored->object : nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
 #include <shared_mutex>
 #include <vector>
 
+#include "common/thread/lock.h"
 #include "dml/view/view_spec.h"
 #include "host/state/database.h"
 #include "host/store/object_table.h"
@@ -73,18 +73,22 @@ class ObjectStore : Common::NonCopyable {
  private:
   void Load();
   std::vector<Row> Select(const Por::View::Unit* pattern) const;
-  void Persist(std::vector<Transaction::Step>& steps);
-  void Publish(const std::vector<Transaction::Step>& steps);
+  void Persist(std::vector<Transaction::Step>& steps) ZQM_REQUIRES(writeMutex_);
+  void Publish(const std::vector<Transaction::Step>& steps) ZQM_REQUIRES(writeMutex_);
+  // The table changes only under writeMutex_ too, so its holder may read it without the other.
+  const ObjectTable& TableOfWriter() const ZQM_REQUIRES(writeMutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS {
+    return table_;
+  }
 
   Database& database_;
 
-  std::mutex writeMutex_;  // Taken first.
-  std::int64_t lastNumber_ = 0;
-  std::int64_t lastStamp_ = 0;
+  Common::PlainMutex writeMutex_;  // Taken first.
+  std::int64_t lastNumber_ ZQM_GUARDED_BY(writeMutex_) = 0;
+  std::int64_t lastStamp_ ZQM_GUARDED_BY(writeMutex_) = 0;
 
-  mutable std::shared_mutex mutex_;
-  ObjectTable table_;  // Changed under both locks.
-  std::vector<std::weak_ptr<const Observer>> observers_;
+  mutable Common::SharedMutex mutex_;
+  ObjectTable table_ ZQM_GUARDED_BY(mutex_);  // Changed under both locks.
+  std::vector<std::weak_ptr<const Observer>> observers_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace Host

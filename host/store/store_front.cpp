@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/thread/lock.h"
 #include "dml/operation/records.h"
 #include "dml/view/options.h"
 #include "host/errors.h"
@@ -51,7 +52,7 @@ class Mailbox {
     } catch (const Common::Error& error) {
       news.failure = error;
     }
-    std::unique_lock lock(mutex_);
+    Common::UniqueLock lock(mutex_);
     queue_.push_back(std::move(news));
     const auto read = std::exchange(waiting_, nullptr);
     lock.unlock();
@@ -60,13 +61,13 @@ class Mailbox {
 
   // False when there is news already. Otherwise the next news launches the job.
   bool Await(const std::shared_ptr<ServiceJob>& read) {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     if (queue_.empty()) waiting_ = read;
     return queue_.empty();
   }
 
   void CancelWait() {
-    std::unique_lock lock(mutex_);
+    Common::UniqueLock lock(mutex_);
     const auto read = std::exchange(waiting_, nullptr);
     lock.unlock();
     if (read) read->Cancel();
@@ -94,7 +95,7 @@ class Mailbox {
   }
 
   std::optional<News> Take() {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     if (queue_.empty()) return std::nullopt;
     News news = std::move(queue_.front());
     queue_.pop_front();
@@ -114,9 +115,9 @@ class Mailbox {
   }
 
   const Dml::ViewSpec view_;
-  std::mutex mutex_;
-  std::deque<News> queue_;
-  std::shared_ptr<ServiceJob> waiting_;
+  Common::PlainMutex mutex_;
+  std::deque<News> queue_ ZQM_GUARDED_BY(mutex_);
+  std::shared_ptr<ServiceJob> waiting_ ZQM_GUARDED_BY(mutex_);
 };
 
 class StoreSubscription final : public Dml::Subscription {

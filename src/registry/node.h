@@ -4,10 +4,11 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 
+#include "common/thread/lock.h"
+#include "common/thread/mutex.h"
 #include "registry/items/item.h"
 
 namespace Common::Registry {
@@ -18,7 +19,7 @@ using NodePtr = std::shared_ptr<Node>;
 
 // An item's properties, with its node locked for as long as they are held.
 struct NodeProps {
-  std::unique_lock<std::recursive_mutex> lock;
+  UniqueLock<Mutex> lock;
   ItemProps* item;
 };
 
@@ -33,7 +34,10 @@ class Node : public std::enable_shared_from_this<Node> {
   ~Node();
 
   const String& GetName() const { return name_; }
-  std::unique_lock<std::recursive_mutex> Lock() { return std::unique_lock(mutex_); }
+  // The check sees the node locked by the caller, not by this function, which hands the lock back.
+  UniqueLock<Mutex> Lock() ZQM_ACQUIRE(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS {
+    return UniqueLock(mutex_);
+  }
 
   // Nothing when the node is unloaded, or its item has no properties.
   std::unique_ptr<NodeIterator> CreateIterator();
@@ -55,16 +59,15 @@ class Node : public std::enable_shared_from_this<Node> {
   bool IsLoaded();
   void Unload();
 
-  // These are called under the lock.
-  NodePtr GetChild(const ChildId& id) const;
-  NodePtr AddChild(const ChildId& id, std::unique_ptr<Item> item);
-  Error OpenChild(ItemIterator& position, NodePtr& child);
+  NodePtr GetChild(const ChildId& id) const ZQM_REQUIRES(mutex_);
+  NodePtr AddChild(const ChildId& id, std::unique_ptr<Item> item) ZQM_REQUIRES(mutex_);
+  Error OpenChild(ItemIterator& position, NodePtr& child) ZQM_REQUIRES(mutex_);
 
   const String name_;
   const NodePtr parent_;
-  std::recursive_mutex mutex_;
-  std::map<ChildId, Child> children_;
-  std::unique_ptr<Item> item_;
+  Mutex mutex_;
+  std::map<ChildId, Child> children_ ZQM_GUARDED_BY(mutex_);
+  std::unique_ptr<Item> item_ ZQM_GUARDED_BY(mutex_);
   std::promise<void> closed_;
 };
 
@@ -85,7 +88,7 @@ class NodeIterator {
   Error Delete();
 
  private:
-  Error CheckCurrent(LineTag where = LineTag::Here());
+  Error CheckCurrent(LineTag where = LineTag::Here()) ZQM_REQUIRES(parent_->mutex_);
 
   const NodePtr parent_;
   const std::unique_ptr<ItemIterator> position_;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <optional>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "common/errors.h"
 #include "common/thread/event.h"
+#include "common/thread/lock.h"
 #include "common/thread/mutex.h"
 #include "common/thread/thread_pool.h"
 #include "common/thread/timeout.h"
@@ -131,6 +133,72 @@ TEST(Locks, AreRecursiveAndTlsIsPerThread) {
   { const std::jthread a(work), b(work); }
   EXPECT_EQ(count, 2000);
   EXPECT_TRUE(Tls::Free(key));
+}
+
+// Hands the lock to the caller, as a node or a key file of the registry does.
+template <typename AnyMutex>
+UniqueLock<AnyMutex> Take(AnyMutex& mutex) ZQM_ACQUIRE(mutex) ZQM_NO_THREAD_SAFETY_ANALYSIS {
+  return UniqueLock(mutex);
+}
+
+// Whether a thread that waits for the mutex gets it within a generous time, or fails to get it
+// within a short one. Only a fault can make a slow machine fail these.
+constexpr auto kSurelyDone = std::chrono::seconds(10);
+constexpr auto kSurelyWaiting = std::chrono::milliseconds(50);
+
+template <typename AnyMutex>
+std::future<void> TakeElsewhere(AnyMutex& mutex) {
+  return std::async(std::launch::async, [&mutex] { const ScopedLock lock(mutex); });
+}
+
+template <typename AnyMutex>
+class UniqueLockTest : public testing::Test {};
+using LockableMutexes = testing::Types<PlainMutex, Mutex>;
+TYPED_TEST_SUITE(UniqueLockTest, LockableMutexes);
+
+TYPED_TEST(UniqueLockTest, HandedBackItHoldsTheMutexUntilItsEndOrAnUnlock) {
+  TypeParam mutex;
+  std::future<void> other;
+  {
+    UniqueLock lock = Take(mutex);
+    other = TakeElsewhere(mutex);
+    EXPECT_EQ(other.wait_for(kSurelyWaiting), std::future_status::timeout);
+    lock.unlock();
+    ASSERT_EQ(other.wait_for(kSurelyDone), std::future_status::ready);
+    lock.lock();
+    other = TakeElsewhere(mutex);
+    EXPECT_EQ(other.wait_for(kSurelyWaiting), std::future_status::timeout);
+  }
+  EXPECT_EQ(other.wait_for(kSurelyDone), std::future_status::ready);
+}
+
+TEST(UniqueLock, AConditionVariableLetsItGoWhileWaiting) {
+  struct Shared {
+    PlainMutex mutex;
+    std::condition_variable changed;
+    bool set ZQM_GUARDED_BY(mutex) = false;
+  } shared;
+  const std::jthread setter([&shared] {
+    const ScopedLock lock(shared.mutex);
+    shared.set = true;
+    shared.changed.notify_one();
+  });
+  UniqueLock lock(shared.mutex);
+  shared.changed.wait(lock.Native(), [&shared]() ZQM_REQUIRES(shared.mutex) { return shared.set; });
+  EXPECT_TRUE(shared.set);
+}
+
+TEST(SharedLock, ReadersShareTheMutexAndAWriterWaitsForThem) {
+  SharedMutex mutex;
+  std::future<void> writer;
+  {
+    const SharedLock reader(mutex);
+    auto secondReader = std::async(std::launch::async, [&mutex] { const SharedLock lock(mutex); });
+    ASSERT_EQ(secondReader.wait_for(kSurelyDone), std::future_status::ready);
+    writer = TakeElsewhere(mutex);
+    EXPECT_EQ(writer.wait_for(kSurelyWaiting), std::future_status::timeout);
+  }
+  EXPECT_EQ(writer.wait_for(kSurelyDone), std::future_status::ready);
 }
 
 class TimeoutTest : public testing::TestWithParam<bool> {};

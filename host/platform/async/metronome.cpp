@@ -3,11 +3,12 @@
 #include <system_error>
 
 #include "common/errors.h"
+#include "common/thread/lock.h"
 
 namespace Host {
 
 std::shared_ptr<Async::Job> Metronome::Wait(Async::ActionHandler& handler) {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   if (!serving_) {
     try {
       thread_ = std::thread(&Metronome::Serve, this);
@@ -22,7 +23,7 @@ std::shared_ptr<Async::Job> Metronome::Wait(Async::ActionHandler& handler) {
 }
 
 bool Metronome::Stop() {
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   std::thread thread = std::move(thread_);
   if (!thread.joinable()) return false;
   stopping_ = true;
@@ -33,17 +34,17 @@ bool Metronome::Stop() {
 }
 
 void Metronome::Serve() {
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   while (!stopping_ || !waits_.IsEmpty()) {
     if (waits_.IsEmpty()) {
       dormant_ = !std::exchange(used_, false);
       if (dormant_) {
-        wake_.wait(lock);
+        wake_.wait(lock.Native());
       } else {
-        wake_.wait_for(lock, period_);
+        wake_.wait_for(lock.Native(), period_);
       }
     } else if (const Clock::time_point due = waits_.Front(); !stopping_ && Clock::now() < due) {
-      wake_.wait_until(lock, due);
+      wake_.wait_until(lock.Native(), due);
     } else {
       const Common::Error result = stopping_ ? Async::MakeCancelledError() : Common::SuccessError;
       const auto wait = waits_.Pop();

@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "async/core/service.h"
+#include "common/thread/lock.h"
 #include "host/platform/async/wait_queue.h"
 
 namespace Host {
@@ -32,14 +32,14 @@ class Metronome final : public Async::Metronome {
   void Serve();
 
   const std::chrono::milliseconds period_;
-  std::mutex mutex_;
+  Common::PlainMutex mutex_;
   std::condition_variable wake_;
-  WaitQueue<Clock::time_point> waits_{mutex_};
-  std::thread thread_;
-  bool serving_ = false;  // The thread will look at the waits again.
-  bool used_ = false;     // A wait has begun since it last did.
-  bool dormant_ = false;  // It sleeps without a time limit.
-  bool stopping_ = false;
+  WaitQueue<Clock::time_point> waits_ ZQM_GUARDED_BY(mutex_){mutex_};
+  std::thread thread_ ZQM_GUARDED_BY(mutex_);
+  bool serving_ ZQM_GUARDED_BY(mutex_) = false;  // The thread will look at the waits again.
+  bool used_ ZQM_GUARDED_BY(mutex_) = false;     // A wait has begun since it last did.
+  bool dormant_ ZQM_GUARDED_BY(mutex_) = false;  // It sleeps without a time limit.
+  bool stopping_ ZQM_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace Host

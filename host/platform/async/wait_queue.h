@@ -2,19 +2,20 @@
 
 #include <list>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "async/core/action.h"
 #include "async/errors.h"
 #include "common/diagnostics/trace.h"
+#include "common/thread/lock.h"
 
 namespace Host {
 
 // Jobs that wait, in order, for a thread of the service. Cancelling one that is still queued takes
 // it out and completes it with Async::kCancelled inside Cancel; later it does nothing.
 //
-// The owner holds `mutex` around every call, and outlives the jobs' Cancel.
+// The owner holds `mutex` around every call, declaring the queue ZQM_GUARDED_BY it, and outlives
+// the jobs' Cancel.
 template <typename Payload>
 class WaitQueue {
  public:
@@ -24,7 +25,7 @@ class WaitQueue {
         : payload(value), queue_(queue), handler_(handler) {}
 
     void Cancel() override {
-      std::unique_lock lock(queue_.mutex_);
+      Common::UniqueLock lock(queue_.mutex_);
       if (!position_) return;
       const std::shared_ptr<Entry> self = queue_.Take(*position_);
       lock.unlock();
@@ -50,7 +51,7 @@ class WaitQueue {
     std::optional<typename std::list<std::shared_ptr<Entry>>::iterator> position_;
   };
 
-  explicit WaitQueue(std::mutex& mutex) : mutex_(mutex) {}
+  explicit WaitQueue(Common::PlainMutex& mutex) : mutex_(mutex) {}
 
   std::shared_ptr<Entry> Push(Payload payload, Async::ActionHandler& handler) {
     auto entry = std::make_shared<Entry>(*this, payload, handler);
@@ -63,6 +64,7 @@ class WaitQueue {
   std::shared_ptr<Entry> Pop() { return Take(entries_.begin()); }
 
  private:
+  // Under the mutex: the owner's calls reach it under their own name for it.
   std::shared_ptr<Entry> Take(typename std::list<std::shared_ptr<Entry>>::iterator position) {
     std::shared_ptr<Entry> entry = std::move(*position);
     entries_.erase(position);
@@ -70,7 +72,7 @@ class WaitQueue {
     return entry;
   }
 
-  std::mutex& mutex_;
+  Common::PlainMutex& mutex_;
   std::list<std::shared_ptr<Entry>> entries_;
 };
 

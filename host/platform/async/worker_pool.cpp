@@ -5,6 +5,7 @@
 
 #include "async/core/operation_description.h"
 #include "common/errors.h"
+#include "common/thread/lock.h"
 
 namespace Host {
 namespace {
@@ -27,7 +28,7 @@ Common::Error Run(Async::Work& work) {
 }  // namespace
 
 std::shared_ptr<Async::Job> WorkerPool::Execute(Async::Work& work, Async::ActionHandler& handler) {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   EnsureFreeThread();
   if (threads_.empty()) {
     throw Common::Error(Common::kThreadNotCreated, "No thread is available to run the work.");
@@ -36,10 +37,10 @@ std::shared_ptr<Async::Job> WorkerPool::Execute(Async::Work& work, Async::Action
 }
 
 bool WorkerPool::Drain() {
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   ++drainers_;
   workQueued_.notify_all();
-  threadEnded_.wait(lock, [this] { return threads_.empty(); });
+  threadEnded_.wait(lock.Native(), [this]() ZQM_REQUIRES(mutex_) { return threads_.empty(); });
   --drainers_;
   std::thread last = std::move(lastEnded_);
   lock.unlock();
@@ -65,10 +66,11 @@ void WorkerPool::EnsureFreeThread() {
 }
 
 void WorkerPool::Serve(Threads::iterator self) {
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   for (;;) {
-    workQueued_.wait_for(lock, kIdleLifetime,
-                         [this] { return !queue_.IsEmpty() || drainers_ != 0; });
+    workQueued_.wait_for(lock.Native(), kIdleLifetime, [this]() ZQM_REQUIRES(mutex_) {
+      return !queue_.IsEmpty() || drainers_ != 0;
+    });
     --freeThreads_;
     if (queue_.IsEmpty()) break;
 

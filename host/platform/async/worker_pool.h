@@ -2,10 +2,10 @@
 
 #include <condition_variable>
 #include <list>
-#include <mutex>
 #include <thread>
 
 #include "async/core/service.h"
+#include "common/thread/lock.h"
 #include "host/platform/async/wait_queue.h"
 
 namespace Host {
@@ -26,17 +26,18 @@ class WorkerPool : Common::NonCopyable {
  private:
   using Threads = std::list<std::thread>;
 
-  void EnsureFreeThread();
+  void EnsureFreeThread() ZQM_REQUIRES(mutex_);
   void Serve(Threads::iterator self);
 
-  std::mutex mutex_;
+  Common::PlainMutex mutex_;
   std::condition_variable workQueued_;
   std::condition_variable threadEnded_;
-  WaitQueue<Async::Work*> queue_{mutex_};
-  Threads threads_;
-  std::thread lastEnded_;  // Joined by the next thread that ends, or by Drain.
-  std::size_t freeThreads_ = 0;
-  std::size_t drainers_ = 0;
+  WaitQueue<Async::Work*> queue_ ZQM_GUARDED_BY(mutex_){mutex_};
+  Threads threads_ ZQM_GUARDED_BY(mutex_);
+  // Joined by the next thread that ends, or by Drain.
+  std::thread lastEnded_ ZQM_GUARDED_BY(mutex_);
+  std::size_t freeThreads_ ZQM_GUARDED_BY(mutex_) = 0;
+  std::size_t drainers_ ZQM_GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace Host

@@ -1,12 +1,13 @@
 #include "async/control/metronome.h"
 
 #include "common/diagnostics/assert.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
 bool MetronomeListener::Start(Metronome* metronome) {
   {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     ZQM_ASSERT_AS(state_ == State::NeverStarted, "Metronome logic broken.");
     if (state_ != State::NeverStarted) return false;
     state_ = State::Working;
@@ -16,7 +17,7 @@ bool MetronomeListener::Start(Metronome* metronome) {
 }
 
 void MetronomeListener::Stop() {
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   if (state_ != State::Working) return;
   ZQM_ASSERT_AS(stopped_ == nullptr, "State == StateWorking");
   Common::Event stopped(false, false);
@@ -30,7 +31,7 @@ void MetronomeListener::Stop() {
 void MetronomeListener::Completed(const Common::Error& result) {
   if (result.IsSuccess()) OnTick();
 
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   state_ = State::Done;
   Common::Event* const stopped = std::exchange(stopped_, nullptr);
   lock.unlock();

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <mutex>
-
 #include "async/control/job_control.h"
 #include "async/core/service.h"
 #include "common/thread/event.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
@@ -27,9 +26,9 @@ class MetronomeListener : private ActionHandler {
   void Completed(const Common::Error& result) final;
 
   JobControl control_;
-  std::mutex mutex_;
-  State state_ = State::NeverStarted;
-  Common::Event* stopped_ = nullptr;  // Of a Stop that waits.
+  Common::PlainMutex mutex_;
+  State state_ ZQM_GUARDED_BY(mutex_) = State::NeverStarted;
+  Common::Event* stopped_ ZQM_GUARDED_BY(mutex_) = nullptr;  // Of a Stop that waits.
 };
 
 }  // namespace Async

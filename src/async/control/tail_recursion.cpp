@@ -1,6 +1,7 @@
 #include "async/control/tail_recursion.h"
 
 #include "async/control/synchronization_fork.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
@@ -11,7 +12,7 @@ class TailRecursionController::ProcessingDetachment final : public Synchronizati
 
   ~ProcessingDetachment() override {
     {
-      const std::scoped_lock lock(controller_.mutex_);
+      const Common::ScopedLock lock(controller_.mutex_);
       if (controller_.pending_ == this) controller_.pending_ = nullptr;
     }
     Stop();
@@ -19,7 +20,7 @@ class TailRecursionController::ProcessingDetachment final : public Synchronizati
 
  private:
   bool IsRequired() override {
-    const std::scoped_lock lock(controller_.mutex_);
+    const Common::ScopedLock lock(controller_.mutex_);
     return controller_.due_;
   }
 
@@ -52,7 +53,7 @@ void TailRecursionController::RunProcessing() {
       Process();
     } catch (...) {
       // Later requests on this thread must not count on a loop that is gone.
-      const std::scoped_lock lock(mutex_);
+      const Common::ScopedLock lock(mutex_);
       Disown();
       throw;
     }
@@ -60,7 +61,7 @@ void TailRecursionController::RunProcessing() {
 }
 
 bool TailRecursionController::Enter(bool afterPass, ProcessingDetachment* detachment) {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   if (!std::exchange(due_, false)) {
     if (afterPass) Disown();
     return false;
@@ -72,7 +73,7 @@ bool TailRecursionController::Enter(bool afterPass, ProcessingDetachment* detach
 
 // True when no pass is under way on this thread. Only otherwise is `taken` on this thread's stack.
 bool TailRecursionController::Leave(ProcessingDetachment*& taken) {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   taken = std::exchange(pending_, nullptr);
   due_ = true;
   return owner_ != std::this_thread::get_id();

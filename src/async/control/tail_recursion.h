@@ -1,10 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "common/non_copyable.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
@@ -33,12 +33,13 @@ class TailRecursionController : Common::NonCopyable {
 
   bool Enter(bool afterPass, ProcessingDetachment* detachment);
   bool Leave(ProcessingDetachment*& taken);
-  void Disown();
+  void Disown() ZQM_REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  bool due_ = true;
-  std::thread::id owner_;                    // The thread that took the last pass.
-  ProcessingDetachment* pending_ = nullptr;  // Of that pass, until a request takes it.
+  Common::PlainMutex mutex_;
+  bool due_ ZQM_GUARDED_BY(mutex_) = true;
+  std::thread::id owner_ ZQM_GUARDED_BY(mutex_);  // The thread that took the last pass.
+  ProcessingDetachment* pending_ ZQM_GUARDED_BY(mutex_) =
+      nullptr;  // Of that pass, until a request takes it.
 };
 
 }  // namespace Async

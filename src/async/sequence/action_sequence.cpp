@@ -1,11 +1,11 @@
 #include "async/sequence/action_sequence.h"
 
-#include <mutex>
 #include <vector>
 
 #include "async/control/job_control.h"
 #include "async/control/tail_recursion.h"
 #include "async/errors.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
@@ -13,19 +13,19 @@ namespace Async {
 class ActionSequence::ActionList {
  public:
   void Append(std::shared_ptr<Action> action) {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     actions_.push_back(std::move(action));
   }
 
   // Null past the end.
   Action* At(std::size_t position) const {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     return position < actions_.size() ? actions_[position].get() : nullptr;
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<Action>> actions_;
+  mutable Common::PlainMutex mutex_;
+  std::vector<std::shared_ptr<Action>> actions_ ZQM_GUARDED_BY(mutex_);
 };
 
 class ActionSequence::ActionSequenceJob final

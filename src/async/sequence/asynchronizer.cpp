@@ -1,7 +1,5 @@
 #include "async/sequence/asynchronizer.h"
 
-#include <mutex>
-
 #include "async/actions/adaptors.h"
 #include "async/messages.h"
 #include "async/steps/job_composition.h"
@@ -9,6 +7,7 @@
 #include "async/sync/lazy_barrier.h"
 #include "async/sync/semaphore.h"
 #include "common/diagnostics/log_level.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 namespace {
@@ -61,7 +60,7 @@ class SequenceAsynchronizerJob final : public JobComposition<SequenceAsynchroniz
  private:
   Error Consume(std::unique_ptr<Action>& action) override {
     {
-      const std::scoped_lock lock(mutex_);
+      const Common::ScopedLock lock(mutex_);
       ZQM_ASSERT_AS(failReason_.IsSuccess(),
                     "FailReason == Common::Success && \"Top-level logic broken.\"");
       if (!accepting_) {
@@ -111,13 +110,13 @@ class SequenceAsynchronizerJob final : public JobComposition<SequenceAsynchroniz
 
   // The first failure wins.
   void StopAccepting(const Error& reason) {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     accepting_ = false;
     if (failReason_.IsSuccess()) failReason_ = reason;
   }
 
   Error GetFailReason() {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     return failReason_;
   }
 
@@ -125,9 +124,9 @@ class SequenceAsynchronizerJob final : public JobComposition<SequenceAsynchroniz
   Gateway gateway_;
   bool drainStarted_ = false;  // Only the steps touch it.
 
-  std::mutex mutex_;  // Guards the next two.
-  bool accepting_ = true;
-  Error failReason_;
+  Common::PlainMutex mutex_;  // Guards the next two.
+  bool accepting_ ZQM_GUARDED_BY(mutex_) = true;
+  Error failReason_ ZQM_GUARDED_BY(mutex_);
 
   LazyBarrier barrier_;
   SequentialSemaphore semaphore_;

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <deque>
-#include <mutex>
 #include <thread>
 
 #include "async/control/synchronization_fork.h"
@@ -12,6 +11,7 @@
 #include "async/messages.h"
 #include "common/diagnostics/assert.h"
 #include "common/diagnostics/trace.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 namespace {
@@ -68,7 +68,10 @@ class Detail::GatewayLogic final : public std::enable_shared_from_this<GatewayLo
  public:
   // For a new gateway.
   FlagHolder HoldExclusively() {
-    Acquire(Mode::Exclusive);
+    {
+      const Common::ScopedLock lock(mutex_);
+      Acquire(Mode::Exclusive);
+    }
     return std::make_unique<FlagLogic>(shared_from_this(), nullptr);
   }
 
@@ -151,7 +154,7 @@ class Detail::GatewayLogic final : public std::enable_shared_from_this<GatewayLo
 
   bool AcquireOrEnqueue(const std::shared_ptr<CaptureRequest>& request) {
     const Mode mode = request->GetMode();
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     const bool overtakes = mode == Mode::Exclusive ? !queue_.empty() : exclusiveWaiting_ != 0;
     if (!overtakes && IsCompatible(mode)) {
       Acquire(mode);
@@ -163,7 +166,7 @@ class Detail::GatewayLogic final : public std::enable_shared_from_this<GatewayLo
   }
 
   std::shared_ptr<CaptureRequest> AcquireFront() {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     if (!IsFrontCompatible()) return nullptr;
     std::shared_ptr<CaptureRequest> request = std::move(queue_.front());
     queue_.pop_front();
@@ -173,12 +176,12 @@ class Detail::GatewayLogic final : public std::enable_shared_from_this<GatewayLo
   }
 
   bool CanGrantFront() {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     return IsFrontCompatible();
   }
 
   void GiveBack() {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     ZQM_ASSERT_AS(state_ != State::Open, "State != STATE_OPEN");
     ZQM_ASSERT_AS(state_ == State::Exclusive || sharedCount_ > 0,
                   "State == STATE_EXCLUSIVE || SharedCount > 0");
@@ -186,22 +189,22 @@ class Detail::GatewayLogic final : public std::enable_shared_from_this<GatewayLo
   }
 
   // These three need the mutex.
-  bool IsCompatible(Mode mode) const {
+  bool IsCompatible(Mode mode) const ZQM_REQUIRES(mutex_) {
     return mode == Mode::Exclusive ? state_ == State::Open : state_ != State::Exclusive;
   }
-  bool IsFrontCompatible() const {
+  bool IsFrontCompatible() const ZQM_REQUIRES(mutex_) {
     return !queue_.empty() && IsCompatible(queue_.front()->GetMode());
   }
-  void Acquire(Mode mode) {
+  void Acquire(Mode mode) ZQM_REQUIRES(mutex_) {
     state_ = mode == Mode::Exclusive ? State::Exclusive : State::Shared;
     if (mode == Mode::Shared) ++sharedCount_;
   }
 
-  std::mutex mutex_;
-  State state_ = State::Open;
-  std::int64_t sharedCount_ = 0;
-  std::deque<std::shared_ptr<CaptureRequest>> queue_;
-  std::size_t exclusiveWaiting_ = 0;  // In the queue.
+  Common::PlainMutex mutex_;
+  State state_ ZQM_GUARDED_BY(mutex_) = State::Open;
+  std::int64_t sharedCount_ ZQM_GUARDED_BY(mutex_) = 0;
+  std::deque<std::shared_ptr<CaptureRequest>> queue_ ZQM_GUARDED_BY(mutex_);
+  std::size_t exclusiveWaiting_ ZQM_GUARDED_BY(mutex_) = 0;  // In the queue.
 };
 
 Gateway::Gateway() : logic_(std::make_shared<Detail::GatewayLogic>()) {}

@@ -8,6 +8,7 @@
 #include "async/core/operation_description.h"
 #include "async/errors.h"
 #include "async/messages.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
@@ -24,7 +25,7 @@ class LazyBarrier::BarrierJob final : public BaseJob,
   void Cancel() override {
     const std::shared_ptr<BarrierJob> self = shared_from_this();
     {
-      const std::scoped_lock lock(mutex_);
+      const Common::ScopedLock lock(mutex_);
       if (running_.empty()) return;
       cancelled_.swap(running_);
       if (result_.IsSuccess()) result_ = MakeCancelledError();
@@ -33,7 +34,7 @@ class LazyBarrier::BarrierJob final : public BaseJob,
   }
 
   Error Perform(Action& action) {
-    std::unique_lock lock(mutex_);
+    Common::UniqueLock lock(mutex_);
     if (result_.IsFailure()) return running_.empty() ? result_ : Common::SuccessError;
     OneActionHandler& entry = running_.emplace_back(*this);
     entry.position = std::prev(running_.end());
@@ -61,7 +62,7 @@ class LazyBarrier::BarrierJob final : public BaseJob,
   }
 
   void CompleteWhenDrained(ActionHandler& handler, LateAnswer lateAnswer) {
-    std::unique_lock lock(mutex_);
+    Common::UniqueLock lock(mutex_);
     if (pendingCount_ != 0) {
       drainHandler_ = &handler;
       lateAnswer_ = lateAnswer;
@@ -84,7 +85,7 @@ class LazyBarrier::BarrierJob final : public BaseJob,
 
   void OnActionCompleted(std::list<OneActionHandler>::iterator entry, const Error& result) {
     const std::shared_ptr<BarrierJob> self = shared_from_this();
-    std::unique_lock lock(mutex_);
+    Common::UniqueLock lock(mutex_);
     if (!running_.empty()) running_.erase(entry);
     const bool firstFailure = result.IsFailure() && result_.IsSuccess();
     if (firstFailure) result_ = result;
@@ -97,15 +98,15 @@ class LazyBarrier::BarrierJob final : public BaseJob,
     if (firstFailure && !drained) Cancel();
   }
 
-  std::mutex mutex_;
-  std::uint32_t pendingCount_ = 0;
-  std::list<OneActionHandler> running_;
+  Common::PlainMutex mutex_;
+  std::uint32_t pendingCount_ ZQM_GUARDED_BY(mutex_) = 0;
+  std::list<OneActionHandler> running_ ZQM_GUARDED_BY(mutex_);
   // Filled once, as a failed group starts nothing more, and then left alone: Cancel walks it
   // without the lock.
   std::list<OneActionHandler> cancelled_;
-  Error result_;
-  ActionHandler* drainHandler_ = nullptr;
-  LateAnswer lateAnswer_ = LateAnswer::Result;
+  Error result_ ZQM_GUARDED_BY(mutex_);
+  ActionHandler* drainHandler_ ZQM_GUARDED_BY(mutex_) = nullptr;
+  LateAnswer lateAnswer_ ZQM_GUARDED_BY(mutex_) = LateAnswer::Result;
 };
 
 LazyBarrier::~LazyBarrier() {
@@ -131,13 +132,13 @@ std::shared_ptr<Job> LazyBarrier::Cancel(ActionHandler& handler) {
 }
 
 std::shared_ptr<LazyBarrier::BarrierJob> LazyBarrier::GetOrCreateJob() {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   if (!job_) job_ = std::make_shared<BarrierJob>();
   return job_;
 }
 
 std::shared_ptr<LazyBarrier::BarrierJob> LazyBarrier::TakeJob() {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   return std::move(job_);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <mutex>
-
 #include "async/core/action.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
@@ -38,8 +37,8 @@ class LazyBarrier : Common::NonCopyable {
   std::shared_ptr<BarrierJob> GetOrCreateJob();
   std::shared_ptr<BarrierJob> TakeJob();
 
-  std::mutex mutex_;
-  std::shared_ptr<BarrierJob> job_;
+  Common::PlainMutex mutex_;
+  std::shared_ptr<BarrierJob> job_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace Async

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "async/actions/adaptors.h"
@@ -13,6 +12,7 @@
 #include "async/errors.h"
 #include "async/messages.h"
 #include "common/diagnostics/assert.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
@@ -111,7 +111,7 @@ class Detail::SemaphoreLogic final : public std::enable_shared_from_this<Semapho
 
   // Room with a queue that is not empty means that a RunWaiting is about to serve the queue.
   bool Admit(const std::shared_ptr<SemaphoreJob>& job) {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     if (!HasRoom() || !queue_.empty()) {
       queue_.push_back(job);
       return false;
@@ -121,7 +121,7 @@ class Detail::SemaphoreLogic final : public std::enable_shared_from_this<Semapho
   }
 
   std::shared_ptr<SemaphoreJob> TakeNext() {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     while (HasRoom() && !queue_.empty()) {
       std::shared_ptr<SemaphoreJob> job = std::move(queue_.front());
       queue_.pop_front();
@@ -140,18 +140,19 @@ class Detail::SemaphoreLogic final : public std::enable_shared_from_this<Semapho
   // After a completion inside Start, its caller serves the queue, so that starts never nest.
   void Finished(bool insideStart) {
     {
-      const std::scoped_lock lock(mutex_);
+      const Common::ScopedLock lock(mutex_);
       --runningCount_;
     }
     if (!insideStart) RunWaiting();
   }
 
-  bool HasRoom() const { return limit_ == 0 || runningCount_ < limit_; }
+  bool HasRoom() const ZQM_REQUIRES(mutex_) { return limit_ == 0 || runningCount_ < limit_; }
 
   const std::uint32_t limit_;
-  std::mutex mutex_;
-  std::uint32_t runningCount_ = 0;
-  std::deque<std::shared_ptr<SemaphoreJob>> queue_;  // Cancelled jobs stay until their turn.
+  Common::PlainMutex mutex_;
+  std::uint32_t runningCount_ ZQM_GUARDED_BY(mutex_) = 0;
+  // Cancelled jobs stay until their turn.
+  std::deque<std::shared_ptr<SemaphoreJob>> queue_ ZQM_GUARDED_BY(mutex_);
 };
 
 Semaphore::Semaphore(std::uint32_t limit)

@@ -5,6 +5,7 @@
 #include "async/actions/adaptors.h"
 #include "async/actions/disable_cancel.h"
 #include "async/sync/gateway.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
@@ -53,7 +54,7 @@ WaitCompletionHandler::WaitCompletionHandler()
 
 void WaitCompletionHandler::Completed(const Error& result) {
   const Error kept = result;
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   result_ = kept;
   const std::shared_ptr<Logic> logic = std::move(logic_);
   lock.unlock();
@@ -71,14 +72,14 @@ void WaitCompletionHandler::Completed(const Error& result) {
 }
 
 void WaitCompletionHandler::SetResultPropagation(bool propagate) {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   propagateResult_ = propagate;
   if (const std::shared_ptr<Logic> logic = weakLogic_.lock())
     logic->SetResultPropagation(propagate);
 }
 
 std::unique_ptr<Action> WaitCompletionHandler::CreateWaitAction() {
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   if (const std::shared_ptr<Logic> logic = weakLogic_.lock()) {
     return MakeAction([logic](ActionHandler& handler) { return logic->Wait(handler); }, logic);
   }

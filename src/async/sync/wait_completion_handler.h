@@ -1,8 +1,7 @@
 #pragma once
 
-#include <mutex>
-
 #include "async/control/delegating_action_handler.h"
+#include "common/thread/lock.h"
 
 namespace Async {
 
@@ -26,11 +25,13 @@ class WaitCompletionHandler final : public DelegatingActionHandler {
  private:
   class Logic;
 
-  std::mutex mutex_;
-  std::shared_ptr<Logic> logic_;  // Until the completion; then only waiting actions own it.
+  Common::PlainMutex mutex_;
+  // Until the completion; then only waiting actions own it.
+  std::shared_ptr<Logic> logic_ ZQM_GUARDED_BY(mutex_);
   const std::weak_ptr<Logic> weakLogic_;
-  bool propagateResult_ = false;
-  Common::Error result_;  // For waiting actions that are asked for when the logic is gone.
+  bool propagateResult_ ZQM_GUARDED_BY(mutex_) = false;
+  // For waiting actions that are asked for when the logic is gone.
+  Common::Error result_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace Async

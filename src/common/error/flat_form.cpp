@@ -4,11 +4,11 @@
 #include <cstring>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <set>
 
 #include "common/text/utf8.h"
+#include "common/thread/lock.h"
 
 namespace Common {
 namespace {
@@ -29,15 +29,15 @@ class ErrorStringPool {
  public:
   static const char* Intern(std::string_view text) {
     static ErrorStringPool pool;
-    const std::scoped_lock lock(pool.mutex_);
+    const ScopedLock lock(pool.mutex_);
     auto found = pool.texts_.find(text);
     if (found == pool.texts_.end()) found = pool.texts_.emplace(text).first;
     return found->c_str();
   }
 
  private:
-  std::mutex mutex_;
-  std::set<std::string, std::less<>> texts_;
+  PlainMutex mutex_;
+  std::set<std::string, std::less<>> texts_ ZQM_GUARDED_BY(mutex_);
 };
 
 class FlatWriter {

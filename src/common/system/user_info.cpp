@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/text/string.h"
+#include "common/thread/lock.h"
 
 namespace Common {
 namespace {
@@ -56,7 +57,7 @@ bool UserInfoCache::Lookup(std::uint32_t userId, UserInfo& out, bool refresh) {
 }
 
 bool UserInfoCache::LookupAt(std::time_t now, std::uint32_t userId, UserInfo& out, bool refresh) {
-  const std::scoped_lock lock(mutex_);
+  const ScopedLock lock(mutex_);
   const auto found = entries_.find(userId);
   if (found != entries_.end() && !refresh && found->second.stored >= now - kLifetimeSeconds) {
     out = found->second.info;

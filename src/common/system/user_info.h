@@ -4,8 +4,9 @@
 #include <ctime>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
+
+#include "common/thread/lock.h"
 
 namespace Common {
 
@@ -44,8 +45,8 @@ class UserInfoCache {
   };
 
   const Database database_;
-  std::mutex mutex_;
-  std::map<std::uint32_t, Entry> entries_;
+  PlainMutex mutex_;
+  std::map<std::uint32_t, Entry> entries_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace Common

@@ -1,12 +1,11 @@
 #include "common/text/unicode.h"
 
-#include <mutex>
-
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
 #include "common/messages.h"
 #include "common/text/utf8.h"
+#include "common/thread/lock.h"
 
 namespace Common {
 namespace {
@@ -34,8 +33,8 @@ bool ConvertFromLocalCodePage(String& out, std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
   if (bytes.empty()) return true;
 
-  static std::mutex mutex;
-  const std::scoped_lock lock(mutex);
+  static PlainMutex mutex;
+  const ScopedLock lock(mutex);
   static const icu::LocalUConverterPointer converter = OpenLocalConverter();
   UErrorCode status = U_ZERO_ERROR;
   const icu::UnicodeString text(bytes.data(), static_cast<std::int32_t>(bytes.size()),

@@ -5,6 +5,7 @@
 #include <condition_variable>
 
 #include "common/diagnostics/assert.h"
+#include "common/thread/lock.h"
 
 namespace Common {
 
@@ -14,14 +15,14 @@ struct Event::Waiter {
 };
 
 Event::~Event() {
-  const std::scoped_lock lock(mutex_);
+  const ScopedLock lock(mutex_);
   ZQM_ASSERT_AS(
       waiters_.empty(),
       "EVENT_DATA.Waiters->empty() || !\"Destroying Event which is being Wait()'ed for\"");
 }
 
 void Event::Set() {
-  const std::scoped_lock lock(mutex_);
+  const ScopedLock lock(mutex_);
   for (Waiter* waiter : waiters_) {
     if (waiter->released) continue;
     waiter->released = true;
@@ -32,7 +33,7 @@ void Event::Set() {
 }
 
 bool Event::Wait(std::uint32_t milliseconds) {
-  std::unique_lock lock(mutex_);
+  UniqueLock lock(mutex_);
   if (signalled_) {
     signalled_ = manualReset_;
     return true;
@@ -43,9 +44,9 @@ bool Event::Wait(std::uint32_t milliseconds) {
   const auto place = waiters_.insert(waiters_.end(), &waiter);
   const auto released = [&waiter] { return waiter.released; };
   if (milliseconds == kInfinite) {
-    waiter.wake.wait(lock, released);
+    waiter.wake.wait(lock.Native(), released);
   } else {
-    waiter.wake.wait_for(lock, std::chrono::milliseconds(milliseconds), released);
+    waiter.wake.wait_for(lock.Native(), std::chrono::milliseconds(milliseconds), released);
   }
   waiters_.erase(place);
   return waiter.released;

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <list>
-#include <mutex>
 
 #include "common/non_copyable.h"
+#include "common/thread/lock.h"
 
 namespace Common {
 
@@ -29,10 +29,10 @@ class Event : NonCopyable {
  private:
   struct Waiter;
 
-  std::mutex mutex_;
-  std::list<Waiter*> waiters_;
+  PlainMutex mutex_;
+  std::list<Waiter*> waiters_ ZQM_GUARDED_BY(mutex_);
   const bool manualReset_;
-  bool signalled_;
+  bool signalled_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace Common

@@ -5,13 +5,13 @@
 
 #include <atomic>
 #include <csignal>
-#include <mutex>
 #include <optional>
 
 #include "common/diagnostics/assert.h"
 #include "common/error/error.h"
 #include "common/errors.h"
 #include "common/thread/event.h"
+#include "common/thread/lock.h"
 
 namespace Common {
 namespace {
@@ -40,8 +40,8 @@ struct Thread::Data {
   bool IsFinished() { return finished.Wait(0); }
 
   ThreadProcedure procedure;
-  std::mutex mutex;      // Guards the handle; never held while waiting for the thread.
-  pthread_t handle = 0;  // 0 once joined.
+  PlainMutex mutex;  // Guards the handle; never held while waiting for the thread.
+  pthread_t handle ZQM_GUARDED_BY(mutex) = 0;  // 0 once joined.
   std::atomic<std::uint32_t> exitCode = ~0U;
   Event finished{/*manualReset=*/true, /*initiallySignalled=*/false};
 };
@@ -53,7 +53,7 @@ Thread::Thread(ThreadProcedure procedure) : data_(std::make_shared<Data>()) {
   sigset_t all;
   sigset_t saved;
   sigfillset(&all);
-  const std::scoped_lock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   pthread_sigmask(SIG_SETMASK, &all, &saved);
   const int result = pthread_create(&data_->handle, nullptr, Run, threadsReference);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
@@ -66,7 +66,7 @@ Thread::Thread(ThreadProcedure procedure) : data_(std::make_shared<Data>()) {
 }
 
 Thread::~Thread() {
-  const std::scoped_lock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   if (data_->handle == 0) return;
   ZQM_ASSERT_AS(false, "!Data->Handle && \"Wait() not called for destroying thread.\"");
   pthread_detach(data_->handle);
@@ -94,7 +94,7 @@ void Thread::Join() {
     return;
   }
   data_->finished.Wait();
-  const std::scoped_lock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   if (data_->handle != 0) pthread_join(std::exchange(data_->handle, 0), nullptr);
 }
 
@@ -107,7 +107,7 @@ bool Thread::Wait(std::uint32_t milliseconds) {
 void Thread::Terminate() {
   if (GetId() == GetCurrentThreadId()) pthread_exit(nullptr);
   {
-    const std::scoped_lock lock(data_->mutex);
+    const ScopedLock lock(data_->mutex);
     if (data_->IsFinished()) return;
     pthread_cancel(data_->handle);
   }
@@ -115,12 +115,12 @@ void Thread::Terminate() {
 }
 
 std::uint64_t Thread::GetId() const {
-  const std::scoped_lock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   return data_->handle;
 }
 
 void Thread::SetPriority(ThreadPriority priority) {
-  const std::scoped_lock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   ZQM_ASSERT_AS(data_->handle != 0, "Data->Handle");
   auto scheduling = data_->IsFinished() ? std::nullopt : Scheduling::Of(data_->handle);
   if (!scheduling) return;
@@ -134,7 +134,7 @@ void Thread::SetPriority(ThreadPriority priority) {
 }
 
 ThreadPriority Thread::GetPriority() const {
-  const std::scoped_lock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   ZQM_ASSERT_AS(data_->handle != 0, "Data->Handle");
   const auto scheduling = data_->IsFinished() ? std::nullopt : Scheduling::Of(data_->handle);
   if (!scheduling) return ThreadPriority::Normal;

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
-#include <mutex>
 
 #include "common/diagnostics/trace.h"
 #include "common/thread/event.h"
+#include "common/thread/lock.h"
 #include "common/thread/thread_pool.h"
 
 namespace Common {
@@ -19,8 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 // Not function-local: these must outlive the function-local statics that own timeouts, whose
 // callbacks may still start new ones while the module is being unloaded.
-constinit std::mutex currentMonitorMutex;
-constinit std::weak_ptr<TimeoutMonitor> currentMonitor;
+constinit PlainMutex currentMonitorMutex;
+constinit std::weak_ptr<TimeoutMonitor> currentMonitor ZQM_GUARDED_BY(currentMonitorMutex);
 
 }  // namespace
 
@@ -43,10 +43,10 @@ class TimeoutMonitor : NonCopyable {
     // Waits for the next timeout that is due; null once the monitor is gone.
     std::shared_ptr<TimeoutImpl> TakeDue();
 
-    std::mutex mutex;
+    PlainMutex mutex;
     std::condition_variable wake;
-    std::map<Key, std::shared_ptr<TimeoutImpl>> timeouts;
-    bool stopping = false;
+    std::map<Key, std::shared_ptr<TimeoutImpl>> timeouts ZQM_GUARDED_BY(mutex);
+    bool stopping ZQM_GUARDED_BY(mutex) = false;
   };
 
   static std::uint32_t Run(Data& data);
@@ -62,7 +62,7 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl> {
       : callback_(std::move(callback)), ownThread_(ownThread) {}
 
   void Start(std::uint32_t milliseconds) {
-    const std::scoped_lock lock(mutex_);
+    const ScopedLock lock(mutex_);
     started_ = true;
     key_ = {Clock::now() + std::chrono::milliseconds(milliseconds),
             reinterpret_cast<std::uintptr_t>(this)};
@@ -71,14 +71,14 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl> {
 
   // Too late once the callback has begun.
   void Stop() {
-    const std::scoped_lock lock(mutex_);
+    const ScopedLock lock(mutex_);
     if (!std::exchange(started_, false)) return;
     monitor_->Remove(key_);
     done_.Set();
   }
 
   void Fire(bool onOwnThread) {
-    std::unique_lock lock(mutex_);
+    UniqueLock lock(mutex_);
     if (!started_ || (ownThread_ && !onOwnThread && StartOwnThread())) return;
     started_ = false;
     runningThread_ = GetCurrentThreadId();
@@ -90,15 +90,18 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl> {
   }
 
   void WaitUntilDone() {
-    std::unique_lock lock(mutex_);
+    UniqueLock lock(mutex_);
     if (runningThread_ == GetCurrentThreadId()) return;
     lock.unlock();
     done_.Wait();
-    JoinUnlessCurrent(thread_.get());
+    lock.lock();
+    ThreadAccessor* const thread = thread_.get();
+    lock.unlock();
+    JoinUnlessCurrent(thread);
   }
 
  private:
-  bool StartOwnThread() {
+  bool StartOwnThread() ZQM_REQUIRES(mutex_) {
     try {
       thread_ = CreateThread([self = shared_from_this()] {
         self->Fire(/*onOwnThread=*/true);
@@ -116,15 +119,15 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl> {
   const bool ownThread_;
   Event done_{/*manualReset=*/true, /*initiallySignalled=*/false};
 
-  std::mutex mutex_;
-  TimeoutMonitor::Key key_;
-  bool started_ = false;  // Neither stopped nor running yet.
-  std::uint64_t runningThread_ = 0;
-  std::unique_ptr<ThreadAccessor> thread_;
+  PlainMutex mutex_;
+  TimeoutMonitor::Key key_ ZQM_GUARDED_BY(mutex_);
+  bool started_ ZQM_GUARDED_BY(mutex_) = false;  // Neither stopped nor running yet.
+  std::uint64_t runningThread_ ZQM_GUARDED_BY(mutex_) = 0;
+  std::unique_ptr<ThreadAccessor> thread_ ZQM_GUARDED_BY(mutex_);
 };
 
 std::shared_ptr<TimeoutMonitor> TimeoutMonitor::Instance() {
-  const std::scoped_lock lock(currentMonitorMutex);
+  const ScopedLock lock(currentMonitorMutex);
   auto monitor = currentMonitor.lock();
   if (!monitor) currentMonitor = monitor = std::make_shared<TimeoutMonitor>();
   return monitor;
@@ -134,7 +137,7 @@ TimeoutMonitor::TimeoutMonitor() : loop_(CreateThread([data = data_] { return Ru
 
 TimeoutMonitor::~TimeoutMonitor() {
   {
-    const std::scoped_lock lock(data_->mutex);
+    const ScopedLock lock(data_->mutex);
     data_->stopping = true;
   }
   data_->wake.notify_one();
@@ -142,23 +145,23 @@ TimeoutMonitor::~TimeoutMonitor() {
 }
 
 void TimeoutMonitor::Add(Key key, std::shared_ptr<TimeoutImpl> timeout) {
-  const std::scoped_lock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   const auto place = data_->timeouts.emplace(key, std::move(timeout)).first;
   if (place == data_->timeouts.begin()) data_->wake.notify_one();
 }
 
 void TimeoutMonitor::Remove(Key key) {
-  const std::scoped_lock lock(data_->mutex);
+  const ScopedLock lock(data_->mutex);
   data_->timeouts.erase(key);
 }
 
 std::shared_ptr<TimeoutImpl> TimeoutMonitor::Data::TakeDue() {
-  std::unique_lock lock(mutex);
+  UniqueLock lock(mutex);
   while (!stopping) {
     if (timeouts.empty()) {
-      wake.wait(lock);
+      wake.wait(lock.Native());
     } else if (const auto deadline = timeouts.begin()->first.first; deadline > Clock::now()) {
-      wake.wait_until(lock, deadline);
+      wake.wait_until(lock.Native(), deadline);
     } else {
       return std::move(timeouts.extract(timeouts.begin()).mapped());
     }

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <list>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "common/diagnostics/assert.h"
+#include "common/thread/lock.h"
 #include "file/errors.h"
 #include "file/messages.h"
 #include "file/posix/posix_dir.h"
@@ -57,7 +57,7 @@ class Poller {
 
   // False when the thread cannot be started.
   bool Start() try {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     if (!thread_.joinable() && !stopped_) thread_ = std::thread([this] { NotificationThread(); });
     return true;
   } catch (const std::system_error&) {
@@ -67,7 +67,7 @@ class Poller {
   // Returns the callback that a given one replaces.
   std::shared_ptr<notification_callback> Arm(notification& watch,
                                              std::shared_ptr<notification_callback> callback) {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     if (callback) callback.swap(watch.callback);
     if (!watch.place) {
       if (ring_.empty()) wake_.notify_one();
@@ -77,12 +77,12 @@ class Poller {
   }
 
   void Forget(notification& watch) {
-    const std::scoped_lock lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     Disarm(watch);
   }
 
  private:
-  void Disarm(notification& watch) {
+  void Disarm(notification& watch) ZQM_REQUIRES(mutex_) {
     if (watch.place) ring_.erase(*std::exchange(watch.place, std::nullopt));
   }
 
@@ -90,17 +90,20 @@ class Poller {
     using std::chrono::milliseconds;
     constexpr milliseconds kPassTime(1000);
     constexpr milliseconds kShortestPause(100);
-    std::unique_lock lock(mutex_);
+    Common::UniqueLock lock(mutex_);
     while (true) {
-      wake_.wait(lock, [this] { return stopped_ || !ring_.empty(); });
+      wake_.wait(lock.Native(),
+                 [this]() ZQM_REQUIRES(mutex_) { return stopped_ || !ring_.empty(); });
       if (stopped_) return;
       LookAtNext(lock);
       if (stopped_ || ring_.empty()) continue;
-      wake_.wait_for(lock, std::max(kShortestPause, kPassTime / std::ssize(ring_)));
+      wake_.wait_for(lock.Native(), std::max(kShortestPause, kPassTime / std::ssize(ring_)));
     }
   }
 
-  void LookAtNext(std::unique_lock<std::mutex>& lock) {
+  // The check cannot follow the lock handed in, which is let go around the callback.
+  void LookAtNext(Common::UniqueLock<Common::PlainMutex>& lock)
+      ZQM_REQUIRES(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS {
     notification& watch = *ring_.front();
     ring_.splice(ring_.end(), ring_, ring_.begin());
     const auto previous = std::exchange(watch.stamp, ReadStamp(watch.path));
@@ -119,7 +122,7 @@ class Poller {
   }
 
   void StopNotificationThread() {
-    std::unique_lock lock(mutex_);
+    Common::UniqueLock lock(mutex_);
     if (!thread_.joinable()) return;
     ZQM_ASSERT_AS(ring_.empty(), "CurrentNotification == 0");
     ZQM_ASSERT_AS(ring_.empty(), "NotificationCount == 0");
@@ -135,11 +138,12 @@ class Poller {
     }
   }
 
-  std::mutex mutex_;
+  Common::PlainMutex mutex_;
   std::condition_variable wake_;
-  std::list<notification*> ring_;  // The armed watches, the next to be looked at first.
-  std::thread thread_;
-  bool stopped_ = false;
+  // The armed watches, the next to be looked at first.
+  std::list<notification*> ring_ ZQM_GUARDED_BY(mutex_);
+  std::thread thread_ ZQM_GUARDED_BY(mutex_);
+  bool stopped_ ZQM_GUARDED_BY(mutex_) = false;
 };
 
 // Made at load, so that it stops only after the objects made later have ended their watches.

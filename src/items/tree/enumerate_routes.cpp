@@ -1,11 +1,11 @@
 #include "items/tree/enumerate_routes.h"
 
 #include <map>
-#include <mutex>
 
 #include "async/steps/job_composition.h"
 #include "async/sync/lazy_barrier.h"
 #include "common/text/format_message.h"
+#include "common/thread/lock.h"
 #include "items/errors.h"
 #include "items/keys/key_text.h"
 #include "items/messages.h"
@@ -113,8 +113,13 @@ class EnumerateRoutesJob final : public Async::JobComposition<EnumerateRoutesJob
   }
 
   JobPtr LookupPass(ActionHandler& handler) {
+    std::vector<LookupRequest> requests;
+    {
+      const Common::ScopedLock lock(mutex_);
+      requests = std::exchange(nextRequests_, {});
+    }
     Async::LazyBarrier barrier;
-    for (LookupRequest& request : std::exchange(nextRequests_, {})) {
+    for (LookupRequest& request : requests) {
       // A failure arrives as the barrier's result.
       barrier.Wrap([&](ActionHandler& h) { return Lookup(std::move(request), h); });
     }
@@ -129,7 +134,7 @@ class EnumerateRoutesJob final : public Async::JobComposition<EnumerateRoutesJob
   }
 
   void Record(const ItemKey& requested, std::unique_ptr<Item> item) {
-    const std::lock_guard lock(mutex_);
+    const Common::ScopedLock lock(mutex_);
     const auto [entry, isNew] = items_.try_emplace(requested);
     if (!isNew) return;
     ResolvedItem& resolved = entry->second;
@@ -142,7 +147,9 @@ class EnumerateRoutesJob final : public Async::JobComposition<EnumerateRoutesJob
     }
   }
 
-  Error PassCompleted() {
+  // Every lookup of the pass has completed, so no other thread touches the fields, and the
+  // processor is not called under the lock.
+  Error PassCompleted() ZQM_NO_THREAD_SAFETY_ANALYSIS {
     if (!nextRequests_.empty()) {
       StartPass();
       return Common::SuccessError;
@@ -160,9 +167,9 @@ class EnumerateRoutesJob final : public Async::JobComposition<EnumerateRoutesJob
   const Context context_;
   ItemRouteProcessor& processor_;
 
-  std::mutex mutex_;  // Guards the two below while the lookups of a pass run.
-  ResolvedItems items_;
-  std::vector<LookupRequest> nextRequests_;
+  Common::PlainMutex mutex_;  // Guards the two below while the lookups of a pass run.
+  ResolvedItems items_ ZQM_GUARDED_BY(mutex_);
+  std::vector<LookupRequest> nextRequests_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/diagnostics/log.h"
 #include "common/error/error.h"
 #include "common/text/utf8.h"
+#include "common/thread/lock.h"
 #include "net/curl/handle.h"
 
 namespace Http::Curl {
@@ -19,7 +20,7 @@ void LogContextFailure(const std::string& reason) {
 }  // namespace
 
 void GlobalOptions::SetCaProvider(CaProvider provider) {
-  const std::scoped_lock lock(caMutex_);
+  const Common::ScopedLock lock(caMutex_);
   caProvider_ = std::move(provider);
   caState_ = caProvider_ ? CaState::NotLoaded : CaState::NoProvider;
 }
@@ -81,14 +82,14 @@ void GlobalOptions::ApplyProxy(Handle& handle) const {
 }
 
 void GlobalOptions::LoadCaList() {
-  const std::scoped_lock lock(caMutex_);
+  const Common::ScopedLock lock(caMutex_);
   if (caState_ != CaState::NotLoaded) return;
   caList_ = std::make_shared<const CaDataEntry>(caProvider_());
   caState_ = CaState::Loaded;
 }
 
 bool GlobalOptions::AddCaListTo(SSL_CTX& context) try {
-  std::unique_lock lock(caMutex_);
+  Common::UniqueLock lock(caMutex_);
   const std::shared_ptr<const CaDataEntry> list = caList_;
   lock.unlock();
 

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/non_copyable.h"
+#include "common/thread/lock.h"
+#include "common/thread/mutex.h"
 #include "net/proxy_settings.h"
 #include "net/tls/ca_certificates.h"
 
@@ -76,10 +77,10 @@ class GlobalOptions : Common::NonCopyable {
   std::string defaultProtocol_;
   bool cookieEngine_ = false;
 
-  std::recursive_mutex caMutex_;
+  Common::Mutex caMutex_;
   std::atomic<CaState> caState_ = CaState::NoProvider;  // Written under the mutex.
-  CaProvider caProvider_;
-  std::shared_ptr<const CaDataEntry> caList_;
+  CaProvider caProvider_ ZQM_GUARDED_BY(caMutex_);
+  std::shared_ptr<const CaDataEntry> caList_ ZQM_GUARDED_BY(caMutex_);
 };
 
 }  // namespace Http::Curl

@@ -1,9 +1,9 @@
 #include "registry/items/dir_item.h"
 
-#include <mutex>
 #include <optional>
 
 #include "common/text/strings.h"
+#include "common/thread/lock.h"
 #include "registry/errors.h"
 #include "registry/items/file_item.h"
 #include "registry/messages.h"
@@ -86,12 +86,12 @@ class CommonDirItemFab final : public ItemFab {
 
  private:
   std::unique_ptr<File::rio_dir> OpenBase() {
-    const std::scoped_lock lock(mutex_);
+    const ScopedLock lock(mutex_);
     return base_->OpenDir(u".");
   }
 
-  std::mutex mutex_;  // Several nodes share the factory, and a directory serves one thread.
-  const std::unique_ptr<File::rio_dir> base_;
+  PlainMutex mutex_;  // Several nodes share the factory, and a directory serves one thread.
+  const std::unique_ptr<File::rio_dir> base_ ZQM_PT_GUARDED_BY(mutex_);
 };
 
 }  // namespace

@@ -82,11 +82,11 @@ class TagItem : public Item, ItemProps {
    private:
     // Where the removed element's follower may stand. Each removal in the file since the iterator
     // moved can have shifted it by one; going back that far may repeat a child but skips none.
-    std::size_t PlaceOfRemoved() const {
+    std::size_t PlaceOfRemoved() const ZQM_REQUIRES(owner_.file_.GetMutex()) {
       return index_ - std::min(index_, owner_.file_.CountRemoved() - removedBefore_ - 1);
     }
 
-    void MoveTo(std::size_t index) {
+    void MoveTo(std::size_t index) ZQM_REQUIRES(owner_.file_.GetMutex()) {
       const auto& children = owner_.element_.Children;
       index_ = index;
       current_ = index < children.size() ? children[index].get() : nullptr;

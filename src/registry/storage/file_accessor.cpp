@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/errors.h"
+#include "common/thread/lock.h"
 #include "file/errors.h"
 #include "file/posix/posix_file.h"
 #include "xml/reader.h"
@@ -16,10 +17,10 @@ namespace {
 
 // Record locks do not order the threads of one process, and closing any descriptor of a file drops
 // them all. So a key file is open only while this mutex is held.
-std::mutex& GetPathMutex(const String& path) {
-  static std::mutex tableMutex;
-  static std::map<String, std::mutex> table;
-  const std::scoped_lock lock(tableMutex);
+PlainMutex& GetPathMutex(const String& path) {
+  static PlainMutex tableMutex;
+  static std::map<String, PlainMutex> table;
+  const ScopedLock lock(tableMutex);
   return table[path];
 }
 
@@ -57,7 +58,7 @@ FileAccessor::FileAccessor(std::unique_ptr<File::rio_dir> dir, StringView fileNa
       pathMutex_(GetPathMutex(String(ViewOf(dir_->GetFullPath())) + name_)) {}
 
 Xml::XmlDocument FileAccessor::Read() {
-  const std::scoped_lock lock(pathMutex_);
+  const ScopedLock lock(pathMutex_);
   const auto file = dir_->OpenRead(name_, true);
   Content content;
   if (file && LockFirstByte(*file, &File::ri_file::LockShared).IsSuccess()) {
@@ -67,7 +68,7 @@ Xml::XmlDocument FileAccessor::Read() {
 }
 
 Error FileAccessor::Rewrite(const Rewriter& rewriter) {
-  const std::scoped_lock lock(pathMutex_);
+  const ScopedLock lock(pathMutex_);
   std::unique_ptr<File::rio_file> file;
   bool created = false;
   if (Error error = OpenExclusive(file, &created); error.IsFailure()) return error;
@@ -82,7 +83,7 @@ Error FileAccessor::Rewrite(const Rewriter& rewriter) {
 }
 
 Error FileAccessor::Remove() {
-  const std::scoped_lock lock(pathMutex_);
+  const ScopedLock lock(pathMutex_);
   // A writer at work would bring the file back. An entry that cannot be locked may still be
   // removed.
   std::unique_ptr<File::rio_file> file;

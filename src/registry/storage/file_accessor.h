@@ -2,9 +2,9 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include "common/error/error.h"
+#include "common/thread/lock.h"
 #include "file/dir.h"
 #include "xml/element.h"
 
@@ -42,7 +42,7 @@ class FileAccessor {
   const std::unique_ptr<File::rio_dir> dir_;
   const String name_;
   const String temporaryName_;
-  std::mutex& pathMutex_;
+  PlainMutex& pathMutex_;
 };
 
 }  // namespace Common::Registry

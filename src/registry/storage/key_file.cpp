@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/diagnostics/assert.h"
+#include "common/thread/lock.h"
 #include "registry/errors.h"
 #include "registry/messages.h"
 #include "registry/storage/key_document.h"
@@ -19,7 +20,7 @@ KeyFile::KeyFile(std::unique_ptr<FileAccessor> accessor, StringView name, Origin
   ZQM_ASSERT(GetAttribute(*currentXmlData_, kNameAttribute) == name);
 }
 
-std::unique_lock<std::mutex> KeyFile::LockForChange() {
+UniqueLock<PlainMutex> KeyFile::LockForChange() {
   auto lock = Lock();
   modified_ = true;
   return lock;

@@ -3,6 +3,7 @@
 #include "common/diagnostics/log.h"
 #include "common/error/error_text.h"
 #include "common/text/utf8.h"
+#include "common/thread/lock.h"
 #include "common/thread/thread_accessor.h"
 
 namespace ZqmRestApi {
@@ -16,7 +17,7 @@ void LogFailure(const char* reason) {
 
 void CancelRetry::Schedule(const Runtime::ServiceHolder& services, const Common::Guid& filter) {
   std::unique_ptr<Common::Timeout> replaced;  // Outlives the lock.
-  const std::scoped_lock lock(mutex_);
+  const Common::ScopedLock lock(mutex_);
   if (stopping_) return;
 
   replaced = std::exchange(
@@ -29,7 +30,7 @@ void CancelRetry::Schedule(const Runtime::ServiceHolder& services, const Common:
 }
 
 void CancelRetry::Stop() {
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   stopping_ = true;
   pending_.reset();
   std::unique_ptr<Common::Timeout> timers[] = {std::move(timer_), std::move(spent_)};
@@ -41,7 +42,7 @@ void CancelRetry::Stop() {
 }
 
 void CancelRetry::RetryCancelActivities(std::uint64_t generation) try {
-  std::unique_lock lock(mutex_);
+  Common::UniqueLock lock(mutex_);
   if (generation != generation_ || !pending_) return;  // Replaced or stopped as it fired.
   const Pending due = *std::exchange(pending_, std::nullopt);
   timerThread_ = Common::GetCurrentThreadId();

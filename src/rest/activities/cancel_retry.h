@@ -3,10 +3,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "common/guid.h"
+#include "common/thread/lock.h"
 #include "common/thread/timeout.h"
 #include "runtime/service_holder.h"
 
@@ -43,14 +43,14 @@ class CancelRetry : Common::NonCopyable {
   const std::chrono::milliseconds delay_;
 
   // Destroying a timer waits for its callback, so none is destroyed under the lock.
-  std::mutex mutex_;
-  std::optional<Pending> pending_;
-  std::unique_ptr<Common::Timeout> timer_;
-  std::uint64_t generation_ = 0;   // Of that timer.
-  std::uint64_t timerThread_ = 0;  // Once it has fired.
+  Common::PlainMutex mutex_;
+  std::optional<Pending> pending_ ZQM_GUARDED_BY(mutex_);
+  std::unique_ptr<Common::Timeout> timer_ ZQM_GUARDED_BY(mutex_);
+  std::uint64_t generation_ ZQM_GUARDED_BY(mutex_) = 0;   // Of that timer.
+  std::uint64_t timerThread_ ZQM_GUARDED_BY(mutex_) = 0;  // Once it has fired.
   // A timer that its own callback has replaced. It is kept so that Stop can wait for the callback.
-  std::unique_ptr<Common::Timeout> spent_;
-  bool stopping_ = false;
+  std::unique_ptr<Common::Timeout> spent_ ZQM_GUARDED_BY(mutex_);
+  bool stopping_ ZQM_GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace ZqmRestApi

@@ -1,0 +1,93 @@
+// The mutexes for fields that one lock guards, and the guards that hold them. Unlike the standard
+// types they tell clang what they lock, so that it can check every use of a field declared
+// ZQM_GUARDED_BY. Any thread may use them; a guard belongs to the thread that made it.
+#pragma once
+
+#include <mutex>
+#include <shared_mutex>
+#include <type_traits>
+#include <utility>
+
+#include "common/thread/thread_annotations.h"
+
+namespace Common {
+
+// A std::mutex.
+class ZQM_CAPABILITY("mutex") PlainMutex {
+ public:
+  void lock() ZQM_ACQUIRE() { mutex_.lock(); }
+  void unlock() ZQM_RELEASE() { mutex_.unlock(); }
+
+ private:
+  friend std::mutex& NativeOf(PlainMutex& mutex) { return mutex.mutex_; }
+
+  std::mutex mutex_;
+};
+
+// A std::shared_mutex: one writer or many readers.
+class ZQM_CAPABILITY("mutex") SharedMutex {
+ public:
+  void lock() ZQM_ACQUIRE() { mutex_.lock(); }
+  void unlock() ZQM_RELEASE() { mutex_.unlock(); }
+  void lock_shared() ZQM_ACQUIRE_SHARED() { mutex_.lock_shared(); }
+  void unlock_shared() ZQM_RELEASE_SHARED() { mutex_.unlock_shared(); }
+
+ private:
+  std::shared_mutex mutex_;
+};
+
+// What a std::unique_lock holds in a UniqueLock: the mutex itself, unless it wraps a standard one.
+template <class Mutex>
+Mutex& NativeOf(Mutex& mutex) {
+  return mutex;
+}
+
+// Holds a mutex for its whole life, exclusively.
+template <class Mutex>
+class ZQM_SCOPED_CAPABILITY ScopedLock {
+ public:
+  explicit ScopedLock(Mutex& mutex) ZQM_ACQUIRE(mutex) : mutex_(mutex) { mutex_.lock(); }
+  ~ScopedLock() ZQM_RELEASE() { mutex_.unlock(); }
+
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+ private:
+  Mutex& mutex_;
+};
+
+// Holds a SharedMutex for its whole life, as one of its readers.
+class ZQM_SCOPED_CAPABILITY SharedLock {
+ public:
+  explicit SharedLock(SharedMutex& mutex) ZQM_ACQUIRE_SHARED(mutex) : mutex_(mutex) {
+    mutex_.lock_shared();
+  }
+  ~SharedLock() ZQM_RELEASE() { mutex_.unlock_shared(); }
+
+  SharedLock(const SharedLock&) = delete;
+  SharedLock& operator=(const SharedLock&) = delete;
+
+ private:
+  SharedMutex& mutex_;
+};
+
+// Holds a mutex from its construction on, and may let it go and take it again in between. It can
+// be moved out of a function, and handed to a condition variable.
+template <class Mutex>
+class ZQM_SCOPED_CAPABILITY UniqueLock {
+ public:
+  explicit UniqueLock(Mutex& mutex) ZQM_ACQUIRE(mutex) : lock_(NativeOf(mutex)) {}
+  UniqueLock(UniqueLock&&) noexcept = default;
+  ~UniqueLock() ZQM_RELEASE() = default;
+
+  void lock() ZQM_ACQUIRE() { lock_.lock(); }
+  void unlock() ZQM_RELEASE() { lock_.unlock(); }
+
+  // For std::condition_variable, whose waits let the mutex go and hold it again on return.
+  auto& Native() { return lock_; }
+
+ private:
+  std::unique_lock<std::remove_reference_t<decltype(NativeOf(std::declval<Mutex&>()))>> lock_;
+};
+
+}  // namespace Common
