@@ -72,6 +72,7 @@ void WriteFallback(const Json::Value& fallback, std::string_view path, Json::Val
   if (!fallback.isNull()) SlotAt(path, target) = fallback;
 }
 void WriteFallback(const Fallback& fallback, std::string_view path, Json::Value& target) {
+  if (fallback.IsNone()) return;
   if (Json::Value value = fallback.ToJson(); !value.isNull()) SlotAt(path, target).swap(value);
 }
 

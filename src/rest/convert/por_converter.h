@@ -113,6 +113,7 @@ class Fallback {
 
   // Null for none.
   Json::Value ToJson() const;
+  constexpr bool IsNone() const { return kind_ == Kind::None; }
 
  private:
   enum class Kind { None, Boolean, Number, Text };
