@@ -1,7 +1,10 @@
 #include "json/strict.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <concepts>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -73,6 +76,13 @@ void AppendQuoted(const char* begin, const char* end, std::string& text) {
   Json::FastWriter writer;
   writer.omitEndingLineFeed();
   text += writer.write(Json::Value(begin, end));
+}
+
+// As the library writes an integer.
+void AppendInteger(std::integral auto number, std::string& text) {
+  std::array<char, 24> digits{};
+  const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+  text.append(digits.data(), end);
 }
 
 }  // namespace
@@ -181,10 +191,10 @@ void AppendCompact(const Json::Value& value, std::string& text) {
       text += "null";
       return;
     case Json::intValue:
-      text += Json::valueToString(value.asLargestInt());
+      AppendInteger(value.asLargestInt(), text);
       return;
     case Json::uintValue:
-      text += Json::valueToString(value.asLargestUInt());
+      AppendInteger(value.asLargestUInt(), text);
       return;
     case Json::realValue:
       text += Json::valueToString(value.asDouble());
@@ -199,6 +209,7 @@ void AppendCompact(const Json::Value& value, std::string& text) {
       return;
     }
     case Json::arrayValue: {
+      // By index: a gap in the indices is written as null.
       text += '[';
       const Json::ArrayIndex size = value.size();
       for (Json::ArrayIndex index = 0; index < size; ++index) {
@@ -208,10 +219,12 @@ void AppendCompact(const Json::Value& value, std::string& text) {
       text += ']';
       return;
     }
-    case Json::objectValue:
+    case Json::objectValue: {
       text += '{';
-      for (auto member = value.begin(); member != value.end(); ++member) {
-        if (member != value.begin()) text += ',';
+      const auto first = value.begin();
+      const auto last = value.end();
+      for (auto member = first; member != last; ++member) {
+        if (member != first) text += ',';
         const char* end = nullptr;
         const char* begin = member.memberName(&end);
         AppendQuoted(begin, end, text);
@@ -220,6 +233,7 @@ void AppendCompact(const Json::Value& value, std::string& text) {
       }
       text += '}';
       return;
+    }
   }
 }
 

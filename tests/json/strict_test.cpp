@@ -119,6 +119,9 @@ TEST(StrictJson, CompactTextIsTheLibraryWritersText) {
   members[Json::StaticString("static")] = 1;
   members["made"] = Json::Value(Json::arrayValue);
   values.push_back(members);
+  Json::Value gaps;  // The elements before the one set are null, and written.
+  gaps[2] = -1;
+  values.push_back(gaps);
 
   for (const Json::Value& value : values) {
     const std::string written = Json::FastWriter().write(value);

@@ -72,6 +72,7 @@ void WriteFallback(const Json::Value& fallback, std::string_view path, Json::Val
   if (!fallback.isNull()) SlotAt(path, target) = fallback;
 }
 void WriteFallback(const Fallback& fallback, std::string_view path, Json::Value& target) {
+  if (fallback.IsNone()) return;
   if (Json::Value value = fallback.ToJson(); !value.isNull()) SlotAt(path, target).swap(value);
 }
 
@@ -212,7 +213,8 @@ void PorJsonMapper::MapFields(std::span<const Field> fields) {
 const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
   if (!isResolved_) {
     resolved_ = source_.GetUnitPtr();
-    anchor_ = Por::ConstUnit(resolved_, source_.GetFactory());
+    // A source with no path of its own is its own anchor.
+    if (!source_.GetPath().empty()) anchor_.emplace(resolved_, source_.GetFactory());
     isResolved_ = true;
   }
   return resolved_;
@@ -220,10 +222,11 @@ const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
 
 const Por::View::Unit* PorJsonMapper::FindBelowSource(const FieldPath& path) {
   const std::string_view parentPath = path.por.substr(0, path.parent);
-  if (path.parent == 0 || parentPath.size() > kParentPathSize) return anchor_.Find(path.por);
+  const Por::ConstUnit& anchor = anchor_ ? *anchor_ : source_;
+  if (path.parent == 0 || parentPath.size() > kParentPathSize) return anchor.Find(path.por);
   // Fields with one parent come together in the tables, so the parent of the last is kept.
   if (std::string_view(parentPath_.data(), parentLength_) != parentPath) {
-    parent_ = anchor_.Find(parentPath);  // Kept only when it does not throw.
+    parent_ = anchor.Find(parentPath);  // Kept only when it does not throw.
     parentLength_ = parentPath.copy(parentPath_.data(), parentPath_.size());
   }
   return parent_ != nullptr ? Por::Util::FindUnit(path.por.substr(path.parent), parent_) : nullptr;

@@ -113,6 +113,7 @@ class Fallback {
 
   // Null for none.
   Json::Value ToJson() const;
+  constexpr bool IsNone() const { return kind_ == Kind::None; }
 
  private:
   enum class Kind { None, Boolean, Number, Text };
@@ -151,12 +152,12 @@ class PorJsonMapper {
   void MapWith(FieldPath path, const auto& fallback, const auto& convert);
   // Null when the source does not exist.
   const std::shared_ptr<const Por::View::Unit>& Resolved();
-  // After Resolved: what anchor_.Find(path.por) gives.
+  // After Resolved: what Find(path.por) gives on a handle rooted at the resolved source.
   const Por::View::Unit* FindBelowSource(const FieldPath& path);
 
   Por::ConstUnit source_;
   std::shared_ptr<const Por::View::Unit> resolved_;
-  Por::ConstUnit anchor_;  // Rooted at the resolved source.
+  std::optional<Por::ConstUnit> anchor_;  // Rooted at the resolved source; none where that is it.
   bool isResolved_ = false;
   // The parent of the field before, as a copy of its path; a longer one is not kept.
   static constexpr std::size_t kParentPathSize = 96;

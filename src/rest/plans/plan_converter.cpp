@@ -54,14 +54,15 @@ constexpr Field kExclusionFields[] = {
 // Empty when what was looked at does not decide.
 using BackupType = std::optional<std::string_view>;
 
-BackupType TypeByNumber(const Por::ConstUnit& number, EnumNameTable types) {
-  if (!number.Exists()) return {};
-  return FindEnumName(Por::Util::GetValue<Por::DWord>(number), types);
+// A handle is made only for what is there, so that a missing member costs a look-up and no more.
+BackupType TypeByNumber(const Por::ConstUnit& plan, std::string_view path, EnumNameTable types) {
+  if (plan.Find(path) == nullptr) return {};
+  return FindEnumName(Por::Util::GetValue<Por::DWord>(plan.Get(path)), types);
 }
 
-BackupType TypeByKind(const Por::ConstUnit& unit) {
-  if (!unit.Exists()) return {};
-  return FindValue(ReadUtf8String(unit), kTypeByKind).value_or("unknown");
+BackupType TypeByKind(const Por::ConstUnit& plan, std::string_view path) {
+  if (plan.Find(path) == nullptr) return {};
+  return FindValue(ReadUtf8String(plan.Get(path)), kTypeByKind).value_or("unknown");
 }
 
 bool IncludesMachine(const Por::ConstUnit& inclusions) {
@@ -76,20 +77,20 @@ bool IncludesMachine(const Por::ConstUnit& inclusions) {
 }
 
 BackupType DecideBackupType(const Por::ConstUnit& plan) {
-  const Por::ConstUnit parameters = plan.Get(".Options.SpecificParameters");
-  if (auto type = TypeByNumber(plan.Get(".__cache.SourceType"), kTypeBySourceType)) return type;
-  if (auto type = TypeByNumber(parameters.Get(".InclusionRules.RulesType"), kTypeByRulesType)) {
+  if (auto type = TypeByNumber(plan, ".__cache.SourceType", kTypeBySourceType)) return type;
+  if (auto type = TypeByNumber(plan, ".Options.SpecificParameters.InclusionRules.RulesType",
+                               kTypeByRulesType)) {
     return type;
   }
   if (IncludesMachine(plan.Get(".Target.Inclusions"))) return "machines";
-  return TypeByKind(parameters.Get("BackupType"));
+  return TypeByKind(plan, ".Options.SpecificParameters.BackupType");
 }
 
 // For a plan that has an origin. A tenant's locator is a path of tenant ids.
 bool IsEditable(const Por::ConstUnit& plan) {
   if (Por::Util::GetValue<Por::DWord>(plan.Get("Origin")) == PlanOrigin::kLocal) return false;
+  if (plan.Find("Tenant") == nullptr) return true;
   const Por::ConstUnit tenant = plan.Get("Tenant");
-  if (!tenant.Exists()) return true;
   if (!tenant.Has("Locator") || !tenant.Has("ID")) return false;
   const std::string id = ReadUtf8String(tenant.Get("ID"));
   const std::string locator = ReadUtf8String(tenant.Get("Locator"));
@@ -111,12 +112,14 @@ Json::Value ConvertProtectionPlan(const Por::ConstUnit& plan) {
       {{".__cache.Locations", ".locations.data"}, AsArrayOf<ConvertPlanLocation>},
   };
   Json::Value document = MapFields(plan, kFields);
-  if (const BackupType type = DecideBackupType(plan)) document["backupType"] = std::string(*type);
-  if (plan.Has("Origin")) document["editable"] = IsEditable(plan);
+  if (const BackupType type = DecideBackupType(plan))
+    document[Json::StaticString("backupType")] = std::string(*type);
+  if (plan.Has("Origin")) document[Json::StaticString("editable")] = IsEditable(plan);
   static const Por::Construction::UnitPtr kDefaultPlanType =
       Por::GetInMemoryUnitFactory().CreateString(
           Common::ToUtf16String(Dori::Protection::kDefaultPlanType));
-  document["isDefault"] = Por::Util::HasTraitWithValue(plan.GetUnit(), "Is", *kDefaultPlanType);
+  document[Json::StaticString("isDefault")] =
+      Por::Util::HasTraitWithValue(plan.GetUnit(), "Is", *kDefaultPlanType);
   return document;
 }
 
