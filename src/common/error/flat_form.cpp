@@ -9,6 +9,7 @@
 
 #include "common/text/utf8.h"
 #include "common/thread/lock.h"
+#include "common/thread/mutex.h"
 
 namespace Common {
 namespace {
@@ -36,7 +37,7 @@ class ErrorStringPool {
   }
 
  private:
-  PlainMutex mutex_;
+  Mutex mutex_;
   std::set<std::string, std::less<>> texts_ ZQM_GUARDED_BY(mutex_);
 };
 
