@@ -1,5 +1,10 @@
 // The plan document, by the conversion that the plug-in has always had and by its own, on the plan
 // that the benchmark seeds hold, and the same written as text. Compare the two in one run.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <benchmark/benchmark.h>
 #include <json/writer.h>
 
@@ -25,8 +30,8 @@ void Convert(benchmark::State& state, Json::Value (*convert)(const Por::ConstUni
   for (auto _ : state) benchmark::DoNotOptimize(convert(unit));
 }
 
-// The same with the document written as a list writes it: by the JSON library's writer before, by
-// the plug-in's own now.
+// The same with the document written as text: by the JSON library's writer before, by the plug-in's
+// own now.
 void ConvertAndWriteBefore(benchmark::State& state) {
   const Por::Unit unit = PlanOf(kSeededPlan);
   Json::FastWriter writer;
@@ -47,9 +52,62 @@ void ConvertAndWriteNow(benchmark::State& state) {
   }
 }
 
+// Straight to text, as the plan list writes it.
+void WriteAsText(benchmark::State& state) {
+  const Por::Unit unit = PlanOf(kSeededPlan);
+  for (auto _ : state) {
+    std::string text;
+    ZqmRestApi::WriteProtectionPlan(unit, text);
+    benchmark::DoNotOptimize(text);
+  }
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Seeded plans, each with its own ID, name and machine, so that a list of many reads them from
+// memory rather than from the cache.
+std::vector<Por::Unit> SeededPlans(std::size_t count) {
+  std::vector<Por::Unit> plans;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string number = std::to_string(i);
+    std::string text =
+        ReplaceAll(kSeededPlan, "00000001-",
+                   std::string(8 - std::min<std::size_t>(8, number.size()), '0') + number + "-");
+    for (const char* name : {"Plan ", "machine-", "host"}) {
+      text = ReplaceAll(text, std::string(name) + "1\"", name + number + "\"");
+    }
+    plans.push_back(PlanOf(text.c_str()));
+  }
+  return plans;
+}
+
+void WriteList(benchmark::State& state, bool asText) {
+  const std::vector<Por::Unit> plans = SeededPlans(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::string text;
+    for (const Por::Unit& plan : plans) {
+      if (asText) {
+        ZqmRestApi::WriteProtectionPlan(plan, text);
+      } else {
+        StrictJson::AppendCompact(ZqmRestApi::ConvertProtectionPlan(plan), text);
+      }
+    }
+    benchmark::DoNotOptimize(text);
+  }
+}
+
 BENCHMARK_CAPTURE(Convert, SeededBefore, ZqmRestApi::Reference::ConvertProtectionPlan, kSeededPlan);
 BENCHMARK_CAPTURE(Convert, SeededNow, ZqmRestApi::ConvertProtectionPlan, kSeededPlan);
 BENCHMARK(ConvertAndWriteBefore);
 BENCHMARK(ConvertAndWriteNow);
+BENCHMARK(WriteAsText);
+BENCHMARK_CAPTURE(WriteList, ByDocuments, false)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteList, AsText, true)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

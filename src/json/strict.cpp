@@ -61,11 +61,16 @@ const Json::Value* Find(const Json::Value& object, std::string_view name) {
   return RequireObject(object).find(name.data(), name.data() + name.size());
 }
 
+bool IsPlain(const char* begin, const char* end) {
+  return std::all_of(
+      begin, end, [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+}
+
 // As the library's writer quotes a text: printable ASCII as it stands, the rest by the library. Its
-// own function for that stops at a NUL, which only the writer's longer road passes.
-void AppendQuoted(const char* begin, const char* end, std::string& text) {
-  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
-  if (std::all_of(begin, end, plain)) {
+// own function for that stops at a NUL, which only the writer's longer road passes. The text must
+// be followed by a NUL.
+void QuoteInto(const char* begin, const char* end, std::string& text) {
+  if (IsPlain(begin, end)) {
     text.append(1, '"').append(begin, end).append(1, '"');
     return;
   }
@@ -79,7 +84,7 @@ void AppendQuoted(const char* begin, const char* end, std::string& text) {
 }
 
 // As the library writes an integer.
-void AppendInteger(std::integral auto number, std::string& text) {
+void WriteInteger(std::integral auto number, std::string& text) {
   std::array<char, 24> digits{};
   const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), number);
   text.append(digits.data(), end);
@@ -191,10 +196,10 @@ void AppendCompact(const Json::Value& value, std::string& text) {
       text += "null";
       return;
     case Json::intValue:
-      AppendInteger(value.asLargestInt(), text);
+      WriteInteger(value.asLargestInt(), text);
       return;
     case Json::uintValue:
-      AppendInteger(value.asLargestUInt(), text);
+      WriteInteger(value.asLargestUInt(), text);
       return;
     case Json::realValue:
       text += Json::valueToString(value.asDouble());
@@ -205,7 +210,7 @@ void AppendCompact(const Json::Value& value, std::string& text) {
     case Json::stringValue: {
       const char* begin = nullptr;
       const char* end = nullptr;
-      if (value.getString(&begin, &end)) AppendQuoted(begin, end, text);
+      if (value.getString(&begin, &end)) QuoteInto(begin, end, text);
       return;
     }
     case Json::arrayValue: {
@@ -227,7 +232,7 @@ void AppendCompact(const Json::Value& value, std::string& text) {
         if (member != first) text += ',';
         const char* end = nullptr;
         const char* begin = member.memberName(&end);
-        AppendQuoted(begin, end, text);
+        QuoteInto(begin, end, text);
         text += ':';
         AppendCompact(*member, text);
       }
@@ -236,6 +241,21 @@ void AppendCompact(const Json::Value& value, std::string& text) {
     }
   }
 }
+
+void AppendQuoted(std::string_view value, std::string& text) {
+  const char* begin = value.data();
+  const char* end = begin + value.size();
+  if (IsPlain(begin, end)) {
+    text.append(1, '"').append(value).append(1, '"');
+    return;
+  }
+  const std::string copy(value);  // A view need not be followed by a NUL.
+  QuoteInto(copy.data(), copy.data() + copy.size(), text);
+}
+
+void AppendInteger(std::int64_t value, std::string& text) { WriteInteger(value, text); }
+
+void AppendInteger(std::uint64_t value, std::string& text) { WriteInteger(value, text); }
 
 std::string WriteStyled(const Json::Value& value) { return Json::StyledWriter().write(value); }
 

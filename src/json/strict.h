@@ -56,5 +56,9 @@ std::string WriteStyled(const Json::Value& value);
 // The line of WriteCompact without its line feed, appended: as the value is written inside a
 // compact document.
 void AppendCompact(const Json::Value& value, std::string& text);
+// A string and integers as AppendCompact writes them, for text written without a Json::Value.
+void AppendQuoted(std::string_view value, std::string& text);
+void AppendInteger(std::int64_t value, std::string& text);
+void AppendInteger(std::uint64_t value, std::string& text);
 
 }  // namespace StrictJson

@@ -82,8 +82,8 @@ class ComponentName {
 
 template <typename AnyUnit, typename Text>
 AnyUnit* FindChild(AnyUnit& unit, Text component) {
-  if (IsComposite(unit)) {
-    auto* property = FindPropertyValue(unit, ComponentName(component).Get());
+  if (auto* composite = AsComposite(unit)) {
+    auto* property = FindProperty(*composite, ComponentName(component).Get());
     return property != nullptr ? &property->GetValue() : nullptr;
   }
   std::uint64_t index = 0;

@@ -36,58 +36,82 @@ constexpr EnumName kBackupSetNames[] = {
     {4, "hourly"}, {5, "full"},  {6, "incremental"}, {7, "differential"},
 };
 
+constexpr Field kDateFields[] = {{"Day"}, {"Month"}, {"Year"}};
+
+constexpr Field kTimeOfDayFields[] = {{"Hour"}, {"Minute"}, {"Second"}};
+
+constexpr Field kPeriodFields[] = {
+    {{"PeriodType", "type"}, AsEnum<kTimeUnitNames>},
+    {"Value"},
+};
+
+constexpr Field kRetentionPeriodFields[] = {
+    {"BackupSet", AsEnum<kBackupSetNames>},
+    {"Period", {ConvertPeriod, WritePeriod}},
+};
+
+constexpr Field kRetentionFields[] = {
+    {"Type", AsEnum<kRetentionTypeNames>},
+    {"BackupCount"},
+    {{"Period", "time"}, AsArrayOf<ConvertRetentionPeriod, WriteRetentionPeriod>},
+};
+
+constexpr Field kScheduleFields[] = {
+    {"Type", AsEnum<kScheduleTypeNames>},
+    {"DaysOfWeek", AsEnumArray<kDayOfWeekNames>},
+    {"Occurence", AsEnumArray<kWeekOfMonthNames>},  // Stored and read with one "r".
+    {"StartAt", {ConvertTimeOfDay, WriteTimeOfDay}},
+    {"From", {ConvertTimeOfDay, WriteTimeOfDay}},
+    {"To", {ConvertTimeOfDay, WriteTimeOfDay}},
+    {".EffectiveDates.From", {ConvertDate, WriteDate}},
+    {".EffectiveDates.To", {ConvertDate, WriteDate}},
+    {"DayNumbers", AsArrayOf<ConvertDayNumber>},
+    {".RepeatInterval.PeriodType", AsEnum<kTimeUnitNames>},
+    {".RepeatInterval.Value"},
+};
+
 }  // namespace
 
-Json::Value ConvertDate(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {{"Day"}, {"Month"}, {"Year"}};
-  return MapFields(unit, kFields);
+Json::Value ConvertDate(const Por::ConstUnit& unit) { return MapFields(unit, kDateFields); }
+
+void WriteDate(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kDateFields, text);
 }
 
 Json::Value ConvertTimeOfDay(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {{"Hour"}, {"Minute"}, {"Second"}};
-  return MapFields(unit, kFields);
+  return MapFields(unit, kTimeOfDayFields);
 }
 
-Json::Value ConvertPeriod(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {{"PeriodType", "type"}, AsEnum<kTimeUnitNames>},
-      {"Value"},
-  };
-  return MapFields(unit, kFields);
+void WriteTimeOfDay(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kTimeOfDayFields, text);
+}
+
+Json::Value ConvertPeriod(const Por::ConstUnit& unit) { return MapFields(unit, kPeriodFields); }
+
+void WritePeriod(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kPeriodFields, text);
 }
 
 Json::Value ConvertRetentionPeriod(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {"BackupSet", AsEnum<kBackupSetNames>},
-      {"Period", ConvertPeriod},
-  };
-  return MapFields(unit, kFields);
+  return MapFields(unit, kRetentionPeriodFields);
+}
+
+void WriteRetentionPeriod(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kRetentionPeriodFields, text);
 }
 
 Json::Value ConvertRetention(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {"Type", AsEnum<kRetentionTypeNames>},
-      {"BackupCount"},
-      {{"Period", "time"}, AsArrayOf<ConvertRetentionPeriod>},
-  };
-  return MapFields(unit, kFields);
+  return MapFields(unit, kRetentionFields);
 }
 
-Json::Value ConvertSchedule(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {"Type", AsEnum<kScheduleTypeNames>},
-      {"DaysOfWeek", AsEnumArray<kDayOfWeekNames>},
-      {"Occurence", AsEnumArray<kWeekOfMonthNames>},  // Stored and read with one "r".
-      {"StartAt", ConvertTimeOfDay},
-      {"From", ConvertTimeOfDay},
-      {"To", ConvertTimeOfDay},
-      {".EffectiveDates.From", ConvertDate},
-      {".EffectiveDates.To", ConvertDate},
-      {"DayNumbers", AsArrayOf<ConvertDayNumber>},
-      {".RepeatInterval.PeriodType", AsEnum<kTimeUnitNames>},
-      {".RepeatInterval.Value"},
-  };
-  return MapFields(unit, kFields);
+void WriteRetention(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kRetentionFields, text);
+}
+
+Json::Value ConvertSchedule(const Por::ConstUnit& unit) { return MapFields(unit, kScheduleFields); }
+
+void WriteSchedule(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kScheduleFields, text);
 }
 
 Json::Value ConvertDayNumber(const Por::ConstUnit& unit) {

@@ -12,6 +12,13 @@ ConvertFunction ConvertPeriod;
 ConvertFunction ConvertRetentionPeriod;
 ConvertFunction ConvertRetention;
 ConvertFunction ConvertSchedule;
+// The same written as text (see WriteFields).
+WriteFunction WriteDate;
+WriteFunction WriteTimeOfDay;
+WriteFunction WritePeriod;
+WriteFunction WriteRetentionPeriod;
+WriteFunction WriteRetention;
+WriteFunction WriteSchedule;
 
 // A day of the month (a dword) as a string: its digits, or "last".
 ConvertFunction ConvertDayNumber;

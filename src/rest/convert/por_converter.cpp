@@ -5,6 +5,8 @@
 
 #include "common/text/strings.h"
 #include "http/error_response.h"
+#include "json/object_text.h"
+#include "json/strict.h"
 #include "por/handle/path_utils.h"
 #include "por/handle/value_getter.h"
 #include "por/model/visit.h"
@@ -55,6 +57,28 @@ Json::Value ValueToJson(const Value& value) {
   }
 }
 
+// The text of what ValueToJson gives.
+template <typename Value>
+void WriteValue(const Value& value, std::string& text) {
+  using enum Por::Kind;
+  constexpr Por::Kind kKind = Value::kKind;
+  if constexpr (kKind == Nil || kKind == Blob || kKind == Array || kKind == Composite) {
+    throw Common::Error(kNoJsonForm, "Conversion not supported");
+  } else if constexpr (kKind == Boolean) {
+    text += value.Get() ? "true" : "false";
+  } else if constexpr (kKind == Guid) {
+    StrictJson::AppendQuoted(Common::GuidToString(value.Get()), text);
+  } else if constexpr (kKind == String) {
+    StrictJson::AppendQuoted(Common::ConvertToUtf8(value.Get()), text);
+  } else if constexpr (kKind == Double || kKind == Error) {
+    StrictJson::AppendCompact(ValueToJson(value), text);
+  } else if constexpr (std::is_signed_v<typename Value::Type>) {
+    StrictJson::AppendInteger(std::int64_t{value.Get()}, text);
+  } else {
+    StrictJson::AppendInteger(std::uint64_t{value.Get()}, text);
+  }
+}
+
 // Where SetJsonByPath puts a value, made if need be.
 Json::Value& SlotAt(std::string_view path, Json::Value& target) {
   if (!path.starts_with('.')) return target[ToKey(path)];
@@ -63,6 +87,42 @@ Json::Value& SlotAt(std::string_view path, Json::Value& target) {
     const std::size_t end = std::min(rest.find('.'), rest.size());
     place = &(*place)[ToKey(rest.substr(0, end))];
     if (end == rest.size()) return *place;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+// A name as ToKey makes it, in a buffer while it is short.
+class Key {
+ public:
+  explicit Key(std::string_view name) {
+    if (name.size() > buffer_.size()) {
+      long_ = ToKey(name);
+      key_ = long_;
+      return;
+    }
+    const auto end = std::ranges::copy(name, buffer_.begin()).out;
+    if (!name.empty()) buffer_.front() = Common::ToAsciiLower(buffer_.front());
+    key_ = std::string_view(buffer_.data(), end - buffer_.begin());
+  }
+  Key(const Key&) = delete;
+  Key& operator=(const Key&) = delete;
+
+  std::string_view Get() const { return key_; }
+
+ private:
+  std::array<char, 48> buffer_;
+  std::string long_;
+  std::string_view key_;
+};
+
+// The same in a document written as text.
+std::string& SlotAt(std::string_view path, StrictJson::ObjectText& target) {
+  if (!path.starts_with('.')) return target.Add(Key(path).Get());
+  StrictJson::ObjectText* place = &target;
+  for (std::string_view rest = path.substr(1);;) {
+    const std::size_t end = std::min(rest.find('.'), rest.size());
+    if (end == rest.size()) return place->Add(Key(rest).Get());
+    place = &place->Nested(Key(rest.substr(0, end)).Get());
     rest.remove_prefix(end + 1);
   }
 }
@@ -127,6 +187,41 @@ Json::Value ConvertEnum(const Por::ConstUnit& unit, EnumNameTable names) {
   return LookupEnumName(Por::Util::GetValue<Por::DWord>(unit), names);
 }
 
+void WriteScalar(const Por::View::Unit& unit, std::string& text) {
+  const std::size_t before = text.size();
+  Por::Visit(unit, [&text](const auto& value) { WriteValue(value, text); });
+  if (text.size() == before) text += "null";  // A unit that shows no value.
+}
+
+void WriteEnum(const Por::ConstUnit& unit, EnumNameTable names, std::string& text) {
+  const auto value = Por::Util::GetValue<Por::DWord>(unit);
+  StrictJson::AppendQuoted(FindEnumName(value, names).value_or("unknown"), text);
+}
+
+void WriteArray(const Por::ConstUnit& array, Conversion element, std::string& text) {
+  const std::uint64_t size = SizeOfArray(array, kRemappingNoArray);
+  if (size == 0) {
+    text += "null";
+    return;
+  }
+  text += '[';
+  for (std::uint64_t i = 0; i < size; ++i) {
+    if (i > 0) text += ',';
+    element.WriteText(array.GetElement(i).ToConstUnit(), text);
+  }
+  text += ']';
+}
+
+void Conversion::WriteText(const Por::ConstUnit& unit, std::string& text) const {
+  if (write != nullptr) {
+    write(unit, text);
+  } else if (function == ConvertScalar) {
+    WriteScalar(unit.GetUnit(), text);
+  } else {
+    StrictJson::AppendCompact(function(unit), text);
+  }
+}
+
 Json::Value ProcessArray(const Por::ConstUnit& array, const Converter& convert) {
   Json::Value result;
   ForEachElement(array, [&](const Por::ConstUnit& element) { result.append(convert(element)); });
@@ -172,6 +267,23 @@ Json::Value Fallback::ToJson() const {
   return {};
 }
 
+void Fallback::AppendText(std::string& text) const {
+  switch (kind_) {
+    case Kind::Boolean:
+      text += boolean_ ? "true" : "false";
+      return;
+    case Kind::Number:
+      StrictJson::AppendInteger(std::int64_t{number_}, text);
+      return;
+    case Kind::Text:
+      StrictJson::AppendQuoted(text_, text);
+      return;
+    case Kind::None:
+      break;
+  }
+  text += "null";
+}
+
 void PorJsonMapper::Map(FieldPath path, const Json::Value& fallback) {
   MapWith(path, fallback, ScalarInto());
 }
@@ -199,7 +311,7 @@ void PorJsonMapper::MapFields(std::span<const Field> fields) {
       MapWith(field.path, field.fallback, field.filter);
       continue;
     }
-    if (field.convert == ConvertScalar) {
+    if (field.convert.function == ConvertScalar) {
       MapWith(field.path, field.fallback, ScalarInto());
       continue;
     }
@@ -208,6 +320,43 @@ void PorJsonMapper::MapFields(std::span<const Field> fields) {
       return true;
     });
   }
+}
+
+void PorJsonMapper::WriteFields(std::span<const Field> fields, StrictJson::ObjectText& document) {
+  for (const Field& field : fields) WriteField(field, document);
+}
+
+// As MapWith, but a failure is not tried again by the whole path: the caller converts anew.
+void PorJsonMapper::WriteField(const Field& field, StrictJson::ObjectText& document) {
+  const FieldPath& path = field.path;
+  if (path.por.empty()) {
+    if (field.filter != nullptr) {
+      if (Json::Value value; field.filter(source_, value)) {
+        StrictJson::AppendCompact(value, SlotAt(path.json, document));
+      }
+      return;
+    }
+    field.convert.WriteText(source_, SlotAt(path.json, document));
+    return;
+  }
+  const std::shared_ptr<const Por::View::Unit>& source = Resolved();
+  const Por::View::Unit* unit = source != nullptr ? FindBelowSource(path) : nullptr;
+  if (unit == nullptr) {
+    if (!field.fallback.IsNone()) field.fallback.AppendText(SlotAt(path.json, document));
+    return;
+  }
+  if (field.convert.function == ConvertScalar && field.filter == nullptr) {
+    WriteScalar(*unit, SlotAt(path.json, document));
+    return;
+  }
+  const Por::ConstUnit handle({source, unit}, source_.GetFactory());
+  if (field.filter != nullptr) {
+    if (Json::Value value; field.filter(handle, value)) {
+      StrictJson::AppendCompact(value, SlotAt(path.json, document));
+    }
+    return;
+  }
+  field.convert.WriteText(handle, SlotAt(path.json, document));
 }
 
 const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
@@ -224,9 +373,16 @@ const Por::View::Unit* PorJsonMapper::FindBelowSource(const FieldPath& path) {
   const std::string_view parentPath = path.por.substr(0, path.parent);
   const Por::ConstUnit& anchor = anchor_ ? *anchor_ : source_;
   if (path.parent == 0 || parentPath.size() > kParentPathSize) return anchor.Find(path.por);
-  // Fields with one parent come together in the tables, so the parent of the last is kept.
+  // Fields with one parent come together in the tables, so the parent of the last is kept, and the
+  // unit of its first name, which often has no unit and then is all that is looked for.
   if (std::string_view(parentPath_.data(), parentLength_) != parentPath) {
-    parent_ = anchor.Find(parentPath);  // Kept only when it does not throw.
+    const std::string_view top = parentPath.substr(0, parentPath.find('.', 1));
+    if (std::string_view(topPath_.data(), topLength_) != top) {
+      top_ = anchor.Find(top);  // Each is kept only when it does not throw.
+      topLength_ = top.copy(topPath_.data(), topPath_.size());
+    }
+    const std::string_view below = parentPath.substr(top.size());
+    parent_ = top_ == nullptr || below.empty() ? top_ : Por::Util::FindUnit(below, top_);
     parentLength_ = parentPath.copy(parentPath_.data(), parentPath_.size());
   }
   return parent_ != nullptr ? Por::Util::FindUnit(path.por.substr(path.parent), parent_) : nullptr;
@@ -276,6 +432,12 @@ Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields)
   PorJsonMapper mapper(unit);
   mapper.MapFields(fields);
   return std::move(mapper).GetResult();
+}
+
+void WriteFields(const Por::ConstUnit& unit, std::span<const Field> fields, std::string& text) {
+  StrictJson::ObjectText document;
+  PorJsonMapper(unit).WriteFields(fields, document);
+  document.AppendTo(text);
 }
 
 }  // namespace ZqmRestApi

@@ -13,6 +13,13 @@
 // PorJsonMapper does the same field by field, and with filters and converters that are not
 // constants. Failures are Common::Errors.
 //
+// WriteFields writes the same document straight to text, as StrictJson::AppendCompact would write
+// it, for the conversions that have a text form: scalars, enumerations, arrays of those and tables
+// (a Conversion with its WriteFunction). Any other conversion is made and then written. Where the
+// text form does not go (a name given twice, a value where an object is to be), it throws; so does
+// every failure, though not always with the document's error. A caller then converts to a
+// Json::Value, which has the last word.
+//
 // A mapper resolves its source once and finds each field below it. The handle that a converter is
 // given is rooted at the field's unit; should the converter fail, the field is converted again
 // through a handle with the whole path, so that a failure names the path it has always named.
@@ -32,6 +39,10 @@
 
 #include "por/handle/const_unit.h"
 
+namespace StrictJson {
+class ObjectText;
+}
+
 namespace ZqmRestApi {
 
 struct EnumName {
@@ -41,6 +52,8 @@ struct EnumName {
 using EnumNameTable = std::span<const EnumName>;
 
 using ConvertFunction = Json::Value(const Por::ConstUnit& unit);
+// Appends the compact text of what the matching ConvertFunction gives.
+using WriteFunction = void(const Por::ConstUnit& unit, std::string& text);
 // Returns false to have nothing written.
 using FilterFunction = bool(const Por::ConstUnit& unit, Json::Value& out);
 using Converter = std::function<ConvertFunction>;
@@ -78,6 +91,20 @@ void ForEachElement(const Por::ConstUnit& array,
 Json::Value RemapForEach(const Por::ConstUnit& array, EnumNameTable names);
 Json::Value ConvertStringArray(const Por::ConstUnit& array);
 
+// A conversion for a table, with its text form where it has one.
+struct Conversion {
+  constexpr Conversion(ConvertFunction* convert) : function(convert) {}
+  constexpr Conversion(ConvertFunction* convert, WriteFunction* writeText)
+      : function(convert), write(writeText) {}
+
+  Json::Value operator()(const Por::ConstUnit& unit) const { return function(unit); }
+  // The text of the conversion's result, appended.
+  void WriteText(const Por::ConstUnit& unit, std::string& text) const;
+
+  ConvertFunction* function;
+  WriteFunction* write = nullptr;
+};
+
 // Where a value is read and where it is written. The empty Por path is the source itself.
 struct FieldPath {
   constexpr FieldPath(const char* both) : FieldPath(both, both) {}
@@ -113,6 +140,8 @@ class Fallback {
 
   // Null for none.
   Json::Value ToJson() const;
+  // Its compact text, appended; not for none.
+  void AppendText(std::string& text) const;
   constexpr bool IsNone() const { return kind_ == Kind::None; }
 
  private:
@@ -141,6 +170,9 @@ class PorJsonMapper {
   void MapIf(FieldPath path, const Filter& filter, const Json::Value& fallback = {});
   // In table order.
   void MapFields(std::span<const Field> fields);
+  // The same written as text into `document`; see WriteFields below. The fields' JSON paths must
+  // outlive the document.
+  void WriteFields(std::span<const Field> fields, StrictJson::ObjectText& document);
 
   // Null until something has been written.
   Json::Value GetResult() const& { return result_; }
@@ -150,6 +182,7 @@ class PorJsonMapper {
   // `convert(handle, out)` returns false to have nothing written.
   // `fallback` is a Json::Value or a Fallback.
   void MapWith(FieldPath path, const auto& fallback, const auto& convert);
+  void WriteField(const Field& field, StrictJson::ObjectText& document);
   // Null when the source does not exist.
   const std::shared_ptr<const Por::View::Unit>& Resolved();
   // After Resolved: what Find(path.por) gives on a handle rooted at the resolved source.
@@ -164,12 +197,16 @@ class PorJsonMapper {
   std::array<char, kParentPathSize> parentPath_;
   std::size_t parentLength_ = 0;  // 0 for none.
   const Por::View::Unit* parent_ = nullptr;
+  // The same for the first name of that path.
+  std::array<char, kParentPathSize> topPath_;
+  std::size_t topLength_ = 0;
+  const Por::View::Unit* top_ = nullptr;
   Json::Value result_;
 };
 
 struct Field {
   FieldPath path;
-  ConvertFunction* convert = ConvertScalar;
+  Conversion convert = ConvertScalar;
   Fallback fallback = {};
   FilterFunction* filter = nullptr;  // In place of `convert`, when there is one.
 };
@@ -181,21 +218,40 @@ constexpr Field FilteredField(FieldPath path, FilterFunction* filter) {
 
 // The document of those fields that the unit has, and of the fallbacks; null when there are none.
 Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields);
+// The compact text of MapFields(unit, fields), appended, or a throw (see the top of this file).
+void WriteFields(const Por::ConstUnit& unit, std::span<const Field> fields, std::string& text);
+// The text of ConvertScalar for the unit itself.
+void WriteScalar(const Por::View::Unit& unit, std::string& text);
+void WriteEnum(const Por::ConstUnit& unit, EnumNameTable names, std::string& text);
+void WriteArray(const Por::ConstUnit& array, Conversion element, std::string& text);
 
 // The functions above, bound to their second argument for use in a Field.
 template <const auto& kNames>
-Json::Value AsEnum(const Por::ConstUnit& unit) {
+Json::Value ConvertEnumOf(const Por::ConstUnit& unit) {
   return ConvertEnum(unit, kNames);
 }
+template <const auto& kNames>
+void WriteEnumOf(const Por::ConstUnit& unit, std::string& text) {
+  WriteEnum(unit, kNames, text);
+}
+template <const auto& kNames>
+inline constexpr Conversion AsEnum{ConvertEnumOf<kNames>, WriteEnumOf<kNames>};
 
 template <const auto& kNames>
 Json::Value AsEnumArray(const Por::ConstUnit& array) {
   return RemapForEach(array, kNames);
 }
 
+// The elements' text form is the second argument, where they have one.
 template <ConvertFunction* kConvert>
-Json::Value AsArrayOf(const Por::ConstUnit& array) {
+Json::Value ConvertArrayOf(const Por::ConstUnit& array) {
   return ProcessArray(array, kConvert);
 }
+template <ConvertFunction* kConvert, WriteFunction* kWrite>
+void WriteArrayOf(const Por::ConstUnit& array, std::string& text) {
+  WriteArray(array, {kConvert, kWrite}, text);
+}
+template <ConvertFunction* kConvert, WriteFunction* kWrite = nullptr>
+inline constexpr Conversion AsArrayOf{ConvertArrayOf<kConvert>, WriteArrayOf<kConvert, kWrite>};
 
 }  // namespace ZqmRestApi

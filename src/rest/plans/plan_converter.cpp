@@ -5,7 +5,10 @@
 
 #include "common/text/strings.h"
 #include "items/keys/well_known.h"
+#include "json/object_text.h"
+#include "json/strict.h"
 #include "por/handle/value_getter.h"
+#include "por/model/cast.h"
 #include "por/model/factory.h"
 #include "por/ops/traits.h"
 #include "protection/plan.h"
@@ -44,6 +47,40 @@ constexpr TextPair kTypeByKind[] = {
     {Gxt::kSystemStateKind, "systemState"},
 };
 
+constexpr Field kProtectionFields[] = {
+    {".BackupOptions.ArchiveProtection.Algorithm", AsEnum<kEncryptionAlgorithmNames>, "none"},
+    {".BackupOptions.ArchiveProtection.UsePassword", ConvertScalar, false},
+};
+
+constexpr Field kTenantFields[] = {{{"ID", "id"}}, {"Name"}, {"ParentID"}, {"Locator"}};
+
+constexpr Field kPlanSourceFields[] = {
+    {{"ID", "id"}, SerializeItemKey},
+    {"MachineID", SerializeItemKey},
+    {"DisplayName"},
+    {"HostID"},
+    {"MachineName"},
+};
+
+constexpr Field kPlanLocationFields[] = {
+    {{"ID", "id"}, SerializeItemKey},
+    {"Type"},
+    {"DisplayName"},
+    {{"Retention", "cleanup"}, {ConvertRetention, WriteRetention}},
+};
+
+constexpr Field kPlanFields[] = {
+    {{"ID", "id"}},
+    {"Name"},
+    {"Enabled"},
+    {"Scheme", {ConvertScheme, WriteScheme}},
+    {"Options", {ConvertBackupOptions, WriteBackupOptions}},
+    {"Tenant", {ConvertTenant, WriteTenant}},
+    {"Origin", AsEnum<kPlanOriginNames>},
+    {{".__cache.Sources", ".sources.data"}, AsArrayOf<ConvertPlanSource, WritePlanSource>},
+    {{".__cache.Locations", ".locations.data"}, AsArrayOf<ConvertPlanLocation, WritePlanLocation>},
+};
+
 constexpr Field kExclusionFields[] = {
     {".BackupOptions.Exclusions.ExcludeHidden"},
     {".BackupOptions.Exclusions.ExcludeSystem"},
@@ -54,23 +91,38 @@ constexpr Field kExclusionFields[] = {
 // Empty when what was looked at does not decide.
 using BackupType = std::optional<std::string_view>;
 
-// A handle is made only for what is there, so that a missing member costs a look-up and no more.
+// A handle is made only for what is there and is not of the kind it should be, so that it fails as
+// it always has: a missing member costs a look-up and no more.
 BackupType TypeByNumber(const Por::ConstUnit& plan, std::string_view path, EnumNameTable types) {
-  if (plan.Find(path) == nullptr) return {};
+  const Por::View::Unit* unit = plan.Find(path);
+  if (unit == nullptr) return {};
+  if (const auto* number = Por::AsValue<Por::DWord>(*unit))
+    return FindEnumName(number->Get(), types);
   return FindEnumName(Por::Util::GetValue<Por::DWord>(plan.Get(path)), types);
 }
 
-BackupType TypeByKind(const Por::ConstUnit& plan, std::string_view path) {
-  if (plan.Find(path) == nullptr) return {};
-  return FindValue(ReadUtf8String(plan.Get(path)), kTypeByKind).value_or("unknown");
+// The text of a unit that ReadUtf8String reads through this handle.
+std::string ReadText(const Por::View::Unit& unit, const auto& handle) {
+  return Por::AsValue<Common::String>(unit) != nullptr ? Por::Util::GetText(unit)
+                                                       : ReadUtf8String(handle());
 }
 
-bool IncludesMachine(const Por::ConstUnit& inclusions) {
+BackupType TypeByKind(const Por::ConstUnit& plan, std::string_view path) {
+  const Por::View::Unit* unit = plan.Find(path);
+  if (unit == nullptr) return {};
+  const std::string kind = ReadText(*unit, [&] { return plan.Get(path); });
+  return FindValue(kind, kTypeByKind).value_or("unknown");
+}
+
+bool IncludesMachine(const Por::ConstUnit& plan) {
+  // Rooted at the array, since ReadUtf8String names no path when it fails.
+  const Por::ConstUnit inclusions(plan.Find(".Target.Inclusions"));
   const std::uint64_t size = inclusions.IsArray() ? inclusions.GetArraySize() : 0;
   for (std::uint64_t i = 0; i < size; ++i) {
-    const Por::ConstUnit itemType = inclusions.GetElement(i).ToConstUnit().Get(".Key.ItemType");
-    if (!itemType.Exists()) continue;
-    const std::string text = ReadUtf8String(itemType);
+    const Por::ConstUnit element = inclusions.GetElement(i).ToConstUnit();
+    const Por::View::Unit* itemType = element.Find(".Key.ItemType");
+    if (itemType == nullptr) continue;
+    const std::string text = ReadText(*itemType, [&] { return element.Get(".Key.ItemType"); });
     if (text == Gxt::kPhysicalInstanceType || text == Gxt::kVirtualInstanceType) return true;
   }
   return false;
@@ -82,7 +134,7 @@ BackupType DecideBackupType(const Por::ConstUnit& plan) {
                                kTypeByRulesType)) {
     return type;
   }
-  if (IncludesMachine(plan.Get(".Target.Inclusions"))) return "machines";
+  if (IncludesMachine(plan)) return "machines";
   return TypeByKind(plan, ".Options.SpecificParameters.BackupType");
 }
 
@@ -97,71 +149,81 @@ bool IsEditable(const Por::ConstUnit& plan) {
   return std::ranges::count(Common::Split(locator, '/'), id) != 0;
 }
 
-}  // namespace
-
-Json::Value ConvertProtectionPlan(const Por::ConstUnit& plan) {
-  static constexpr Field kFields[] = {
-      {{"ID", "id"}},
-      {"Name"},
-      {"Enabled"},
-      {"Scheme", ConvertScheme},
-      {"Options", ConvertBackupOptions},
-      {"Tenant", ConvertTenant},
-      {"Origin", AsEnum<kPlanOriginNames>},
-      {{".__cache.Sources", ".sources.data"}, AsArrayOf<ConvertPlanSource>},
-      {{".__cache.Locations", ".locations.data"}, AsArrayOf<ConvertPlanLocation>},
-  };
-  Json::Value document = MapFields(plan, kFields);
-  if (const BackupType type = DecideBackupType(plan))
-    document[Json::StaticString("backupType")] = std::string(*type);
-  if (plan.Has("Origin")) document[Json::StaticString("editable")] = IsEditable(plan);
+bool IsDefault(const Por::ConstUnit& plan) {
   static const Por::Construction::UnitPtr kDefaultPlanType =
       Por::GetInMemoryUnitFactory().CreateString(
           Common::ToUtf16String(Dori::Protection::kDefaultPlanType));
-  document[Json::StaticString("isDefault")] =
-      Por::Util::HasTraitWithValue(plan.GetUnit(), "Is", *kDefaultPlanType);
+  return Por::Util::HasTraitWithValue(plan.GetUnit(), "Is", *kDefaultPlanType);
+}
+
+}  // namespace
+
+Json::Value ConvertProtectionPlan(const Por::ConstUnit& plan) {
+  Json::Value document = MapFields(plan, kPlanFields);
+  if (const BackupType type = DecideBackupType(plan))
+    document[Json::StaticString("backupType")] = std::string(*type);
+  if (plan.Has("Origin")) document[Json::StaticString("editable")] = IsEditable(plan);
+  document[Json::StaticString("isDefault")] = IsDefault(plan);
   return document;
 }
 
+void WriteProtectionPlan(const Por::ConstUnit& plan, std::string& text) {
+  const std::size_t start = text.size();
+  try {
+    StrictJson::ObjectText document;
+    PorJsonMapper(plan).WriteFields(kPlanFields, document);
+    if (const BackupType type = DecideBackupType(plan))
+      StrictJson::AppendQuoted(*type, document.Add("backupType"));
+    if (plan.Has("Origin")) document.Add("editable") += IsEditable(plan) ? "true" : "false";
+    document.Add("isDefault") += IsDefault(plan) ? "true" : "false";
+    document.AppendTo(text);
+  } catch (...) {
+    // A failure, or a plan that the text does not hold as the document would: the document
+    // decides, and fails as it always has.
+    text.resize(start);
+    StrictJson::AppendCompact(ConvertProtectionPlan(plan), text);
+  }
+}
+
 Json::Value ConvertBackupOptions(const Por::ConstUnit& unit) {
-  static constexpr Field kProtectionFields[] = {
-      {".BackupOptions.ArchiveProtection.Algorithm", AsEnum<kEncryptionAlgorithmNames>, "none"},
-      {".BackupOptions.ArchiveProtection.UsePassword", ConvertScalar, false},
-  };
   PorJsonMapper mapper(unit);
   mapper.MapFields(kExclusionFields);
   mapper.MapFields(kProtectionFields);
   return std::move(mapper).GetResult();
 }
 
+void WriteBackupOptions(const Por::ConstUnit& unit, std::string& text) {
+  StrictJson::ObjectText document;
+  PorJsonMapper mapper(unit);
+  mapper.WriteFields(kExclusionFields, document);
+  mapper.WriteFields(kProtectionFields, document);
+  document.AppendTo(text);
+}
+
 Json::Value ConvertBackupExclusions(const Por::ConstUnit& unit) {
   return MapFields(unit, kExclusionFields);
 }
 
-Json::Value ConvertTenant(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {{{"ID", "id"}}, {"Name"}, {"ParentID"}, {"Locator"}};
-  return MapFields(unit, kFields);
+Json::Value ConvertTenant(const Por::ConstUnit& unit) { return MapFields(unit, kTenantFields); }
+
+void WriteTenant(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kTenantFields, text);
 }
 
 Json::Value ConvertPlanSource(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {{"ID", "id"}, SerializeItemKey},
-      {"MachineID", SerializeItemKey},
-      {"DisplayName"},
-      {"HostID"},
-      {"MachineName"},
-  };
-  return MapFields(unit, kFields);
+  return MapFields(unit, kPlanSourceFields);
+}
+
+void WritePlanSource(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kPlanSourceFields, text);
 }
 
 Json::Value ConvertPlanLocation(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {{"ID", "id"}, SerializeItemKey},
-      {"Type"},
-      {"DisplayName"},
-      {{"Retention", "cleanup"}, ConvertRetention},
-  };
-  return MapFields(unit, kFields);
+  return MapFields(unit, kPlanLocationFields);
+}
+
+void WritePlanLocation(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kPlanLocationFields, text);
 }
 
 }  // namespace ZqmRestApi

@@ -17,6 +17,9 @@ inline constexpr EnumName kBackupKindNames[] = {
 // Besides the stored fields it has "isDefault" and, where the plan decides them, "backupType" and
 // "editable".
 ConvertFunction ConvertProtectionPlan;
+// Its compact text, appended, which ConvertProtectionPlan and StrictJson::AppendCompact would give,
+// with their failures; written straight, as the plan list is.
+WriteFunction WriteProtectionPlan;
 
 ConvertFunction ConvertScheme;
 ConvertFunction ConvertBackupKind;
@@ -29,5 +32,14 @@ ConvertFunction ConvertBackupExclusions;
 ConvertFunction ConvertTenant;
 ConvertFunction ConvertPlanSource;
 ConvertFunction ConvertPlanLocation;
+
+// The same written as text (see WriteFields).
+WriteFunction WriteScheme;
+WriteFunction WriteBackupKind;
+WriteFunction WriteAlarm;
+WriteFunction WriteBackupOptions;
+WriteFunction WriteTenant;
+WriteFunction WritePlanSource;
+WriteFunction WritePlanLocation;
 
 }  // namespace ZqmRestApi

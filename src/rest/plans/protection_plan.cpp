@@ -26,7 +26,7 @@ class PlanListWriter final : public Dml::ReportReader {
     if (failure_) return;
     document_ += first ? R"({"data":[)" : ",";
     try {
-      StrictJson::AppendCompact(ConvertProtectionPlan(Por::ConstUnit(&row)), document_);
+      WriteProtectionPlan(Por::ConstUnit(&row), document_);
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -57,7 +57,7 @@ class PlanWriter final : public Dml::ReportReader {
   void Read(const Por::View::Unit& row) override {
     if (count_++ != 0) return;
     try {
-      document_ = ConvertProtectionPlan(Por::ConstUnit(&row));
+      WriteProtectionPlan(Por::ConstUnit(&row), document_);
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -65,15 +65,15 @@ class PlanWriter final : public Dml::ReportReader {
 
   std::uint64_t GetCount() const { return count_; }
 
-  // The plan's document; throws the failure.
-  Json::Value TakeDocument() {
+  // The plan's document as text; throws the failure.
+  std::string TakeDocument() {
     if (failure_) std::rethrow_exception(failure_);
     return std::move(document_);
   }
 
  private:
   std::uint64_t count_ = 0;
-  Json::Value document_;
+  std::string document_;
   std::exception_ptr failure_;
 };
 
@@ -121,7 +121,11 @@ ResponsePtr GetBackupPlan(RequestPtr request, const Runtime::ServiceHolder& serv
                Common::EscapeForLog(id).c_str(), requestId);
 
   std::string document = R"({"data":[)";
-  StrictJson::AppendCompact(copy ? ConvertProtectionPlan(*copy) : plan.TakeDocument(), document);
+  if (copy) {
+    WriteProtectionPlan(*copy, document);
+  } else {
+    document += plan.TakeDocument();
+  }
   document += "]}\n";
   return Http::MakeJsonResponse(Http::Status::kOk, std::move(document));
 }

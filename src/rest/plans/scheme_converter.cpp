@@ -55,70 +55,82 @@ constexpr EnumName kCalendarTypeNames[] = {
 };
 constexpr EnumName kSessionTypeNames[] = {{1, "oneUser"}, {2, "anyUser"}, {4, "group"}};
 
+constexpr Field kSchemeFields[] = {
+    {"Type", AsEnum<kSchemeTypeNames>},
+    {"Schedule", {ConvertSchedule, WriteSchedule}},
+    {".ScheduleItems.BackupKind", AsEnum<kBackupKindNames>},
+    {".ScheduleItems.Schedule", {ConvertSchedule, WriteSchedule}},
+    {".Parameters.Kind", {ConvertBackupKind, WriteBackupKind}},
+    {".Parameters.BackupTime.DatePart", {ConvertDate, WriteDate}},
+    {".Parameters.BackupTime.TimePart", {ConvertTimeOfDay, WriteTimeOfDay}},
+    {".Parameters.BackupTypeRule", AsEnum<kBackupTypeRuleNames>},
+    {".Parameters.BackupSchedule.Kind", {ConvertBackupKind, WriteBackupKind}},
+    {".Parameters.BackupSchedule.Schedule", {ConvertSchedule, WriteSchedule}},
+    {".Parameters.Items.Kind", {ConvertBackupKind, WriteBackupKind}},
+    {".Parameters.Items.Schedule", {ConvertSchedule, WriteSchedule}},
+    {".Parameters.BackupTimeOfDay", {ConvertTimeOfDay, WriteTimeOfDay}},
+    {".Parameters.BackupDays"},
+    {".Parameters.WeeklyBackupDays"},
+    {".Parameters.WakeMachine"},
+    {".Parameters.Distribution.Enabled"},
+    {".Parameters.Distribution.Interval"},
+    {".Parameters.Distribution.Method"},
+    {".Parameters.NumberOfSets"},
+    {".Parameters.BasicAlarm", {ConvertAlarm, WriteAlarm}},
+};
+
+constexpr Field kBackupKindFields[] = {
+    {"Type", AsEnum<kBackupKindNames>},
+    {"DataType", AsEnum<kBackupDataTypeNames>},
+};
+
+constexpr Field kAlarmFields[] = {
+    {{".Alarm.polyType", "type"}, AsEnum<kAlarmTypeNames>},
+    {{".Alarm.impl.MachineWake", "machineWake"}},
+    {{".Alarm.impl.RunLater", "runLater"}},
+    {{".Alarm.impl.UtcBasedSettings", "utcBasedSettings"}},
+    {{".Alarm.impl.BeginDate", "beginDate"}, {ConvertDate, WriteDate}},
+    {{".Alarm.impl.EndDate", "endDate"}, {ConvertDate, WriteDate}},
+    {{".Alarm.impl.Calendar.Calendar.polyType", ".calendar.type"}, AsEnum<kCalendarTypeNames>},
+    {{".Alarm.impl.Calendar.Calendar.impl.DayInterval", ".calendar.dayInterval"}},
+    {{".Alarm.impl.Calendar.Calendar.impl.WeekInterval", ".calendar.weekInterval"}},
+    {{".Alarm.impl.Calendar.Calendar.impl.Days", ".calendar.days"}},
+    {{".Alarm.impl.Calendar.Calendar.impl.Weeks", ".calendar.weeks"}},
+    {{".Alarm.impl.Calendar.Calendar.impl.Months", ".calendar.months"}},
+    {{".Alarm.impl.StartTime", "startTime"}, {ConvertTimeOfDay, WriteTimeOfDay}},
+    {{".Alarm.impl.RepeatAtDay.EndTime", ".repeatAtDay.endTime"},
+     {ConvertTimeOfDay, WriteTimeOfDay}},
+    {{".Alarm.impl.RepeatAtDay.TimeInterval", ".repeatAtDay.timeInterval"}},
+    {{".Alarm.impl.StartTimeDelay", "startTimeDelay"}},
+    {{".Alarm.impl.SkipOccurrences", "skipOccurrences"}},
+    {{".Alarm.impl.Distribution.Enabled", ".distribution.enabled"}},
+    {{".Alarm.impl.Distribution.Interval", ".distribution.interval"}},
+    {{".Alarm.impl.Distribution.Method", ".distribution.method"}},
+    {{".Alarm.impl.Sid", ".distribution.sid"}},
+    {"SessType", AsEnum<kSessionTypeNames>},
+    {{".Alarm.impl.StartDate", "startDate"}, {ConvertDate, WriteDate}},
+};
+
 }  // namespace
 
-Json::Value ConvertScheme(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {"Type", AsEnum<kSchemeTypeNames>},
-      {"Schedule", ConvertSchedule},
-      {".ScheduleItems.BackupKind", AsEnum<kBackupKindNames>},
-      {".ScheduleItems.Schedule", ConvertSchedule},
-      {".Parameters.Kind", ConvertBackupKind},
-      {".Parameters.BackupTime.DatePart", ConvertDate},
-      {".Parameters.BackupTime.TimePart", ConvertTimeOfDay},
-      {".Parameters.BackupTypeRule", AsEnum<kBackupTypeRuleNames>},
-      {".Parameters.BackupSchedule.Kind", ConvertBackupKind},
-      {".Parameters.BackupSchedule.Schedule", ConvertSchedule},
-      {".Parameters.Items.Kind", ConvertBackupKind},
-      {".Parameters.Items.Schedule", ConvertSchedule},
-      {".Parameters.BackupTimeOfDay", ConvertTimeOfDay},
-      {".Parameters.BackupDays"},
-      {".Parameters.WeeklyBackupDays"},
-      {".Parameters.WakeMachine"},
-      {".Parameters.Distribution.Enabled"},
-      {".Parameters.Distribution.Interval"},
-      {".Parameters.Distribution.Method"},
-      {".Parameters.NumberOfSets"},
-      {".Parameters.BasicAlarm", ConvertAlarm},
-  };
-  return MapFields(unit, kFields);
+Json::Value ConvertScheme(const Por::ConstUnit& unit) { return MapFields(unit, kSchemeFields); }
+
+void WriteScheme(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kSchemeFields, text);
 }
 
 Json::Value ConvertBackupKind(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {"Type", AsEnum<kBackupKindNames>},
-      {"DataType", AsEnum<kBackupDataTypeNames>},
-  };
-  return MapFields(unit, kFields);
+  return MapFields(unit, kBackupKindFields);
 }
 
-Json::Value ConvertAlarm(const Por::ConstUnit& unit) {
-  static constexpr Field kFields[] = {
-      {{".Alarm.polyType", "type"}, AsEnum<kAlarmTypeNames>},
-      {{".Alarm.impl.MachineWake", "machineWake"}},
-      {{".Alarm.impl.RunLater", "runLater"}},
-      {{".Alarm.impl.UtcBasedSettings", "utcBasedSettings"}},
-      {{".Alarm.impl.BeginDate", "beginDate"}, ConvertDate},
-      {{".Alarm.impl.EndDate", "endDate"}, ConvertDate},
-      {{".Alarm.impl.Calendar.Calendar.polyType", ".calendar.type"}, AsEnum<kCalendarTypeNames>},
-      {{".Alarm.impl.Calendar.Calendar.impl.DayInterval", ".calendar.dayInterval"}},
-      {{".Alarm.impl.Calendar.Calendar.impl.WeekInterval", ".calendar.weekInterval"}},
-      {{".Alarm.impl.Calendar.Calendar.impl.Days", ".calendar.days"}},
-      {{".Alarm.impl.Calendar.Calendar.impl.Weeks", ".calendar.weeks"}},
-      {{".Alarm.impl.Calendar.Calendar.impl.Months", ".calendar.months"}},
-      {{".Alarm.impl.StartTime", "startTime"}, ConvertTimeOfDay},
-      {{".Alarm.impl.RepeatAtDay.EndTime", ".repeatAtDay.endTime"}, ConvertTimeOfDay},
-      {{".Alarm.impl.RepeatAtDay.TimeInterval", ".repeatAtDay.timeInterval"}},
-      {{".Alarm.impl.StartTimeDelay", "startTimeDelay"}},
-      {{".Alarm.impl.SkipOccurrences", "skipOccurrences"}},
-      {{".Alarm.impl.Distribution.Enabled", ".distribution.enabled"}},
-      {{".Alarm.impl.Distribution.Interval", ".distribution.interval"}},
-      {{".Alarm.impl.Distribution.Method", ".distribution.method"}},
-      {{".Alarm.impl.Sid", ".distribution.sid"}},
-      {"SessType", AsEnum<kSessionTypeNames>},
-      {{".Alarm.impl.StartDate", "startDate"}, ConvertDate},
-  };
-  return MapFields(unit, kFields);
+void WriteBackupKind(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kBackupKindFields, text);
+}
+
+Json::Value ConvertAlarm(const Por::ConstUnit& unit) { return MapFields(unit, kAlarmFields); }
+
+void WriteAlarm(const Por::ConstUnit& unit, std::string& text) {
+  WriteFields(unit, kAlarmFields, text);
 }
 
 }  // namespace ZqmRestApi

@@ -23,9 +23,10 @@ void Fuzz::Run(std::string_view input) {
   }
   const std::string expected = Testing::ReferenceOutcome(plan);
   const std::string actual = Testing::PlanOutcome(plan);
-  if (actual != expected) {
+  const std::string text = Testing::PlanTextOutcome(plan);
+  if (actual != expected || text != expected) {
     Require(false, ("the plan converts as it always has\n  expected: " + expected +
-                    "\n  actual:   " + actual)
+                    "\n  actual:   " + actual + "\n  as text:  " + text)
                        .c_str());
   }
 }

@@ -114,7 +114,7 @@ TEST(PorConverter, EmptyArraysAreNullExceptThoseOfStrings) {
 
 TEST(PorConverter, ArraysOfAnotherShapeAreRefused) {
   const Por::ConstUnit source = HandleOf(Composite({{"List", Array({5u, 5ll})}}));
-  for (ConvertFunction* convert : std::initializer_list<ConvertFunction*>{
+  for (const Conversion convert : std::initializer_list<Conversion>{
            AsArrayOf<ConvertScalar>, AsEnumArray<kNames>, ConvertStringArray}) {
     EXPECT_ERROR(convert(source), kNotAnArray);
   }

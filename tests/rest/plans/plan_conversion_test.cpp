@@ -147,15 +147,17 @@ std::vector<Place> PlacesOf(Json::Value& document) {
   return places;
 }
 
-// Also counts the plans that fail.
+// Both by the document and straight as text. Also counts the plans that fail.
 testing::AssertionResult ConvertsAsItAlwaysHas(const Json::Value& document, int& failures) {
   const Por::Unit plan = Por::Util::ConvertJsonToUnit(document);
   const std::string expected = ReferenceOutcome(plan);
   const std::string actual = PlanOutcome(plan);
+  const std::string text = PlanTextOutcome(plan);
   failures += actual.starts_with("error ");
-  if (actual == expected) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "\n  plan:     " << StrictJson::WriteCompact(document)
-                                     << "  expected: " << expected << "\n  actual:   " << actual;
+  if (actual == expected && text == expected) return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "\n  plan:     " << StrictJson::WriteCompact(document) << "  expected: " << expected
+         << "\n  actual:   " << actual << "\n  as text:  " << text;
 }
 
 TEST(PlanConversion, FullPlanGivesTheDocumentItAlwaysHas) {

@@ -16,21 +16,20 @@ void DropLineTags(Json::Value& record) {
   DropLineTags(record["suberror"]);
 }
 
-using Writer = std::string(const Json::Value&);
-
 // The library's own writer, which the plug-in's compact writer stands in for.
 std::string WriteWithTheLibrary(const Json::Value& value) {
   return Json::FastWriter().write(value);
 }
 
-std::string Outcome(Json::Value (*convert)(const Por::ConstUnit&), const Por::ConstUnit& plan,
-                    Writer* write) {
+// The text of the conversion, or the outcome of its failure.
+template <typename Convert>
+std::string Outcome(const Convert& convert) {
   try {
-    return "document " + write(convert(plan));
+    return "document " + convert();
   } catch (const Common::Error& error) {
     Json::Value document = Http::ErrorToJson(error);
     DropLineTags(document["origin"]);
-    return "error " + write(document);
+    return "error " + WriteWithTheLibrary(document);
   } catch (const std::exception& error) {
     return std::string("exception ") + error.what();
   }
@@ -39,11 +38,20 @@ std::string Outcome(Json::Value (*convert)(const Por::ConstUnit&), const Por::Co
 }  // namespace
 
 std::string PlanOutcome(const Por::ConstUnit& plan) {
-  return Outcome(ZqmRestApi::ConvertProtectionPlan, plan, StrictJson::WriteCompact);
+  return Outcome([&] { return StrictJson::WriteCompact(ZqmRestApi::ConvertProtectionPlan(plan)); });
+}
+
+std::string PlanTextOutcome(const Por::ConstUnit& plan) {
+  return Outcome([&] {
+    std::string text;
+    ZqmRestApi::WriteProtectionPlan(plan, text);
+    return text + '\n';
+  });
 }
 
 std::string ReferenceOutcome(const Por::ConstUnit& plan) {
-  return Outcome(ZqmRestApi::Reference::ConvertProtectionPlan, plan, WriteWithTheLibrary);
+  return Outcome(
+      [&] { return WriteWithTheLibrary(ZqmRestApi::Reference::ConvertProtectionPlan(plan)); });
 }
 
 }  // namespace Testing
