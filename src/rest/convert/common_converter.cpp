@@ -75,7 +75,7 @@ constexpr Field kScheduleFields[] = {
 Json::Value ConvertDate(const Por::ConstUnit& unit) { return MapFields(unit, kDateFields); }
 
 void WriteDate(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kDateFields, text);
+  WriteTable<kDateFields>(unit, text);
 }
 
 Json::Value ConvertTimeOfDay(const Por::ConstUnit& unit) {
@@ -83,13 +83,13 @@ Json::Value ConvertTimeOfDay(const Por::ConstUnit& unit) {
 }
 
 void WriteTimeOfDay(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kTimeOfDayFields, text);
+  WriteTable<kTimeOfDayFields>(unit, text);
 }
 
 Json::Value ConvertPeriod(const Por::ConstUnit& unit) { return MapFields(unit, kPeriodFields); }
 
 void WritePeriod(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kPeriodFields, text);
+  WriteTable<kPeriodFields>(unit, text);
 }
 
 Json::Value ConvertRetentionPeriod(const Por::ConstUnit& unit) {
@@ -97,7 +97,7 @@ Json::Value ConvertRetentionPeriod(const Por::ConstUnit& unit) {
 }
 
 void WriteRetentionPeriod(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kRetentionPeriodFields, text);
+  WriteTable<kRetentionPeriodFields>(unit, text);
 }
 
 Json::Value ConvertRetention(const Por::ConstUnit& unit) {
@@ -105,13 +105,13 @@ Json::Value ConvertRetention(const Por::ConstUnit& unit) {
 }
 
 void WriteRetention(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kRetentionFields, text);
+  WriteTable<kRetentionFields>(unit, text);
 }
 
 Json::Value ConvertSchedule(const Por::ConstUnit& unit) { return MapFields(unit, kScheduleFields); }
 
 void WriteSchedule(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kScheduleFields, text);
+  WriteTable<kScheduleFields>(unit, text);
 }
 
 Json::Value ConvertDayNumber(const Por::ConstUnit& unit) {

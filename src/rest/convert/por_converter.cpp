@@ -5,7 +5,6 @@
 
 #include "common/text/strings.h"
 #include "http/error_response.h"
-#include "json/object_text.h"
 #include "json/strict.h"
 #include "por/handle/path_utils.h"
 #include "por/handle/value_getter.h"
@@ -87,42 +86,6 @@ Json::Value& SlotAt(std::string_view path, Json::Value& target) {
     const std::size_t end = std::min(rest.find('.'), rest.size());
     place = &(*place)[ToKey(rest.substr(0, end))];
     if (end == rest.size()) return *place;
-    rest.remove_prefix(end + 1);
-  }
-}
-
-// A name as ToKey makes it, in a buffer while it is short.
-class Key {
- public:
-  explicit Key(std::string_view name) {
-    if (name.size() > buffer_.size()) {
-      long_ = ToKey(name);
-      key_ = long_;
-      return;
-    }
-    const auto end = std::ranges::copy(name, buffer_.begin()).out;
-    if (!name.empty()) buffer_.front() = Common::ToAsciiLower(buffer_.front());
-    key_ = std::string_view(buffer_.data(), end - buffer_.begin());
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-
-  std::string_view Get() const { return key_; }
-
- private:
-  std::array<char, 48> buffer_;
-  std::string long_;
-  std::string_view key_;
-};
-
-// The same in a document written as text.
-std::string& SlotAt(std::string_view path, StrictJson::ObjectText& target) {
-  if (!path.starts_with('.')) return target.Add(Key(path).Get());
-  StrictJson::ObjectText* place = &target;
-  for (std::string_view rest = path.substr(1);;) {
-    const std::size_t end = std::min(rest.find('.'), rest.size());
-    if (end == rest.size()) return place->Add(Key(rest).Get());
-    place = &place->Nested(Key(rest.substr(0, end)).Get());
     rest.remove_prefix(end + 1);
   }
 }
@@ -322,41 +285,102 @@ void PorJsonMapper::MapFields(std::span<const Field> fields) {
   }
 }
 
-void PorJsonMapper::WriteFields(std::span<const Field> fields, StrictJson::ObjectText& document) {
-  for (const Field& field : fields) WriteField(field, document);
+FieldOrder::FieldOrder(std::initializer_list<std::span<const Field>> tables) {
+  for (const std::span<const Field> table : tables) {
+    for (const Field& field : table) {
+      Entry& entry = entries_.emplace_back(Entry{&field, {}, {}});
+      // As SlotAt takes the path apart.
+      const std::string_view path = field.path.json;
+      const std::vector<std::string_view> names = path.starts_with('.')
+                                                      ? Common::Split(path.substr(1), '.')
+                                                      : std::vector<std::string_view>{path};
+      for (const std::string_view name : names) {
+        entry.names.push_back(ToKey(name));
+        StrictJson::AppendQuoted(entry.names.back(), entry.quoted.emplace_back());
+      }
+      writable_ = writable_ && entry.names.size() <= kDepth;
+    }
+  }
+  // As Json::Value orders the members of each object.
+  std::ranges::sort(entries_, std::ranges::lexicographical_compare, &Entry::names);
+  // A member that is written twice or into, or before a field that writes below it, comes right
+  // before the field that does.
+  for (std::size_t i = 1; i < entries_.size(); ++i) {
+    const std::vector<std::string>& before = entries_[i - 1].names;
+    const std::vector<std::string>& after = entries_[i].names;
+    writable_ = writable_ && !(before.size() <= after.size() &&
+                               std::equal(before.begin(), before.end(), after.begin()));
+  }
+}
+
+void PorJsonMapper::WriteFields(const FieldOrder& order, std::string& text) {
+  if (!order.writable_) throw Common::Error(kNoJsonForm, "The fields have no form as text");
+  // The nested objects whose "{" is written, and which of the objects have a member.
+  std::array<const std::string*, FieldOrder::kDepth> open{};
+  std::array<bool, FieldOrder::kDepth + 1> hasMembers{};
+  std::size_t depth = 0;
+  bool begun = false;
+  for (const FieldOrder::Entry& entry : order.entries_) {
+    const std::vector<std::string>& names = entry.names;
+    const std::vector<std::string>& quoted = entry.quoted;
+    const auto begin = [&] {
+      if (!begun) text += '{';
+      begun = true;
+      std::size_t common = 0;
+      while (common < depth && common + 1 < names.size() && *open[common] == names[common]) {
+        ++common;
+      }
+      for (; depth > common; --depth) text += '}';
+      for (; depth + 1 < names.size(); ++depth) {
+        if (hasMembers[depth]) text += ',';
+        hasMembers[depth] = true;
+        text.append(quoted[depth]).append(":{");
+        open[depth] = &names[depth];
+        hasMembers[depth + 1] = false;
+      }
+      if (hasMembers[depth]) text += ',';
+      hasMembers[depth] = true;
+      text.append(quoted.back()).append(1, ':');
+    };
+    WriteField(*entry.field, begin, text);
+  }
+  if (!begun) {
+    text += "null";
+    return;
+  }
+  for (; depth > 0; --depth) text += '}';
+  text += '}';
 }
 
 // As MapWith, but a failure is not tried again by the whole path: the caller converts anew.
-void PorJsonMapper::WriteField(const Field& field, StrictJson::ObjectText& document) {
+void PorJsonMapper::WriteField(const Field& field, const auto& begin, std::string& text) {
   const FieldPath& path = field.path;
-  if (path.por.empty()) {
-    if (field.filter != nullptr) {
-      if (Json::Value value; field.filter(source_, value)) {
-        StrictJson::AppendCompact(value, SlotAt(path.json, document));
-      }
-      return;
+  const auto filtered = [&](const Por::ConstUnit& unit) {
+    if (Json::Value value; field.filter(unit, value)) {
+      begin();
+      StrictJson::AppendCompact(value, text);
     }
-    field.convert.WriteText(source_, SlotAt(path.json, document));
-    return;
+  };
+  if (path.por.empty()) {
+    if (field.filter != nullptr) return filtered(source_);
+    begin();
+    return field.convert.WriteText(source_, text);
   }
   const std::shared_ptr<const Por::View::Unit>& source = Resolved();
   const Por::View::Unit* unit = source != nullptr ? FindBelowSource(path) : nullptr;
   if (unit == nullptr) {
-    if (!field.fallback.IsNone()) field.fallback.AppendText(SlotAt(path.json, document));
-    return;
+    if (field.fallback.IsNone()) return;
+    begin();
+    return field.fallback.AppendText(text);
   }
-  if (field.convert.function == ConvertScalar && field.filter == nullptr) {
-    WriteScalar(*unit, SlotAt(path.json, document));
-    return;
+  if (field.filter == nullptr && field.convert.function == ConvertScalar) {
+    begin();
+    return WriteScalar(*unit, text);
   }
   const Por::ConstUnit handle({source, unit}, source_.GetFactory());
-  if (field.filter != nullptr) {
-    if (Json::Value value; field.filter(handle, value)) {
-      StrictJson::AppendCompact(value, SlotAt(path.json, document));
-    }
-    return;
-  }
-  field.convert.WriteText(handle, SlotAt(path.json, document));
+  if (field.filter != nullptr) return filtered(handle);
+  begin();
+  field.convert.WriteText(handle, text);
 }
 
 const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
@@ -434,10 +458,8 @@ Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields)
   return std::move(mapper).GetResult();
 }
 
-void WriteFields(const Por::ConstUnit& unit, std::span<const Field> fields, std::string& text) {
-  StrictJson::ObjectText document;
-  PorJsonMapper(unit).WriteFields(fields, document);
-  document.AppendTo(text);
+void WriteFields(const Por::ConstUnit& unit, const FieldOrder& order, std::string& text) {
+  PorJsonMapper(unit).WriteFields(order, text);
 }
 
 }  // namespace ZqmRestApi

@@ -13,12 +13,12 @@
 // PorJsonMapper does the same field by field, and with filters and converters that are not
 // constants. Failures are Common::Errors.
 //
-// WriteFields writes the same document straight to text, as StrictJson::AppendCompact would write
+// WriteTable writes the same document straight to text, as StrictJson::AppendCompact would write
 // it, for the conversions that have a text form: scalars, enumerations, arrays of those and tables
-// (a Conversion with its WriteFunction). Any other conversion is made and then written. Where the
-// text form does not go (a name given twice, a value where an object is to be), it throws; so does
-// every failure, though not always with the document's error. A caller then converts to a
-// Json::Value, which has the last word.
+// (a Conversion with its WriteFunction). Any other conversion is made and then written. The fields
+// are taken in the order of the document's members, so a failure is not always the document's
+// failure, and a table in which two fields write one member, or one writes into another's, is not
+// written but throws. A caller then converts to a Json::Value, which has the last word.
 //
 // A mapper resolves its source once and finds each field below it. The handle that a converter is
 // given is rooted at the field's unit; should the converter fail, the field is converted again
@@ -28,20 +28,18 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <json/value.h>
 
 #include "por/handle/const_unit.h"
-
-namespace StrictJson {
-class ObjectText;
-}
 
 namespace ZqmRestApi {
 
@@ -154,6 +152,27 @@ class Fallback {
 
 struct Field;
 
+// The fields of tables in the order of the members of their document. The tables must outlive it.
+class FieldOrder {
+ public:
+  explicit FieldOrder(std::initializer_list<std::span<const Field>> tables);
+
+ private:
+  friend class PorJsonMapper;
+
+  static constexpr std::size_t kDepth = 8;  // Of nested objects, at most.
+  struct Entry {
+    const Field* field;
+    // The members of the JSON path, as ToKey makes their names, and the same quoted.
+    std::vector<std::string> names;
+    std::vector<std::string> quoted;
+  };
+
+  std::vector<Entry> entries_;
+  // Not where two fields write one member, one writes into another's, or they nest too deep.
+  bool writable_ = true;
+};
+
 // Builds the document of one unit. Where the source has nothing at a path, the fallback is written
 // unless it is null. A unit marked "Nil" counts as present. One thread at a time uses a mapper, and
 // the source's tree stays as it is while the mapper lives.
@@ -170,9 +189,8 @@ class PorJsonMapper {
   void MapIf(FieldPath path, const Filter& filter, const Json::Value& fallback = {});
   // In table order.
   void MapFields(std::span<const Field> fields);
-  // The same written as text into `document`; see WriteFields below. The fields' JSON paths must
-  // outlive the document.
-  void WriteFields(std::span<const Field> fields, StrictJson::ObjectText& document);
+  // Their document written as text, appended; see WriteTable below.
+  void WriteFields(const FieldOrder& order, std::string& text);
 
   // Null until something has been written.
   Json::Value GetResult() const& { return result_; }
@@ -182,7 +200,8 @@ class PorJsonMapper {
   // `convert(handle, out)` returns false to have nothing written.
   // `fallback` is a Json::Value or a Fallback.
   void MapWith(FieldPath path, const auto& fallback, const auto& convert);
-  void WriteField(const Field& field, StrictJson::ObjectText& document);
+  // Calls `begin` and appends the value, if the field has one.
+  void WriteField(const Field& field, const auto& begin, std::string& text);
   // Null when the source does not exist.
   const std::shared_ptr<const Por::View::Unit>& Resolved();
   // After Resolved: what Find(path.por) gives on a handle rooted at the resolved source.
@@ -219,7 +238,12 @@ constexpr Field FilteredField(FieldPath path, FilterFunction* filter) {
 // The document of those fields that the unit has, and of the fallbacks; null when there are none.
 Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields);
 // The compact text of MapFields(unit, fields), appended, or a throw (see the top of this file).
-void WriteFields(const Por::ConstUnit& unit, std::span<const Field> fields, std::string& text);
+void WriteFields(const Por::ConstUnit& unit, const FieldOrder& order, std::string& text);
+template <const auto& kFields>
+void WriteTable(const Por::ConstUnit& unit, std::string& text) {
+  static const FieldOrder kOrder{kFields};
+  WriteFields(unit, kOrder, text);
+}
 // The text of ConvertScalar for the unit itself.
 void WriteScalar(const Por::View::Unit& unit, std::string& text);
 void WriteEnum(const Por::ConstUnit& unit, EnumNameTable names, std::string& text);

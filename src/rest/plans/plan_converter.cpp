@@ -5,7 +5,6 @@
 
 #include "common/text/strings.h"
 #include "items/keys/well_known.h"
-#include "json/object_text.h"
 #include "json/strict.h"
 #include "por/handle/value_getter.h"
 #include "por/model/cast.h"
@@ -67,18 +66,6 @@ constexpr Field kPlanLocationFields[] = {
     {"Type"},
     {"DisplayName"},
     {{"Retention", "cleanup"}, {ConvertRetention, WriteRetention}},
-};
-
-constexpr Field kPlanFields[] = {
-    {{"ID", "id"}},
-    {"Name"},
-    {"Enabled"},
-    {"Scheme", {ConvertScheme, WriteScheme}},
-    {"Options", {ConvertBackupOptions, WriteBackupOptions}},
-    {"Tenant", {ConvertTenant, WriteTenant}},
-    {"Origin", AsEnum<kPlanOriginNames>},
-    {{".__cache.Sources", ".sources.data"}, AsArrayOf<ConvertPlanSource, WritePlanSource>},
-    {{".__cache.Locations", ".locations.data"}, AsArrayOf<ConvertPlanLocation, WritePlanLocation>},
 };
 
 constexpr Field kExclusionFields[] = {
@@ -156,27 +143,49 @@ bool IsDefault(const Por::ConstUnit& plan) {
   return Por::Util::HasTraitWithValue(plan.GetUnit(), "Is", *kDefaultPlanType);
 }
 
+// Besides what the plan stores, what it decides; these come last.
+bool BackupTypeOf(const Por::ConstUnit& plan, Json::Value& out) {
+  const BackupType type = DecideBackupType(plan);
+  if (type) out = std::string(*type);
+  return type.has_value();
+}
+
+bool EditableOf(const Por::ConstUnit& plan, Json::Value& out) {
+  if (!plan.Has("Origin")) return false;
+  out = IsEditable(plan);
+  return true;
+}
+
+bool IsDefaultOf(const Por::ConstUnit& plan, Json::Value& out) {
+  out = IsDefault(plan);
+  return true;
+}
+
+constexpr Field kPlanFields[] = {
+    {{"ID", "id"}},
+    {"Name"},
+    {"Enabled"},
+    {"Scheme", {ConvertScheme, WriteScheme}},
+    {"Options", {ConvertBackupOptions, WriteBackupOptions}},
+    {"Tenant", {ConvertTenant, WriteTenant}},
+    {"Origin", AsEnum<kPlanOriginNames>},
+    {{".__cache.Sources", ".sources.data"}, AsArrayOf<ConvertPlanSource, WritePlanSource>},
+    {{".__cache.Locations", ".locations.data"}, AsArrayOf<ConvertPlanLocation, WritePlanLocation>},
+    FilteredField({"", "backupType"}, BackupTypeOf),
+    FilteredField({"", "editable"}, EditableOf),
+    FilteredField({"", "isDefault"}, IsDefaultOf),
+};
+
 }  // namespace
 
 Json::Value ConvertProtectionPlan(const Por::ConstUnit& plan) {
-  Json::Value document = MapFields(plan, kPlanFields);
-  if (const BackupType type = DecideBackupType(plan))
-    document[Json::StaticString("backupType")] = std::string(*type);
-  if (plan.Has("Origin")) document[Json::StaticString("editable")] = IsEditable(plan);
-  document[Json::StaticString("isDefault")] = IsDefault(plan);
-  return document;
+  return MapFields(plan, kPlanFields);
 }
 
 void WriteProtectionPlan(const Por::ConstUnit& plan, std::string& text) {
   const std::size_t start = text.size();
   try {
-    StrictJson::ObjectText document;
-    PorJsonMapper(plan).WriteFields(kPlanFields, document);
-    if (const BackupType type = DecideBackupType(plan))
-      StrictJson::AppendQuoted(*type, document.Add("backupType"));
-    if (plan.Has("Origin")) document.Add("editable") += IsEditable(plan) ? "true" : "false";
-    document.Add("isDefault") += IsDefault(plan) ? "true" : "false";
-    document.AppendTo(text);
+    WriteTable<kPlanFields>(plan, text);
   } catch (...) {
     // A failure, or a plan that the text does not hold as the document would: the document
     // decides, and fails as it always has.
@@ -193,11 +202,8 @@ Json::Value ConvertBackupOptions(const Por::ConstUnit& unit) {
 }
 
 void WriteBackupOptions(const Por::ConstUnit& unit, std::string& text) {
-  StrictJson::ObjectText document;
-  PorJsonMapper mapper(unit);
-  mapper.WriteFields(kExclusionFields, document);
-  mapper.WriteFields(kProtectionFields, document);
-  document.AppendTo(text);
+  static const FieldOrder kOrder{kExclusionFields, kProtectionFields};
+  WriteFields(unit, kOrder, text);
 }
 
 Json::Value ConvertBackupExclusions(const Por::ConstUnit& unit) {
@@ -207,7 +213,7 @@ Json::Value ConvertBackupExclusions(const Por::ConstUnit& unit) {
 Json::Value ConvertTenant(const Por::ConstUnit& unit) { return MapFields(unit, kTenantFields); }
 
 void WriteTenant(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kTenantFields, text);
+  WriteTable<kTenantFields>(unit, text);
 }
 
 Json::Value ConvertPlanSource(const Por::ConstUnit& unit) {
@@ -215,7 +221,7 @@ Json::Value ConvertPlanSource(const Por::ConstUnit& unit) {
 }
 
 void WritePlanSource(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kPlanSourceFields, text);
+  WriteTable<kPlanSourceFields>(unit, text);
 }
 
 Json::Value ConvertPlanLocation(const Por::ConstUnit& unit) {
@@ -223,7 +229,7 @@ Json::Value ConvertPlanLocation(const Por::ConstUnit& unit) {
 }
 
 void WritePlanLocation(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kPlanLocationFields, text);
+  WriteTable<kPlanLocationFields>(unit, text);
 }
 
 }  // namespace ZqmRestApi

@@ -116,7 +116,7 @@ constexpr Field kAlarmFields[] = {
 Json::Value ConvertScheme(const Por::ConstUnit& unit) { return MapFields(unit, kSchemeFields); }
 
 void WriteScheme(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kSchemeFields, text);
+  WriteTable<kSchemeFields>(unit, text);
 }
 
 Json::Value ConvertBackupKind(const Por::ConstUnit& unit) {
@@ -124,13 +124,13 @@ Json::Value ConvertBackupKind(const Por::ConstUnit& unit) {
 }
 
 void WriteBackupKind(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kBackupKindFields, text);
+  WriteTable<kBackupKindFields>(unit, text);
 }
 
 Json::Value ConvertAlarm(const Por::ConstUnit& unit) { return MapFields(unit, kAlarmFields); }
 
 void WriteAlarm(const Por::ConstUnit& unit, std::string& text) {
-  WriteFields(unit, kAlarmFields, text);
+  WriteTable<kAlarmFields>(unit, text);
 }
 
 }  // namespace ZqmRestApi

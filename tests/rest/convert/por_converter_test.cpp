@@ -1,6 +1,8 @@
 #include "rest/convert/por_converter.h"
 
+#include "common/text/strings.h"
 #include "http/error_response.h"
+#include "json/strict.h"
 #include "por/errors.h"
 #include "por/handle/value_getter.h"
 #include "rest/errors.h"
@@ -94,6 +96,61 @@ TEST(PorConverter, TablesWriteTheirFallbacksAndFilterWhereTheyAreGiven) {
   const Common::Error failure = ThrownBy([&] { MapFields(HandleOf(wrong), kFields); });
   EXPECT_TRUE(HasCode(failure, Por::kConversionFailed));
   EXPECT_EQ(Common::ConvertToUtf8(failure.GetText()), "Failed to convert unit at '.Deep.Kind'");
+}
+
+void WriteInner(const Por::ConstUnit& unit, std::string& text);
+Json::Value ConvertInner(const Por::ConstUnit& unit);
+
+// Paths that nest in another order than the members, every kind of field and a nested table.
+constexpr Field kTextFields[] = {
+    {{".Deep.Kind", ".z.kind"}, AsEnum<kNames>},
+    {{"Text", ".a.b.text"}, ConvertScalar, "none"},
+    {{".Deep.Even", ".z.a"}},
+    {{".Absent.Flag", ".a.flag"}, ConvertScalar, false},
+    {{".Absent.Number", ".a.b.a"}, ConvertScalar, 0},
+    {"List", AsArrayOf<ConvertScalar>},
+    {"Inner", {ConvertInner, WriteInner}},
+    {"Mixed"},
+    FilteredField({".Deep.Kind", "odd"}, KeepsOddNumbers),
+    FilteredField({".Deep.Even", "even"}, KeepsOddNumbers),
+    {{"Text", "ab"}},
+};
+constexpr Field kInnerFields[] = {{"Y"}, {"X"}, {{"Z", "a"}, ConvertScalar, -1}};
+
+void WriteInner(const Por::ConstUnit& unit, std::string& text) {
+  WriteTable<kInnerFields>(unit, text);
+}
+Json::Value ConvertInner(const Por::ConstUnit& unit) { return MapFields(unit, kInnerFields); }
+
+TEST(PorConverter, ATableWrittenAsTextIsItsDocumentInCompactText) {
+  for (const Tree& unit : {
+           Composite(),
+           Composite({{"Text", u"t\"\u00e9"}, {"List", Array()}, {"Inner", Composite()}}),
+           Composite({{"Deep", Composite({{"Kind", 5u}, {"Even", 2u}})},
+                      {"List", Array({1u, -2, u"x", 0.25})},
+                      {"Inner", Composite({{"X", true}, {"Y", u"y"}, {"Z", 3u}})},
+                      {"Mixed", Common::Error(kNotAnArray, "stored")}}),
+       }) {
+    std::string text = "[";
+    WriteTable<kTextFields>(HandleOf(unit), text);
+    EXPECT_EQ(text,
+              "[" + Common::Trim(StrictJson::WriteCompact(MapFields(HandleOf(unit), kTextFields))));
+  }
+  std::string text;
+  WriteTable<kInnerFields>(HandleOf(Array()), text);
+  EXPECT_EQ(text, "{\"a\":-1}");
+}
+
+TEST(PorConverter, ATableWhoseFieldsShareAMemberIsNotWrittenAsText) {
+  static constexpr Field kTwice[] = {{{"A", "x"}}, {{"B", "x"}}};
+  static constexpr Field kInto[] = {{{".B.C", ".x.c"}}, {{"A", "x"}}};
+  const Tree unit = Composite({{"A", 1u}, {"B", Composite({{"C", 2u}})}});
+  std::string text;
+  EXPECT_ERROR(WriteTable<kTwice>(HandleOf(unit), text), kNoJsonForm);
+  EXPECT_ERROR(WriteTable<kInto>(HandleOf(unit), text), kNoJsonForm);
+  // A failure of a field throws as well, whichever it is.
+  EXPECT_ERROR(WriteTable<kTextFields>(HandleOf(Composite({{"Mixed", Array()}})), text),
+               kNoJsonForm);
 }
 
 TEST(PorConverter, ATextReadThroughTheDeserializerFailsWithoutAPath) {
