@@ -244,7 +244,8 @@ void WriteTable(const Por::ConstUnit& unit, std::string& text) {
   static const FieldOrder kOrder{kFields};
   WriteFields(unit, kOrder, text);
 }
-// The text of ConvertScalar for the unit itself.
+// The texts of ConvertScalar for the unit itself, of ConvertEnum, and of ProcessArray with the
+// element's conversion, with their failures.
 void WriteScalar(const Por::View::Unit& unit, std::string& text);
 void WriteEnum(const Por::ConstUnit& unit, EnumNameTable names, std::string& text);
 void WriteArray(const Por::ConstUnit& array, Conversion element, std::string& text);

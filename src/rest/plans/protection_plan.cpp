@@ -7,7 +7,6 @@
 #include "common/diagnostics/log.h"
 #include "common/text/strings.h"
 #include "dml/synchronous_data_store.h"
-#include "json/strict.h"
 #include "protection/plan.h"
 #include "rest/handler.h"
 #include "rest/plans/plan_converter.h"

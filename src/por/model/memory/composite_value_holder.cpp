@@ -1,7 +1,6 @@
 #include "por/model/memory/composite_value_holder.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "por/model/memory/items.h"
 
@@ -10,9 +9,18 @@ namespace {
 
 using Properties = std::vector<Construction::PropertyPtr>;
 
-// Room for one more, growing as push_back would.
-void MakeRoomForOne(auto& items) {
-  if (items.size() == items.capacity()) items.reserve(std::max<std::size_t>(1, 2 * items.size()));
+// Where the name is or belongs, and whether it is there.
+auto Locate(auto& properties, const Title& name) {
+  const auto position = std::ranges::lower_bound(properties, name, {}, Detail::kNameOf);
+  return std::pair(position, position != properties.end() && (*position)->GetName() == name);
+}
+
+template <typename Property>
+bool ProcessNamed(const Properties& properties, const Title& name,
+                  ItemProcessor<Property>& processor) {
+  const auto [position, found] = Locate(properties, name);
+  if (found) processor.Process(**position);
+  return found;
 }
 
 template <typename Property>
@@ -52,46 +60,19 @@ void CompositeValueHolder::ForEach(ItemProcessor<Construction::Property>& proces
   Detail::ProcessAll(properties_, processor);
 }
 
-CompositeValueHolder::Name::Name(const char* name) : prefix(0), text(name) {
-  for (int at = 0; at < 8 && name[at] != '\0'; ++at) {
-    prefix |= std::uint64_t{static_cast<unsigned char>(name[at])} << (56 - 8 * at);
-  }
-}
-
-std::pair<std::size_t, bool> CompositeValueHolder::Locate(const Title& name) const {
-  // As titles compare, by strcmp: the prefixes decide unless they are the same, and a prefix that
-  // ends in zero holds all of its name.
-  const Name wanted(name.GetText());
-  const auto compare = [&wanted](const Name& other) {
-    if (other.prefix != wanted.prefix) return other.prefix < wanted.prefix ? -1 : 1;
-    if ((other.prefix & 0xFF) == 0) return 0;
-    return std::strcmp(other.text + 8, wanted.text + 8);
-  };
-  const auto position = std::ranges::partition_point(
-      names_, [&compare](const Name& other) { return compare(other) < 0; });
-  const auto at = static_cast<std::size_t>(position - names_.begin());
-  return {at, position != names_.end() && compare(*position) == 0};
-}
-
 bool CompositeValueHolder::Find(const Title& name,
                                 ItemProcessor<const View::Property>& processor) const {
-  const auto [at, found] = Locate(name);
-  if (found) processor.Process(*properties_[at]);
-  return found;
+  return ProcessNamed(properties_, name, processor);
 }
 
 bool CompositeValueHolder::Find(const Title& name,
                                 ItemProcessor<Modification::Property>& processor) {
-  const auto [at, found] = Locate(name);
-  if (found) processor.Process(*properties_[at]);
-  return found;
+  return ProcessNamed(properties_, name, processor);
 }
 
 bool CompositeValueHolder::Find(const Title& name,
                                 ItemProcessor<Construction::Property>& processor) {
-  const auto [at, found] = Locate(name);
-  if (found) processor.Process(*properties_[at]);
-  return found;
+  return ProcessNamed(properties_, name, processor);
 }
 
 PropertyIterator<const View::Property> CompositeValueHolder::GetIterator() const {
@@ -104,31 +85,19 @@ PropertyIterator<Construction::Property> CompositeValueHolder::GetIterator() {
 
 void CompositeValueHolder::Set(Construction::PropertyPtr property) {
   Detail::CheckNotNull(property);
-  // The property owns the text, which stays where it is while the property lives.
-  const Name name(property->GetName().GetText());
-  // Both have room before either changes, so that they stay alike.
-  MakeRoomForOne(properties_);
-  MakeRoomForOne(names_);
   // A copy arrives in name order; sparing it the search keeps copying linear.
   if (properties_.empty() || properties_.back()->GetName() < property->GetName()) {
     properties_.push_back(std::move(property));
-    names_.push_back(name);
-  } else if (const auto [at, found] = Locate(property->GetName()); found) {
-    properties_[at] = std::move(property);
-    names_[at] = name;
+  } else if (const auto [position, found] = Locate(properties_, property->GetName()); found) {
+    *position = std::move(property);
   } else {
-    const auto offset = static_cast<std::ptrdiff_t>(at);
-    properties_.insert(properties_.begin() + offset, std::move(property));
-    names_.insert(names_.begin() + offset, name);
+    properties_.insert(position, std::move(property));
   }
 }
 
 void CompositeValueHolder::Remove(const Title& name) {
-  const auto [at, found] = Locate(name);
-  if (!found) return;
-  const auto offset = static_cast<std::ptrdiff_t>(at);
-  properties_.erase(properties_.begin() + offset);
-  names_.erase(names_.begin() + offset);
+  const auto [position, found] = Locate(properties_, name);
+  if (found) properties_.erase(position);
 }
 
 }  // namespace Por

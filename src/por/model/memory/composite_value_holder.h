@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "por/model/construction.h"
@@ -26,18 +23,7 @@ class CompositeValueHolder final : public Construction::CompositeValue {
   void Remove(const Title& name) override;
 
  private:
-  // Where the name is or belongs, and whether it is there.
-  std::pair<std::size_t, bool> Locate(const Title& name) const;
-
   std::vector<Construction::PropertyPtr> properties_;
-  // Their names, in the same order, so that a search reads no property and mostly no text.
-  struct Name {
-    explicit Name(const char* name);
-    // The first eight bytes, the first of them highest, and zeros after the end.
-    std::uint64_t prefix;
-    const char* text;  // Owned by the property.
-  };
-  std::vector<Name> names_;
 };
 
 }  // namespace Por
