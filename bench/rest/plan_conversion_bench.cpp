@@ -79,8 +79,12 @@ std::vector<Por::Unit> SeededPlans(std::size_t count) {
     std::string text =
         ReplaceAll(kSeededPlan, "00000001-",
                    std::string(8 - std::min<std::size_t>(8, number.size()), '0') + number + "-");
-    for (const char* name : {"Plan ", "machine-", "host"}) {
-      text = ReplaceAll(text, std::string(name) + "1\"", name + number + "\"");
+    for (const std::string_view name : {"Plan ", "machine-", "host"}) {
+      std::string first(name);
+      std::string numbered(name);
+      first.append("1\"");
+      numbered.append(number).append(1, '"');
+      text = ReplaceAll(text, first, numbered);
     }
     plans.push_back(PlanOf(text.c_str()));
   }
