@@ -1,5 +1,6 @@
-// The plan document, by the conversion that the plug-in has always had and by its own, on the plan
-// that the benchmark seeds hold, and the same written as text. Compare the two in one run.
+// The plan document, by the conversion that the plug-in has always had, by its own through a JSON
+// tree, and written straight to text as the plan list writes it; for the plan that the benchmark
+// seeds hold and for a thousand of them. Compare the roads in one run.
 #include <algorithm>
 #include <string>
 #include <string_view>
