@@ -20,7 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kSocketFlags = SOCK_NONBLOCK | SOCK_CLOEXEC;
+constexpr int kListenerFlags = SOCK_NONBLOCK | SOCK_CLOEXEC;
+constexpr int kConnectionFlags = SOCK_CLOEXEC;
 
 struct Address {
   sockaddr* Get() { return reinterpret_cast<sockaddr*>(&storage); }
@@ -63,14 +64,18 @@ void Enable(const Common::FileDescriptor& socket, int level, int option) {
 
 bool ShouldRetry() { return errno == EAGAIN || errno == EINTR; }
 
+// The whole milliseconds until the deadline, rounded up and at most INT_MAX.
+std::chrono::milliseconds TimeLeft(Deadline deadline) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Deadline::clock::now());
+  return std::min<std::chrono::milliseconds>(left, std::chrono::milliseconds(INT_MAX));
+}
+
 // True when one of the descriptors became ready before the deadline.
 bool PollUntil(std::span<pollfd> watched, Deadline deadline) {
   for (;;) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - Deadline::clock::now());
+    const auto left = TimeLeft(deadline);
     if (left <= 0ms) return false;
-    const int timeout = static_cast<int>(std::min<std::int64_t>(left.count(), INT_MAX));
-    if (poll(watched.data(), watched.size(), timeout) > 0) return true;
+    if (poll(watched.data(), watched.size(), static_cast<int>(left.count())) > 0) return true;
   }
 }
 
@@ -80,15 +85,62 @@ StopSignal::StopSignal() : event_(eventfd(0, EFD_CLOEXEC)) {
   if (!event_) throw SystemFailure("cannot make an event descriptor");
 }
 
-void StopSignal::Raise() { eventfd_write(event_.Get(), 1); }
+void StopSignal::Raise() {
+  raised_ = true;
+  eventfd_write(event_.Get(), 1);
+  const Common::ScopedLock lock(mutex_);
+  for (const int socket : watched_) shutdown(socket, SHUT_RD);
+}
+
+void StopSignal::Watch(int socket) const {
+  const Common::ScopedLock lock(mutex_);
+  watched_.insert(socket);
+  // Raise may have missed it.
+  if (raised_) shutdown(socket, SHUT_RD);
+}
+
+void StopSignal::Forget(int socket) const {
+  const Common::ScopedLock lock(mutex_);
+  watched_.erase(socket);
+}
 
 bool StopSignal::WaitUntilReady(int descriptor, short events, Deadline deadline) const {
   pollfd watched[] = {{event_.Get(), POLLIN, 0}, {descriptor, events, 0}};
   return PollUntil(watched, deadline) && watched[0].revents == 0;
 }
 
+Socket::Socket(Common::FileDescriptor descriptor, std::string peer, const StopSignal& stop)
+    : descriptor_(std::move(descriptor)), peer_(std::move(peer)), stop_(stop) {
+  stop_.Watch(descriptor_.Get());
+}
+
+Socket::Socket(Socket&& other) noexcept
+    : descriptor_(std::move(other.descriptor_)),
+      peer_(std::move(other.peer_)),
+      stop_(other.stop_),
+      readWait_(other.readWait_) {}
+
+Socket::~Socket() {
+  if (descriptor_) stop_.Forget(descriptor_.Get());
+}
+
+bool Socket::LimitReadWait(Deadline deadline) {
+  const auto left = TimeLeft(deadline);
+  if (left <= 0ms) return false;
+  if (left != readWait_) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timeval wait{.tv_sec = seconds.count(),
+                       .tv_usec = std::chrono::microseconds(left - seconds).count()};
+    if (setsockopt(descriptor_.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) {
+      return false;
+    }
+    readWait_ = left;
+  }
+  return true;
+}
+
 std::size_t Socket::Read(std::span<char> buffer, Deadline deadline) {
-  while (stop_.WaitUntilReady(descriptor_.Get(), POLLIN, deadline)) {
+  while (!stop_.IsRaised() && LimitReadWait(deadline)) {
     const ssize_t count = recv(descriptor_.Get(), buffer.data(), buffer.size(), 0);
     if (count >= 0) return count;
     if (!ShouldRetry()) break;
@@ -98,7 +150,8 @@ std::size_t Socket::Read(std::span<char> buffer, Deadline deadline) {
 
 bool Socket::Write(std::string_view bytes, Deadline deadline) {
   while (!bytes.empty()) {
-    const ssize_t count = send(descriptor_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const ssize_t count =
+        send(descriptor_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (count >= 0) {
       bytes.remove_prefix(count);
     } else if (pollfd writable{descriptor_.Get(), POLLOUT, 0};
@@ -118,7 +171,7 @@ void Socket::Drain(Deadline deadline) {
 
 Listener::Listener(const std::string& endpoint) {
   const auto address = ParseEndpoint(endpoint);
-  descriptor_.Reset(socket(address->ai_family, SOCK_STREAM | kSocketFlags, 0));
+  descriptor_.Reset(socket(address->ai_family, SOCK_STREAM | kListenerFlags, 0));
   if (descriptor_) Enable(descriptor_, SOL_SOCKET, SO_REUSEADDR);
   if (!descriptor_ || bind(descriptor_.Get(), address->ai_addr, address->ai_addrlen) != 0 ||
       listen(descriptor_.Get(), SOMAXCONN) != 0) {
@@ -137,7 +190,7 @@ std::optional<Socket> Listener::Accept(const StopSignal& stop) {
   while (stop.WaitUntilReady(descriptor_.Get(), POLLIN, Deadline::max())) {
     Address peer;
     Common::FileDescriptor connection(
-        accept4(descriptor_.Get(), peer.Get(), &peer.length, kSocketFlags));
+        accept4(descriptor_.Get(), peer.Get(), &peer.length, kConnectionFlags));
     if (connection) {
       Enable(connection, IPPROTO_TCP, TCP_NODELAY);
       return Socket(std::move(connection), peer.ToText().first, stop);

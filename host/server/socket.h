@@ -1,14 +1,17 @@
 // TCP sockets whose waits end at a deadline or when the server stops.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "common/system/file_descriptor.h"
+#include "common/thread/lock.h"
 
 namespace Host {
 
@@ -19,20 +22,32 @@ class StopSignal {
  public:
   StopSignal();
 
+  // Also ends the input of the sockets that it watches, which wakes their readers.
   void Raise();
+  bool IsRaised() const { return raised_; }
   // True when the descriptor became ready for the poll events before the deadline and the signal.
   // With the descriptor -1 it just waits for those two.
   bool WaitUntilReady(int descriptor, short events, Deadline deadline) const;
 
+  // A socket is watched from when it is accepted until just before it is closed.
+  void Watch(int socket) const;
+  void Forget(int socket) const;
+
  private:
   Common::FileDescriptor event_;
+  std::atomic<bool> raised_ = false;
+  mutable Common::PlainMutex mutex_;
+  mutable std::unordered_set<int> watched_ ZQM_GUARDED_BY(mutex_);
 };
 
-// A connection, used by one thread at a time.
+// A connection, used by one thread at a time. It waits for input inside the read itself, which
+// costs the kernel less than a poll before each read.
 class Socket {
  public:
-  Socket(Common::FileDescriptor descriptor, std::string peer, const StopSignal& stop)
-      : descriptor_(std::move(descriptor)), peer_(std::move(peer)), stop_(stop) {}
+  // The descriptor must be a blocking one.
+  Socket(Common::FileDescriptor descriptor, std::string peer, const StopSignal& stop);
+  Socket(Socket&& other) noexcept;
+  ~Socket();
 
   // Numeric, without the port. An IPv4 peer of an IPv6 socket has its IPv4 form.
   const std::string& PeerAddress() const { return peer_; }
@@ -46,9 +61,13 @@ class Socket {
   void Drain(Deadline deadline);
 
  private:
+  // False when the deadline has passed. Otherwise the next read waits at most until it.
+  bool LimitReadWait(Deadline deadline);
+
   Common::FileDescriptor descriptor_;
   std::string peer_;
   const StopSignal& stop_;
+  std::chrono::milliseconds readWait_{0};  // As the socket has it; 0 is for ever.
 };
 
 class Listener {

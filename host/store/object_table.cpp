@@ -22,9 +22,13 @@ constexpr Por::Title kTypeTrait = "Is";
 constexpr Por::Title kEqualValueTrait = "EqualValue";
 constexpr const char* kEveryObjectTerm = "";
 
-// The same bytes for equal values. The copy puts properties and traits in their one order.
+// The same bytes for equal values. The copy leaves out the value's traits and puts properties and
+// traits below it in their one order; a plain value without traits is as the copy would be.
 std::string Encode(const Unit& value) {
-  const Por::Blob bytes = WriteRoute(*CopyUnitValue(value, Por::GetInMemoryUnitFactory()));
+  const Por::Kind kind = GetValueTypeIndex(value);
+  const bool plain = kind != Por::Kind::Composite && kind != Por::Kind::Array && !HasTraits(value);
+  const Por::Blob bytes =
+      WriteRoute(plain ? value : *CopyUnitValue(value, Por::GetInMemoryUnitFactory()));
   return {bytes.begin(), bytes.end()};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "common/diagnostics/assert.h"
 #include "common/error/error.h"
@@ -21,6 +22,29 @@ char* WriteHex(char* out, std::uint32_t value, int digits) {
   constexpr std::string_view kDigits = "0123456789ABCDEF";
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *out++ = kDigits[value >> shift & 0xF];
   return out;
+}
+
+// Reads a text that begins with the text form, in either case, as sscanf would but at a fraction
+// of its cost. False for any other text.
+bool ReadTextForm(const char* text, Guid& out) {
+  const std::string_view form(text, strnlen(text, kTextShape.size()));
+  if (!std::ranges::equal(form, kTextShape, [](char c, char shape) {
+        return shape == '-' ? c == '-' : HexDigitValue(c) >= 0;
+      })) {
+    return false;
+  }
+  const auto hex = [form](std::size_t first, std::size_t count) {
+    std::uint32_t value = 0;
+    for (const char c : form.substr(first, count)) value = value << 4 | HexDigitValue(c);
+    return value;
+  };
+  out.Data1 = hex(0, 8);
+  out.Data2 = static_cast<std::uint16_t>(hex(9, 4));
+  out.Data3 = static_cast<std::uint16_t>(hex(14, 4));
+  for (std::size_t i = 0; i < out.Data4.size(); ++i) {
+    out.Data4[i] = static_cast<std::uint8_t>(hex((i < 2 ? 19 : 20) + 2 * i, 2));
+  }
+  return true;
 }
 
 }  // namespace
@@ -46,6 +70,7 @@ std::string GuidToString(const Guid& guid) {
 
 bool StringToGuid(Guid& out, const char* t) {
   if (!ZQM_VERIFY(t)) return false;
+  if (ReadTextForm(t, out)) return true;
   Guid guid;
   unsigned b[8];
   if (std::sscanf(t, "%8X-%4hX-%4hX-%2X%2X-%2X%2X%2X%2X%2X%2X", &guid.Data1, &guid.Data2,

@@ -148,10 +148,24 @@ HmacKey::HmacKey(std::string alg, std::span<const std::uint8_t> secret)
   }
 }
 
-Signature HmacKey::Sign(std::string_view header, std::string_view payload) const {
-  const std::unique_ptr<EVP_MAC_CTX, void (*)(EVP_MAC_CTX*)> context(
-      EVP_MAC_CTX_dup(prepared_.get()), EVP_MAC_CTX_free);
+HmacKey::MacContext HmacKey::TakeContext() const {
+  {
+    const Common::ScopedLock lock(mutex_);
+    if (!idle_.empty()) {
+      MacContext context = std::move(idle_.back());
+      idle_.pop_back();
+      return context;
+    }
+  }
+  MacContext context(EVP_MAC_CTX_dup(prepared_.get()), EVP_MAC_CTX_free);
   if (!context) throw Error(Common::kOutOfMemory);
+  return context;
+}
+
+Signature HmacKey::Sign(std::string_view header, std::string_view payload) const {
+  MacContext context = TakeContext();
+  // Without a key it starts afresh with the one that it has.
+  Check(EVP_MAC_init(context.get(), nullptr, 0, nullptr));
   for (const std::string_view piece : {header, std::string_view("."), payload}) {
     Check(EVP_MAC_update(context.get(), reinterpret_cast<const unsigned char*>(piece.data()),
                          piece.size()));
@@ -160,6 +174,8 @@ Signature HmacKey::Sign(std::string_view header, std::string_view payload) const
   std::size_t length = 0;
   Check(EVP_MAC_final(context.get(), signature.data(), &length, signature.size()));
   signature.resize(length);
+  const Common::ScopedLock lock(mutex_);
+  idle_.push_back(std::move(context));
   return signature;
 }
 

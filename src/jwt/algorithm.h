@@ -9,6 +9,7 @@
 
 #include <openssl/types.h>
 
+#include "common/thread/lock.h"
 #include "jwt/token.h"
 
 namespace Network::JWT {
@@ -50,10 +51,17 @@ class HmacKey {
   bool Verify(std::string_view header, std::string_view payload, const Signature& signature) const;
 
  private:
+  using MacContext = std::unique_ptr<EVP_MAC_CTX, void (*)(EVP_MAC_CTX*)>;
+
+  // One that no other thread uses: an idle one, or else a new copy of the prepared one.
+  MacContext TakeContext() const;
+
   const std::string alg_;
   Key key_;
-  // Keyed once; each signature is computed on a copy.
-  std::unique_ptr<EVP_MAC_CTX, void (*)(EVP_MAC_CTX*)> prepared_;
+  // Keyed once; each signature is computed on a copy, which keeps the key for the next.
+  MacContext prepared_;
+  mutable Common::PlainMutex mutex_;
+  mutable std::vector<MacContext> idle_ ZQM_GUARDED_BY(mutex_);
 };
 
 }  // namespace Network::JWT

@@ -186,6 +186,35 @@ TEST(Guid, TheThreeReadersDifferInWhatTheyTake) {
   }
 }
 
+// The text form is read without sscanf, which must not change what any text gives.
+TEST(Guid, TextsNearTheTextFormReadAsSscanfReadsThem) {
+  const auto bySscanf = [](const std::string& text) {
+    Guid guid;
+    unsigned b[8];
+    if (std::sscanf(text.c_str(), "%8X-%4hX-%4hX-%2X%2X-%2X%2X%2X%2X%2X%2X", &guid.Data1,
+                    &guid.Data2, &guid.Data3, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6],
+                    &b[7]) != 11) {
+      return Guid();
+    }
+    std::copy(std::begin(b), std::end(b), guid.Data4.begin());
+    return guid;
+  };
+  const std::string form = "9a8B7c6D-5e4F-3A2b-1C0d-EeFf00112233";
+  std::vector<std::string> texts = {form,        form + "tail", form + '}',        ' ' + form,
+                                    "0x" + form, "+" + form,    form.substr(0, 35)};
+  for (std::size_t at = 0; at < form.size(); ++at) {
+    for (const char other : {'g', '-', ' ', '0', 'f', '+', '\xC3'}) {
+      texts.push_back(form);
+      texts.back()[at] = other;
+    }
+    texts.push_back(std::string(form).erase(at, 1));
+    texts.push_back(std::string(form).insert(at, "0"));
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(ParseGuidOrNull(text), bySscanf(text)) << text;
+  }
+}
+
 TEST(Guid, GeneratedOnesAreDistinctAndOfVersion4) {
   const Guid guid = GenerateGuid();
   EXPECT_NE(guid, GenerateGuid());

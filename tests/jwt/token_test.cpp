@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -113,6 +115,31 @@ TEST(JwtAlgorithm, APreparedHmacKeySignsAsItsAlgorithm) {
   for (const char* alg : {"RS256", "none", "HS1", "HS999"}) {
     EXPECT_ERROR(Network::JWT::HmacKey(alg, secret), kUnsupportedAlgorithm) << alg;
   }
+}
+
+// Its contexts are kept and used again, by whichever thread signs next.
+TEST(JwtAlgorithm, APreparedHmacKeySignsAlikeOnManyThreadsAtOnceAndAfterThem) {
+  const Network::JWT::HmacKey prepared("HS256", std::vector<std::uint8_t>{4, 5, 6});
+  const auto general = GetAlgorithm({.alg = "HS256"});
+  const auto sign = [&](int thread, int round) {
+    const std::string payload = std::string(thread * 7 + round % 5, 'p') + std::to_string(round);
+    return std::pair(prepared.Sign("h", payload), general->Sign("h", payload, prepared.Get()));
+  };
+  std::atomic<int> mismatches = 0;
+  {
+    std::vector<std::jthread> threads;
+    for (int thread = 0; thread < 4; ++thread) {
+      threads.emplace_back([&, thread] {
+        for (int round = 0; round < 200; ++round) {
+          const auto [signature, expected] = sign(thread, round);
+          mismatches += signature != expected;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+  const auto [signature, expected] = sign(0, 0);
+  EXPECT_EQ(signature, expected);
 }
 
 TEST(JwtDecode, ChecksTheSignatureOnlyWithAKey) {

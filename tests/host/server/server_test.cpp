@@ -54,6 +54,13 @@ class Client {
     return text;
   }
 
+  // True while the server has not closed the connection; sends one byte more.
+  bool Trickle() {
+    char c;
+    return recv(socket_.Get(), &c, 1, MSG_DONTWAIT) != 0 &&
+           send(socket_.Get(), "x", 1, MSG_NOSIGNAL) == 1;
+  }
+
   // Of a connection that stays open.
   std::string ReadUntil(std::string_view end) {
     std::string text;
@@ -240,6 +247,17 @@ TEST_F(HttpServer, BodiesOfAnySizeArriveWholeAfterTheirLength) {
       ASSERT_EQ(answer[head + i], static_cast<char>('a' + i % 26)) << i;
     }
   }
+}
+
+// Each read waits only as long as the request has left, however often bytes arrive.
+TEST_F(HttpServer, AClientThatTricklesItsRequestIsClosedAtTheDeadline) {
+  const Server server(std::move(listener_), router_, {.patience = std::chrono::milliseconds(100)});
+  Client client(endpoint_, "GET /");
+  int sent = 0;
+  for (; sent < 100 && client.Trickle(); ++sent) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_LT(sent, 100);
 }
 
 TEST_F(HttpServer, IdleAndStalledConnectionsAreClosed) {

@@ -67,6 +67,27 @@ TEST(ObjectStore, KeyAndTypesMakeAnObjectsIdentity) {
   EXPECT_ERROR(test.store.FindAll(*Composite().With("Unknown")), Por::kBadPattern);
 }
 
+// The index compares stored values without their traits.
+TEST(ObjectStore, KeysAndGuidsAreFoundWhateverTraitsTheyCarry) {
+  constexpr Common::Guid kOwner = Common::Guid::Literal("00000007-0000-4000-8000-000000000000");
+  Testing::TestStore test;
+  const Tree owner = Tree(kOwner).With("Hidden");
+  test.store.Put(*Composite({{"ID", Tree(1U).With("PrimaryKey")}, {"Owner", owner}}));
+  test.store.Put(*Composite({{"ID", 2U}, {"Owner", kOwner}}));
+  test.store.Put(*Composite({{"ID", Tree(u"three").With("PrimaryKey").With("Note", u"n")}}));
+  const std::pair<Tree, std::vector<unsigned>> kCases[] = {
+      {Composite({{"ID", 1U}}), {1}},
+      {Composite({{"ID", Tree(0U).With("EqualValue", 2U)}}), {2}},
+      {Composite({{"Owner", kOwner}}), {1, 2}},
+      {Composite({{"Owner", Tree(Common::Guid()).With("EqualValue", kOwner)}}), {1, 2}},
+      {Composite({{"ID", 3U}}), {}},
+  };
+  for (const auto& [pattern, ids] : kCases) {
+    EXPECT_EQ(Ids(test.store.FindAll(*pattern)), ids) << Testing::Dump(*pattern);
+  }
+  EXPECT_NE(test.store.FindFirst(*Composite({{"ID", u"three"}})), nullptr);
+}
+
 TEST(ObjectStore, SortsThenLimitsThenMasks) {
   Testing::TestStore test;
   for (const Tree& object :
