@@ -47,24 +47,24 @@ constexpr Field kPeriodFields[] = {
 
 constexpr Field kRetentionPeriodFields[] = {
     {"BackupSet", AsEnum<kBackupSetNames>},
-    {"Period", {ConvertPeriod, WritePeriod}},
+    {"Period", {ConvertPeriod, WriteTable<kPeriodFields>}},
 };
 
 constexpr Field kRetentionFields[] = {
     {"Type", AsEnum<kRetentionTypeNames>},
     {"BackupCount"},
-    {{"Period", "time"}, AsArrayOf<ConvertRetentionPeriod, WriteRetentionPeriod>},
+    {{"Period", "time"}, AsArrayOf<ConvertRetentionPeriod, WriteTable<kRetentionPeriodFields>>},
 };
 
 constexpr Field kScheduleFields[] = {
     {"Type", AsEnum<kScheduleTypeNames>},
     {"DaysOfWeek", AsEnumArray<kDayOfWeekNames>},
     {"Occurence", AsEnumArray<kWeekOfMonthNames>},  // Stored and read with one "r".
-    {"StartAt", {ConvertTimeOfDay, WriteTimeOfDay}},
-    {"From", {ConvertTimeOfDay, WriteTimeOfDay}},
-    {"To", {ConvertTimeOfDay, WriteTimeOfDay}},
-    {".EffectiveDates.From", {ConvertDate, WriteDate}},
-    {".EffectiveDates.To", {ConvertDate, WriteDate}},
+    {"StartAt", {ConvertTimeOfDay, WriteTable<kTimeOfDayFields>}},
+    {"From", {ConvertTimeOfDay, WriteTable<kTimeOfDayFields>}},
+    {"To", {ConvertTimeOfDay, WriteTable<kTimeOfDayFields>}},
+    {".EffectiveDates.From", {ConvertDate, WriteTable<kDateFields>}},
+    {".EffectiveDates.To", {ConvertDate, WriteTable<kDateFields>}},
     {"DayNumbers", AsArrayOf<ConvertDayNumber>},
     {".RepeatInterval.PeriodType", AsEnum<kTimeUnitNames>},
     {".RepeatInterval.Value"},
@@ -88,16 +88,8 @@ void WriteTimeOfDay(const Por::ConstUnit& unit, std::string& text) {
 
 Json::Value ConvertPeriod(const Por::ConstUnit& unit) { return MapFields(unit, kPeriodFields); }
 
-void WritePeriod(const Por::ConstUnit& unit, std::string& text) {
-  WriteTable<kPeriodFields>(unit, text);
-}
-
 Json::Value ConvertRetentionPeriod(const Por::ConstUnit& unit) {
   return MapFields(unit, kRetentionPeriodFields);
-}
-
-void WriteRetentionPeriod(const Por::ConstUnit& unit, std::string& text) {
-  WriteTable<kRetentionPeriodFields>(unit, text);
 }
 
 Json::Value ConvertRetention(const Por::ConstUnit& unit) {

@@ -12,11 +12,9 @@ ConvertFunction ConvertPeriod;
 ConvertFunction ConvertRetentionPeriod;
 ConvertFunction ConvertRetention;
 ConvertFunction ConvertSchedule;
-// The same written as text (see WriteFields).
+// The same written as text (see WriteTable), for the tables of other files.
 WriteFunction WriteDate;
 WriteFunction WriteTimeOfDay;
-WriteFunction WritePeriod;
-WriteFunction WriteRetentionPeriod;
 WriteFunction WriteRetention;
 WriteFunction WriteSchedule;
 

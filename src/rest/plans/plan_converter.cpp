@@ -161,16 +161,24 @@ bool IsDefaultOf(const Por::ConstUnit& plan, Json::Value& out) {
   return true;
 }
 
+// ConvertBackupOptions written as text.
+void WriteBackupOptions(const Por::ConstUnit& unit, std::string& text) {
+  static const FieldOrder kOrder{kExclusionFields, kProtectionFields};
+  WriteFields(unit, kOrder, text);
+}
+
 constexpr Field kPlanFields[] = {
     {{"ID", "id"}},
     {"Name"},
     {"Enabled"},
     {"Scheme", {ConvertScheme, WriteScheme}},
     {"Options", {ConvertBackupOptions, WriteBackupOptions}},
-    {"Tenant", {ConvertTenant, WriteTenant}},
+    {"Tenant", {ConvertTenant, WriteTable<kTenantFields>}},
     {"Origin", AsEnum<kPlanOriginNames>},
-    {{".__cache.Sources", ".sources.data"}, AsArrayOf<ConvertPlanSource, WritePlanSource>},
-    {{".__cache.Locations", ".locations.data"}, AsArrayOf<ConvertPlanLocation, WritePlanLocation>},
+    {{".__cache.Sources", ".sources.data"},
+     AsArrayOf<ConvertPlanSource, WriteTable<kPlanSourceFields>>},
+    {{".__cache.Locations", ".locations.data"},
+     AsArrayOf<ConvertPlanLocation, WriteTable<kPlanLocationFields>>},
     FilteredField({"", "backupType"}, BackupTypeOf),
     FilteredField({"", "editable"}, EditableOf),
     FilteredField({"", "isDefault"}, IsDefaultOf),
@@ -201,35 +209,18 @@ Json::Value ConvertBackupOptions(const Por::ConstUnit& unit) {
   return std::move(mapper).GetResult();
 }
 
-void WriteBackupOptions(const Por::ConstUnit& unit, std::string& text) {
-  static const FieldOrder kOrder{kExclusionFields, kProtectionFields};
-  WriteFields(unit, kOrder, text);
-}
-
 Json::Value ConvertBackupExclusions(const Por::ConstUnit& unit) {
   return MapFields(unit, kExclusionFields);
 }
 
 Json::Value ConvertTenant(const Por::ConstUnit& unit) { return MapFields(unit, kTenantFields); }
 
-void WriteTenant(const Por::ConstUnit& unit, std::string& text) {
-  WriteTable<kTenantFields>(unit, text);
-}
-
 Json::Value ConvertPlanSource(const Por::ConstUnit& unit) {
   return MapFields(unit, kPlanSourceFields);
 }
 
-void WritePlanSource(const Por::ConstUnit& unit, std::string& text) {
-  WriteTable<kPlanSourceFields>(unit, text);
-}
-
 Json::Value ConvertPlanLocation(const Por::ConstUnit& unit) {
   return MapFields(unit, kPlanLocationFields);
-}
-
-void WritePlanLocation(const Por::ConstUnit& unit, std::string& text) {
-  WriteTable<kPlanLocationFields>(unit, text);
 }
 
 }  // namespace ZqmRestApi

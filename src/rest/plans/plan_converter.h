@@ -33,13 +33,7 @@ ConvertFunction ConvertTenant;
 ConvertFunction ConvertPlanSource;
 ConvertFunction ConvertPlanLocation;
 
-// The same written as text (see WriteFields).
+// ConvertScheme written as text (see WriteTable).
 WriteFunction WriteScheme;
-WriteFunction WriteBackupKind;
-WriteFunction WriteAlarm;
-WriteFunction WriteBackupOptions;
-WriteFunction WriteTenant;
-WriteFunction WritePlanSource;
-WriteFunction WritePlanLocation;
 
 }  // namespace ZqmRestApi

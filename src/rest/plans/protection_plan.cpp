@@ -1,8 +1,11 @@
 #include "rest/plans/protection_plan.h"
 
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/diagnostics/log.h"
 #include "common/text/strings.h"
@@ -15,17 +18,21 @@
 namespace ZqmRestApi {
 namespace {
 
-// Writes the document of each plan while the store hands the plan over, so that no plan is copied
-// and no document outlives its plan. Counts all plans; after the first failure, converts no more.
-class PlanListWriter final : public Dml::ReportReader {
+// Writes the documents of the plans, separated by commas, while the store hands them over, so that
+// no plan is copied and no document outlives its plan. Counts all plans; writes at most `limit` of
+// them, the first after `opening`, and none after the first failure.
+class PlanTextWriter final : public Dml::ReportReader {
  public:
+  PlanTextWriter(std::uint64_t limit, std::string_view opening)
+      : limit_(limit), opening_(opening) {}
+
   using ReportReader::Read;
   void Read(const Por::View::Unit& row) override {
-    const bool first = count_++ == 0;
-    if (failure_) return;
-    document_ += first ? R"({"data":[)" : ",";
+    const std::uint64_t index = count_++;
+    if (failure_ || index >= limit_) return;
+    text_ += index == 0 ? opening_ : ",";
     try {
-      WriteProtectionPlan(Por::ConstUnit(&row), document_);
+      WriteProtectionPlan(Por::ConstUnit(&row), text_);
     } catch (...) {
       failure_ = std::current_exception();
     }
@@ -33,48 +40,21 @@ class PlanListWriter final : public Dml::ReportReader {
 
   std::uint64_t GetCount() const { return count_; }
 
-  // The list document, as MakeJsonResponse writes it: {"data": [...], "total": n}, without "data"
-  // when there are no plans. Throws the failure.
-  std::string TakeDocument() {
+  // What is written; empty when there are no plans. Throws the failure.
+  std::string TakeText() {
     if (failure_) std::rethrow_exception(failure_);
-    document_ += count_ == 0 ? "{" : "],";
-    document_.append(R"("total":)").append(std::to_string(count_)).append("}\n");
-    return std::move(document_);
+    return std::move(text_);
   }
 
  private:
+  const std::uint64_t limit_;
+  const std::string_view opening_;
   std::uint64_t count_ = 0;
-  std::string document_;  // So far.
+  std::string text_;  // So far.
   std::exception_ptr failure_;
 };
 
-// Writes the document of the one plan while the store hands it over, so that the plan is not
-// copied. Counts the plans; converts only the first.
-class PlanWriter final : public Dml::ReportReader {
- public:
-  using ReportReader::Read;
-  void Read(const Por::View::Unit& row) override {
-    if (count_++ != 0) return;
-    try {
-      WriteProtectionPlan(Por::ConstUnit(&row), document_);
-    } catch (...) {
-      failure_ = std::current_exception();
-    }
-  }
-
-  std::uint64_t GetCount() const { return count_; }
-
-  // The plan's document as text; throws the failure.
-  std::string TakeDocument() {
-    if (failure_) std::rethrow_exception(failure_);
-    return std::move(document_);
-  }
-
- private:
-  std::uint64_t count_ = 0;
-  std::string document_;
-  std::exception_ptr failure_;
-};
+constexpr std::string_view kDataOpening = R"({"data":[)";
 
 using Dori::Protection::kPlanType;
 
@@ -95,21 +75,26 @@ Por::Unit ReadProtectionPlan(const std::string& id, const Runtime::ServiceHolder
 ResponsePtr GetBackupPlanList(RequestPtr request, const Runtime::ServiceHolder& services) {
   const unsigned long long requestId = request->GetId();
   const Logging::LogSection section(requestId);
-  PlanListWriter plans;
+  PlanTextWriter plans(std::numeric_limits<std::uint64_t>::max(), kDataOpening);
   const Por::Unit pattern = MakeTypePattern(kPlanType);
   const Dml::SynchronousDataStore store(services.GetPostOffice(), services.GetUnitFactory());
   store.Report(Common::LineTag::Here(), Dml::ViewSpec(pattern.GetUnitPtr()), plans);
   ZQM_LOG_INFO(
       "Function: GetBackupPlanList, converting protection plans, plansCount=%lu, requestID=%llu",
       plans.GetCount(), requestId);
-  return Http::MakeJsonResponse(Http::Status::kOk, plans.TakeDocument());
+  // As MakeJsonResponse writes it: {"data": [...], "total": n}, without "data" when there are no
+  // plans.
+  std::string document = plans.TakeText();
+  document += plans.GetCount() == 0 ? "{" : "],";
+  document.append(R"("total":)").append(std::to_string(plans.GetCount())).append("}\n");
+  return Http::MakeJsonResponse(Http::Status::kOk, std::move(document));
 }
 
 ResponsePtr GetBackupPlan(RequestPtr request, const Runtime::ServiceHolder& services) {
   const unsigned long long requestId = request->GetId();
   const Logging::LogSection section(requestId);
   const std::string id = GetIdFromPath(*request);
-  PlanWriter plan;
+  PlanTextWriter plan(1, kDataOpening);
   const Por::Unit pattern = PlanPattern(id);
   const Dml::SynchronousDataStore store(services.GetPostOffice(), services.GetUnitFactory());
   store.Report(Common::LineTag::Here(), Dml::ViewSpec(pattern.GetUnitPtr()), plan);
@@ -119,11 +104,12 @@ ResponsePtr GetBackupPlan(RequestPtr request, const Runtime::ServiceHolder& serv
   ZQM_LOG_INFO("Function: GetBackupPlan, converting protection plan, planID=%s, requestID=%llu",
                Common::EscapeForLog(id).c_str(), requestId);
 
-  std::string document = R"({"data":[)";
+  std::string document;
   if (copy) {
+    document = kDataOpening;
     WriteProtectionPlan(*copy, document);
   } else {
-    document += plan.TakeDocument();
+    document = plan.TakeText();
   }
   document += "]}\n";
   return Http::MakeJsonResponse(Http::Status::kOk, std::move(document));

@@ -55,30 +55,6 @@ constexpr EnumName kCalendarTypeNames[] = {
 };
 constexpr EnumName kSessionTypeNames[] = {{1, "oneUser"}, {2, "anyUser"}, {4, "group"}};
 
-constexpr Field kSchemeFields[] = {
-    {"Type", AsEnum<kSchemeTypeNames>},
-    {"Schedule", {ConvertSchedule, WriteSchedule}},
-    {".ScheduleItems.BackupKind", AsEnum<kBackupKindNames>},
-    {".ScheduleItems.Schedule", {ConvertSchedule, WriteSchedule}},
-    {".Parameters.Kind", {ConvertBackupKind, WriteBackupKind}},
-    {".Parameters.BackupTime.DatePart", {ConvertDate, WriteDate}},
-    {".Parameters.BackupTime.TimePart", {ConvertTimeOfDay, WriteTimeOfDay}},
-    {".Parameters.BackupTypeRule", AsEnum<kBackupTypeRuleNames>},
-    {".Parameters.BackupSchedule.Kind", {ConvertBackupKind, WriteBackupKind}},
-    {".Parameters.BackupSchedule.Schedule", {ConvertSchedule, WriteSchedule}},
-    {".Parameters.Items.Kind", {ConvertBackupKind, WriteBackupKind}},
-    {".Parameters.Items.Schedule", {ConvertSchedule, WriteSchedule}},
-    {".Parameters.BackupTimeOfDay", {ConvertTimeOfDay, WriteTimeOfDay}},
-    {".Parameters.BackupDays"},
-    {".Parameters.WeeklyBackupDays"},
-    {".Parameters.WakeMachine"},
-    {".Parameters.Distribution.Enabled"},
-    {".Parameters.Distribution.Interval"},
-    {".Parameters.Distribution.Method"},
-    {".Parameters.NumberOfSets"},
-    {".Parameters.BasicAlarm", {ConvertAlarm, WriteAlarm}},
-};
-
 constexpr Field kBackupKindFields[] = {
     {"Type", AsEnum<kBackupKindNames>},
     {"DataType", AsEnum<kBackupDataTypeNames>},
@@ -111,6 +87,30 @@ constexpr Field kAlarmFields[] = {
     {{".Alarm.impl.StartDate", "startDate"}, {ConvertDate, WriteDate}},
 };
 
+constexpr Field kSchemeFields[] = {
+    {"Type", AsEnum<kSchemeTypeNames>},
+    {"Schedule", {ConvertSchedule, WriteSchedule}},
+    {".ScheduleItems.BackupKind", AsEnum<kBackupKindNames>},
+    {".ScheduleItems.Schedule", {ConvertSchedule, WriteSchedule}},
+    {".Parameters.Kind", {ConvertBackupKind, WriteTable<kBackupKindFields>}},
+    {".Parameters.BackupTime.DatePart", {ConvertDate, WriteDate}},
+    {".Parameters.BackupTime.TimePart", {ConvertTimeOfDay, WriteTimeOfDay}},
+    {".Parameters.BackupTypeRule", AsEnum<kBackupTypeRuleNames>},
+    {".Parameters.BackupSchedule.Kind", {ConvertBackupKind, WriteTable<kBackupKindFields>}},
+    {".Parameters.BackupSchedule.Schedule", {ConvertSchedule, WriteSchedule}},
+    {".Parameters.Items.Kind", {ConvertBackupKind, WriteTable<kBackupKindFields>}},
+    {".Parameters.Items.Schedule", {ConvertSchedule, WriteSchedule}},
+    {".Parameters.BackupTimeOfDay", {ConvertTimeOfDay, WriteTimeOfDay}},
+    {".Parameters.BackupDays"},
+    {".Parameters.WeeklyBackupDays"},
+    {".Parameters.WakeMachine"},
+    {".Parameters.Distribution.Enabled"},
+    {".Parameters.Distribution.Interval"},
+    {".Parameters.Distribution.Method"},
+    {".Parameters.NumberOfSets"},
+    {".Parameters.BasicAlarm", {ConvertAlarm, WriteTable<kAlarmFields>}},
+};
+
 }  // namespace
 
 Json::Value ConvertScheme(const Por::ConstUnit& unit) { return MapFields(unit, kSchemeFields); }
@@ -123,14 +123,6 @@ Json::Value ConvertBackupKind(const Por::ConstUnit& unit) {
   return MapFields(unit, kBackupKindFields);
 }
 
-void WriteBackupKind(const Por::ConstUnit& unit, std::string& text) {
-  WriteTable<kBackupKindFields>(unit, text);
-}
-
 Json::Value ConvertAlarm(const Por::ConstUnit& unit) { return MapFields(unit, kAlarmFields); }
-
-void WriteAlarm(const Por::ConstUnit& unit, std::string& text) {
-  WriteTable<kAlarmFields>(unit, text);
-}
 
 }  // namespace ZqmRestApi
