@@ -157,7 +157,9 @@ std::unique_ptr<Response> SyncConstraintsHandler::Process(std::unique_ptr<Reques
   std::string refusal;
   const std::uint16_t status = constraints_->Check(*request, refusal);
   if (Status::IsSuccess(status)) return inner_->Process(std::move(request));
-  return Logged(MakeTextResponse(status, refusal), *request, "Sync Constraints Request",
+  // A body says what it is, so that no caller has to guess from its absence.
+  return Logged(MakeTextResponse(status, refusal, {{kContentTypeHeader, kTextContentType}}),
+                *request, "Sync Constraints Request",
                 MakeRequestHasUnsufficientPermissions(refusal));
 }
 

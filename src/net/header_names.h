@@ -6,5 +6,6 @@ namespace Http {
 inline constexpr char kAuthorizationHeader[] = "Authorization";
 inline constexpr char kContentTypeHeader[] = "Content-Type";
 inline constexpr char kJsonContentType[] = "application/json";
+inline constexpr char kTextContentType[] = "text/plain";
 
 }  // namespace Http

@@ -14,7 +14,7 @@ std::string GetQueryValue(const Http::Request& request, const std::string& name)
 
 ResponsePtr MakePlainTextResponse(std::string text) {
   return Http::MakeTextResponse(Http::Status::kOk, std::move(text),
-                                {{Http::kContentTypeHeader, "text/plain"}});
+                                {{Http::kContentTypeHeader, Http::kTextContentType}});
 }
 
 ResponsePtr MakeSuccessResponse() {

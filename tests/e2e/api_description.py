@@ -2,8 +2,10 @@
 
 The harness passes every answer that a test gets through `check`. The route of a request is found
 as the server finds it: the first operation of its method whose "x-route" expression matches the
-whole path. An answer must have a status that the operation lists, a Content-Type that the response
-gives, or none where the response says "x-without-content-type", and a body of the described form.
+whole path. An answer must have a status that the operation lists, and a Content-Type that the
+response gives with a body of the described form. An answer without Content-Type has no body: the
+response describes none, or it is one of the refusals that the server makes before a handler and
+that come without a body.
 An object of an answer may hold only the members that its schema names, unless the schema says
 otherwise.
 """
@@ -17,7 +19,11 @@ import yaml
 
 DOCUMENT = pathlib.Path(__file__).resolve().parents[2] / "docs/openapi.yaml"
 METHODS = ("get", "put", "post", "delete", "patch")
-_UNTYPED = "x-without-content-type"
+# The server's own answers, given before it finds a route; every operation lists them.
+SERVER_ANSWERS = ("400", "413", "431")
+# The refusals without a body that a route may give where its handler would give a body: a request
+# the server cannot read, a caller that is not local, a route not served in this mode.
+BODILESS_REFUSALS = ("400", "403", "404")
 
 
 def _close(schema):
@@ -61,7 +67,6 @@ def _load():
 
 
 _DOCUMENT, _DEFINITIONS, _ROUTES = _load()
-SERVER_ANSWERS = _DOCUMENT["x-server-answers"]
 
 
 def _resolve(node):
@@ -85,6 +90,12 @@ def find_operation(method, target):
     return route and route[3]
 
 
+def find_path(method, target):
+    """The path of the document that serves a request, or None."""
+    route = _find(method, target)
+    return route and route[2]
+
+
 def find_route(method, target):
     """The expression of the route that serves a request, or None."""
     route = _find(method, target)
@@ -106,13 +117,23 @@ def is_server_answer(status, content_type, text):
     return str(status) in SERVER_ANSWERS and content_type is None and not text
 
 
+def operations():
+    """(method, path, operation) of each operation of the document."""
+    return [(method, path, operation) for method, _, path, operation in _ROUTES]
+
+
+def resolve(response):
+    """The response that a response of an operation refers to."""
+    return _resolve(response)
+
+
 def check(method, target, status, content_type, text):
     """Raises AssertionError when the answer contradicts the description of its route."""
     where = f"{method} {target} answered {status}"
-    if is_server_answer(status, content_type, text):
-        return
     operation = method and find_operation(method, target)
     if not operation:
+        if is_server_answer(status, content_type, text):
+            return
         assert (status, content_type, text) == (404, None, ""), \
             f"{where} with {content_type!r}, but no route takes it:\n{text}"
         return
@@ -122,12 +143,9 @@ def check(method, target, status, content_type, text):
         raise AssertionError(f"{where}, which the description does not list:\n{text}")
     response = _resolve(response)
     if content_type is None:
-        untyped = response.get(_UNTYPED)
-        if untyped is None:
-            assert not text, f"{where} with a body but without Content-Type:\n{text}"
-            assert not response.get("content"), f"{where} without Content-Type or body"
-            return
-        _validate(untyped, text, where)
+        assert not text, f"{where} with a body but without Content-Type:\n{text}"
+        assert not response.get("content") or str(status) in BODILESS_REFUSALS, \
+            f"{where} without Content-Type or body"
         return
     media = content_type.split(";")[0].strip()
     content = response.get("content", {})

@@ -5,6 +5,7 @@ import hmac
 import json
 import time
 
+import api_description
 from harness import HostTestCase
 from management_server import ManagementServer
 
@@ -96,6 +97,21 @@ class Access(HostTestCase):
             with self.subTest(method=method, path=path):
                 response = self.host.request(method, path, {}, token=token)
                 self.assertEqual((response.status, response.text), (403, "Forbidden"))
+
+    def test_the_document_gives_a_reader_the_routes_that_a_reader_may_use(self):
+        # The routes of WRITES refuse a reader, as the test above shows; so do the hooks that the
+        # agent core calls after its own registration and unregistration.
+        hooks = [("POST", "/registration/post"), ("POST", "/unregistration/post")]
+        for method, path in hooks:
+            self.assertEqual(self.host.request(method, path, {}, token=self.host.token(
+                "protection:readonly")).text, "Forbidden")
+        reading = "protection:readonly"
+        for_readers = {(method, path) for method, path, operation in api_description.operations()
+                       if operation.get("security") != []
+                       and reading not in operation["security"][0]["bearer"]}
+        self.assertCountEqual(
+            for_readers,
+            {(method, api_description.find_path(method, path)) for method, path in WRITES + hooks})
 
     def test_a_remote_caller_cannot_pose_as_local(self):
         for name in "X-Remote-IP", "x-remote-ip":

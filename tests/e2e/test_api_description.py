@@ -4,11 +4,16 @@ answers that surprise a new user.
 That the answers fit it is checked by every other test, through the harness.
 """
 
+import json
+import pathlib
 import re
+import tempfile
 import unittest
 
 import api_description
-from story import API, PLAN, StoryTestCase
+from harness import SOURCE_DIR
+from management_server import Certificate, ManagementServer
+from story import API, INSTANCE, INSTANT_RUNS, PLAN, StoryTestCase
 
 # The numbers that the plug-in logs for the methods of its routes.
 METHODS = {0: "GET", 2: "POST", 3: "PUT", 4: "DELETE", 15: "PATCH"}
@@ -66,13 +71,19 @@ class Routes(StoryTestCase):
             ("GET", f"{API}/registration", None, {}, 404),
         ]
         answers = {}
+        refusals = []
         for method, path, body, options, status in rows:
             with self.subTest(method=method, path=path):
                 response = host.request(method, path, body, **options)
                 self.assertEqual(response.status, status, response.text)
                 answers[method, path] = response
-        for response in answers["GET", f"{API}/account"], answers["DELETE", f"{API}/dwip"]:
-            self.assertNotIn("Content-Type", response.headers)
+                if status in (401, 403):
+                    refusals.append(response)
+        # A refusal with a text says so; the refusal of a caller that is not local has no body.
+        for response in refusals[:3]:
+            self.assertEqual((response.headers["Content-Type"], bool(response.text)),
+                             ("text/plain", True))
+        self.assertEqual((refusals[3].headers["Content-Type"], refusals[3].text), (None, ""))
         for path in f"{API}/file_system", f"{API}/file_syste":
             self.assertEqual(answers["GET", path].json, ROOT_ONLY)
         for path in unknown, f"{unknown}/resolved_sources":
@@ -88,6 +99,60 @@ class Routes(StoryTestCase):
         self.assertEqual(host.get("/registration/pre").status, 404)
 
 
+def examples():
+    """{operationId: (method, path, example)} of each request body of the document."""
+    return {operation["operationId"]: (method, path,
+                                       operation["requestBody"]["content"]["application/json"]
+                                       ["example"])
+            for method, path, operation in api_description.operations()
+            if "requestBody" in operation}
+
+
+class Examples(StoryTestCase):
+    # One machine can take the examples in this order: a plan is deployed before it runs, and has
+    # run before its backup is mounted.
+    ON_THE_SAMPLE_MACHINE = ("deployPolicy", "runPlan", "stopPlan", "mountArchive",
+                             "validateEncryptionPassword", "setEncryptionPassword", "setStandby",
+                             "changeWebCpSettings")
+    SERVERLESS = ("register", "unregister")
+
+    def send(self, host, operation, **options):
+        method, path, example = examples()[operation]
+        response = host.request(method, path, example, **options)
+        self.assertIn(response.status, (200, 204), f"{operation}: {response.text}")
+        return response
+
+    def test_every_request_body_has_an_example(self):
+        self.assertCountEqual(examples(), self.ON_THE_SAMPLE_MACHINE + self.SERVERLESS)
+        self.assertEqual(examples()["deployPolicy"][2],
+                         json.loads((SOURCE_DIR / "docs/example-policy.json").read_text()))
+
+    def test_each_example_is_answered_with_success(self):
+        host = self.start_host(*INSTANT_RUNS)
+        administrator = host.token("policy_manager:admin:resource_id=" + INSTANCE)
+        for operation in self.ON_THE_SAMPLE_MACHINE:
+            with self.subTest(operation):
+                token = administrator if operation == "changeWebCpSettings" else None
+                response = self.send(host, operation, **({"token": token} if token else {}))
+                if operation == "runPlan":
+                    self.assert_has(self.wait_for_end(host, response.json["activityID"]),
+                                    status="ok")
+
+    def test_the_registration_examples_are_answered_with_success(self):
+        certificate = Certificate(pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())))
+        server = self.enterContext(ManagementServer(certificate, cloud=False))
+        # Unregistration goes through the service's transport, which trusts what the host is told.
+        host = self.start_host("--ca-file", certificate.file, env={"OSL_SERVERLESS": "1"})
+        method, path, example = examples()["register"]
+        # The example's server is the one that prints its password and pin; this one is on a port
+        # of its own.
+        sent = example | {"port": server.port, "login": server.login,
+                          "password": server.password, "apigw_pinnedpubkey": certificate.pin}
+        self.assertEqual(set(sent), set(example))
+        self.assertEqual(host.request(method, path, sent, token=None).status, 200)
+        self.send(host, "unregister", token=None)
+
+
 class Check(unittest.TestCase):
     def test_an_answer_that_the_document_does_not_describe_fails(self):
         check = api_description.check
@@ -95,9 +160,13 @@ class Check(unittest.TestCase):
         described = [
             ("GET", read, 200, "application/json", '{"enabled": true}'),
             ("GET", f"{API}/nowhere", 404, None, ""),
-            ("GET", read, 401, None, "Authorization header not found"),
-            ("GET", read, 403, None, "Forbidden"),
+            ("GET", read, 401, "text/plain", "Authorization header not found"),
+            ("GET", read, 403, "text/plain", "Forbidden"),
+            ("GET", read, 403, None, ""),
+            ("GET", read, 400, None, ""),
             ("GET", read, 431, None, ""),
+            ("GET", f"{API}/nowhere", 413, None, ""),
+            ("POST", f"{API}/registration", 404, None, ""),
             ("GET", f"{API}/backup/plans/x", 500, "application/json",
              '{"domain": "d", "reason": "r", "serCode": "0x00000001", "context": {"a": 1},'
              ' "origin": {"code": 1, "module": 0, "fields": {}, "linetag": "", "suberror": null}}'),
@@ -111,8 +180,12 @@ class Check(unittest.TestCase):
             ("GET", read, 200, None, '{"enabled": true}'),
             ("GET", read, 418, "application/json", "{}"),
             ("GET", read, 200, "text/plain", "true"),
-            ("GET", read, 401, "text/plain", "Authorization header not found"),
+            ("GET", read, 401, None, "Authorization header not found"),
             ("GET", read, 401, None, ""),
+            ("GET", read, 403, None, "Forbidden"),
+            ("GET", read, 403, "text/plain", "Refused"),
+            ("GET", read, 500, None, ""),
+            ("GET", f"{API}/nowhere", 403, None, ""),
             ("GET", read, 431, "text/plain", "too large"),
             ("DELETE", f"{API}/dwip", 200, None, ""),
             ("PUT", read, 404, "application/json", "null"),

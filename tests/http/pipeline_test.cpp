@@ -16,8 +16,10 @@ namespace Http {
 namespace {
 
 using testing::ContainsRegex;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
+using testing::Pair;
 
 std::unique_ptr<Response> Greet(std::unique_ptr<Request>, const Runtime::ServiceHolder&) {
   return MakeTextResponse(200, "hello");
@@ -194,7 +196,11 @@ TEST_F(AccessCheck, NeedsABearerTokenThatNeverReachesTheLog) {
     const auto answer = Call({{"Authorization", header}});
     EXPECT_EQ(answer.body, body) << header;
     EXPECT_EQ(answer.status, answer.body == "hello" ? 200 : 401) << header;
-    EXPECT_TRUE(answer.headers.empty());
+    if (answer.status == 200) {
+      EXPECT_TRUE(answer.headers.empty());
+    } else {
+      EXPECT_THAT(answer.headers, ElementsAre(Pair("Content-Type", "text/plain")));
+    }
   }
   EXPECT_THAT(log_.Text(), AllOf(HasSubstr("Link Constraints"), Not(HasSubstr("s3cret"))));
 }
@@ -215,6 +221,7 @@ TEST_F(AccessCheck, OneScopeEntryMustMatchExactly) {
     const auto answer = Call({{"Authorization", "Bearer s3cret"}});
     EXPECT_EQ(answer.status, passes ? 200 : 403);
     EXPECT_EQ(answer.body, passes ? "hello" : "Forbidden");
+    EXPECT_EQ(answer.headers.size(), passes ? 0u : 1u);
   }
 }
 
