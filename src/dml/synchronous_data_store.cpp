@@ -56,9 +56,9 @@ Por::Construction::UnitPtr SynchronousDataStore::ReadSingle(const Core::EntryPoi
 }
 
 void SynchronousDataStore::RequireSingle(const Core::EntryPoint& site, const ViewSpec& view,
-                                         std::uint64_t count) const {
-  if (count > 1) ThrowAtSite(MakeViewSpecError, site, view);
-  if (count == 0) ThrowAtSite(MakeObjectCountError, site, view);
+                                         std::uint64_t count, Common::LineTag where) const {
+  if (count > 1) ThrowAtSite(MakeViewSpecError, site, view, where);
+  if (count == 0) ThrowAtSite(MakeObjectCountError, site, view, where);
 }
 
 void SynchronousDataStore::DeleteByPattern(const Core::EntryPoint& site,
