@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <type_traits>
 
 #include "common/text/strings.h"
@@ -107,26 +108,33 @@ void WriteFallback(const Fallback& fallback, std::string_view path, Json::Value&
 // list of documents allocates none after the first.
 class ScratchText {
  public:
-  ScratchText() : text(Take()) {}
-  ~ScratchText() { --Depth(); }
+  ScratchText() : texts_(Texts()), text(texts_.Take()) {}
+  ~ScratchText() { --texts_.depth; }
   ScratchText(const ScratchText&) = delete;
   ScratchText& operator=(const ScratchText&) = delete;
 
-  std::string& text;
-
  private:
-  static std::size_t& Depth() {
-    thread_local std::size_t depth = 0;
-    return depth;
+  struct Stack {
+    std::string& Take() {
+      if (depth == texts.size()) texts.emplace_back();
+      std::string& text = texts[depth++];
+      text.clear();
+      return text;
+    }
+
+    std::deque<std::string> texts;  // Their addresses stay as the stack grows.
+    std::size_t depth = 0;          // Of those in use.
+  };
+
+  static Stack& Texts() {
+    thread_local Stack stack;
+    return stack;
   }
-  static std::string& Take() {
-    thread_local std::deque<std::string> texts;
-    const std::size_t depth = Depth()++;
-    if (depth == texts.size()) texts.emplace_back();
-    std::string& text = texts[depth];
-    text.clear();
-    return text;
-  }
+
+  Stack& texts_;
+
+ public:
+  std::string& text;
 };
 
 // The name of a dword by the table, as ConvertEnum gives it.
@@ -355,19 +363,21 @@ FieldOrder::FieldOrder(std::initializer_list<std::span<const Field>> tables) {
 }
 
 void PorJsonMapper::WriteFields(const FieldOrder& order, std::string& text) {
-  // The text of each field's value in the order of the tables, where it has one.
+  // Where the text of each field's value lies, in the order of the tables; left uninitialized, as
+  // each is set before it is read.
   struct Value {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool present = false;
+    std::uint32_t begin;
+    std::uint32_t size;  // kAbsent where the field has no value.
   };
-  std::array<Value, FieldOrder::kFields> values;
+  constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
+  std::array<Value, FieldOrder::kFields> values;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   const ScratchText scratch;
   std::string& texts = scratch.text;
   for (std::size_t i = 0; i < order.fields_.size(); ++i) {
-    values[i].begin = texts.size();
-    values[i].present = WriteValue(*order.fields_[i], texts);
-    values[i].end = texts.size();
+    const std::size_t begin = texts.size();
+    const bool present = WriteValue(*order.fields_[i], texts);
+    values[i] = {static_cast<std::uint32_t>(begin),
+                 present ? static_cast<std::uint32_t>(texts.size() - begin) : kAbsent};
   }
 
   // The nested objects whose "{" is written, and which of the objects have a member.
@@ -377,7 +387,7 @@ void PorJsonMapper::WriteFields(const FieldOrder& order, std::string& text) {
   bool begun = false;
   for (const FieldOrder::Entry& entry : order.entries_) {
     const Value& value = values[entry.index];
-    if (!value.present) continue;
+    if (value.size == kAbsent) continue;
     const std::vector<std::string>& names = entry.names;
     const std::vector<std::string>& quoted = entry.quoted;
     if (!begun) text += '{';
@@ -397,7 +407,7 @@ void PorJsonMapper::WriteFields(const FieldOrder& order, std::string& text) {
     if (hasMembers[depth]) text += ',';
     hasMembers[depth] = true;
     text.append(quoted.back()).append(1, ':');
-    text.append(texts, value.begin, value.end - value.begin);
+    text.append(texts, value.begin, value.size);
   }
   if (!begun) {
     text += "null";
