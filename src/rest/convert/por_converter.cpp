@@ -1,7 +1,6 @@
 #include "rest/convert/por_converter.h"
 
 #include <algorithm>
-#include <deque>
 #include <limits>
 #include <type_traits>
 
@@ -103,39 +102,6 @@ void WriteFallback(const Fallback& fallback, std::string_view path, Json::Value&
   if (fallback.IsNone()) return;
   if (Json::Value value = fallback.ToJson(); !value.isNull()) SlotAt(path, target).swap(value);
 }
-
-// A text of this thread to write in, cleared, which a nested table does not share; so that a long
-// list of documents allocates none after the first.
-class ScratchText {
- public:
-  ScratchText() : texts_(Texts()), text(texts_.Take()) {}
-  ~ScratchText() { --texts_.depth; }
-  ScratchText(const ScratchText&) = delete;
-  ScratchText& operator=(const ScratchText&) = delete;
-
- private:
-  struct Stack {
-    std::string& Take() {
-      if (depth == texts.size()) texts.emplace_back();
-      std::string& text = texts[depth++];
-      text.clear();
-      return text;
-    }
-
-    std::deque<std::string> texts;  // Their addresses stay as the stack grows.
-    std::size_t depth = 0;          // Of those in use.
-  };
-
-  static Stack& Texts() {
-    thread_local Stack stack;
-    return stack;
-  }
-
-  Stack& texts_;
-
- public:
-  std::string& text;
-};
 
 // The name of a dword by the table, as ConvertEnum gives it.
 std::string_view NameOf(const Por::ConstUnit& unit, EnumNameTable names) {
@@ -363,22 +329,23 @@ FieldOrder::FieldOrder(std::initializer_list<std::span<const Field>> tables) {
 }
 
 void PorJsonMapper::WriteFields(const FieldOrder& order, std::string& text) {
-  // Where the text of each field's value lies, in the order of the tables; left uninitialized, as
-  // each is set before it is read.
+  // The texts of the fields' values are written first, in the order of the tables, behind what the
+  // text holds; the document then follows them and takes their place. So nothing is allocated but
+  // the text itself, which the plan list writes all its plans into. Where each value lies is left
+  // uninitialized, as each is set before it is read.
   struct Value {
-    std::uint32_t begin;
-    std::uint32_t size;  // kAbsent where the field has no value.
+    std::size_t begin;
+    std::size_t size;  // kAbsent where the field has no value.
   };
-  constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
+  constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
   std::array<Value, FieldOrder::kFields> values;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-  const ScratchText scratch;
-  std::string& texts = scratch.text;
+  const std::size_t start = text.size();
   for (std::size_t i = 0; i < order.fields_.size(); ++i) {
-    const std::size_t begin = texts.size();
-    const bool present = WriteValue(*order.fields_[i], texts);
-    values[i] = {static_cast<std::uint32_t>(begin),
-                 present ? static_cast<std::uint32_t>(texts.size() - begin) : kAbsent};
+    const std::size_t begin = text.size();
+    const bool present = WriteValue(*order.fields_[i], text);
+    values[i] = {begin, present ? text.size() - begin : kAbsent};
   }
+  const std::size_t document = text.size();
 
   // The nested objects whose "{" is written, and which of the objects have a member.
   std::array<const std::string*, FieldOrder::kDepth> open{};
@@ -407,14 +374,15 @@ void PorJsonMapper::WriteFields(const FieldOrder& order, std::string& text) {
     if (hasMembers[depth]) text += ',';
     hasMembers[depth] = true;
     text.append(quoted.back()).append(1, ':');
-    text.append(texts, value.begin, value.size);
+    text.append(text, value.begin, value.size);
   }
   if (!begun) {
     text += "null";
-    return;
+  } else {
+    for (; depth > 0; --depth) text += '}';
+    text += '}';
   }
-  for (; depth > 0; --depth) text += '}';
-  text += '}';
+  text.erase(start, document - start);
 }
 
 // As MapWith, with the value's text in place of its document.
