@@ -338,7 +338,7 @@ void PorJsonMapper::WriteFields(const FieldOrder& order, std::string& text) {
     std::size_t size;  // kAbsent where the field has no value.
   };
   constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
-  std::array<Value, FieldOrder::kFields> values;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<Value, FieldOrder::kFields> values;
   const std::size_t start = text.size();
   for (std::size_t i = 0; i < order.fields_.size(); ++i) {
     const std::size_t begin = text.size();
