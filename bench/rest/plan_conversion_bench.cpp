@@ -1,18 +1,16 @@
-// The plan document, by the conversion that the plug-in has always had, by its own through a JSON
-// tree, and written straight to text as the plan list writes it; for the plan that the benchmark
-// seeds hold and for a thousand of them. Compare the roads in one run.
+// The plan document written straight to text, as the plan list writes it, and read back as a JSON
+// tree for the callers that need one; for the plan that the benchmark seeds hold and for a thousand
+// of them.
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <json/writer.h>
 
 #include "json/strict.h"
 #include "por/typed_json/json_to_unit.h"
 #include "rest/plans/plan_converter.h"
-#include "tests/support/plans/reference_converter.h"
 
 namespace {
 
@@ -25,30 +23,12 @@ Por::Unit PlanOf(const char* text) {
   return Por::Util::ConvertJsonToUnit(document);
 }
 
-void Convert(benchmark::State& state, Json::Value (*convert)(const Por::ConstUnit&),
-             const char* plan) {
-  const Por::Unit unit = PlanOf(plan);
-  for (auto _ : state) benchmark::DoNotOptimize(convert(unit));
-}
-
-// The same with the document written as text: by the JSON library's writer before, by the plug-in's
-// own now.
-void ConvertAndWriteBefore(benchmark::State& state) {
-  const Por::Unit unit = PlanOf(kSeededPlan);
-  Json::FastWriter writer;
-  writer.omitEndingLineFeed();
-  for (auto _ : state) {
-    std::string text;
-    text += writer.write(ZqmRestApi::Reference::ConvertProtectionPlan(unit));
-    benchmark::DoNotOptimize(text);
-  }
-}
-
-void ConvertAndWriteNow(benchmark::State& state) {
+// As a document, and that written again.
+void ConvertAndWrite(benchmark::State& state) {
   const Por::Unit unit = PlanOf(kSeededPlan);
   for (auto _ : state) {
     std::string text;
-    StrictJson::AppendCompact(ZqmRestApi::ConvertProtectionPlan(unit), text);
+    StrictJson::AppendCompact(ZqmRestApi::ToJson(ZqmRestApi::WriteProtectionPlan, unit), text);
     benchmark::DoNotOptimize(text);
   }
 }
@@ -92,27 +72,17 @@ std::vector<Por::Unit> SeededPlans(std::size_t count) {
   return plans;
 }
 
-void WriteList(benchmark::State& state, bool asText) {
+void WriteList(benchmark::State& state) {
   const std::vector<Por::Unit> plans = SeededPlans(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::string text;
-    for (const Por::Unit& plan : plans) {
-      if (asText) {
-        ZqmRestApi::WriteProtectionPlan(plan, text);
-      } else {
-        StrictJson::AppendCompact(ZqmRestApi::ConvertProtectionPlan(plan), text);
-      }
-    }
+    for (const Por::Unit& plan : plans) ZqmRestApi::WriteProtectionPlan(plan, text);
     benchmark::DoNotOptimize(text);
   }
 }
 
-BENCHMARK_CAPTURE(Convert, SeededBefore, ZqmRestApi::Reference::ConvertProtectionPlan, kSeededPlan);
-BENCHMARK_CAPTURE(Convert, SeededNow, ZqmRestApi::ConvertProtectionPlan, kSeededPlan);
-BENCHMARK(ConvertAndWriteBefore);
-BENCHMARK(ConvertAndWriteNow);
+BENCHMARK(ConvertAndWrite);
 BENCHMARK(WriteAsText);
-BENCHMARK_CAPTURE(WriteList, ByDocuments, false)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(WriteList, AsText, true)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteList)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

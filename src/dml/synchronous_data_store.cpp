@@ -44,15 +44,21 @@ Por::Construction::UnitPtr SynchronousDataStore::ReadSingleOrNone(const Core::En
   Por::Construction::UnitPtr object;
   SingleObjectReader reader(GetObjectsFactory(), object);
   Report(site, view, reader);
-  if (reader.GetCount() > 1) ThrowAtSite(MakeViewSpecError, site, view);
+  if (reader.GetCount() > 1) RequireSingle(site, view, reader.GetCount());
   return object;
 }
 
 Por::Construction::UnitPtr SynchronousDataStore::ReadSingle(const Core::EntryPoint& site,
                                                             const ViewSpec& view) const {
   Por::Construction::UnitPtr object = ReadSingleOrNone(site, view);
-  if (object == nullptr) ThrowAtSite(MakeObjectCountError, site, view);
+  RequireSingle(site, view, object == nullptr ? 0 : 1);
   return object;
+}
+
+void SynchronousDataStore::RequireSingle(const Core::EntryPoint& site, const ViewSpec& view,
+                                         std::uint64_t count, Common::LineTag where) const {
+  if (count > 1) ThrowAtSite(MakeViewSpecError, site, view, where);
+  if (count == 0) ThrowAtSite(MakeObjectCountError, site, view, where);
 }
 
 void SynchronousDataStore::DeleteByPattern(const Core::EntryPoint& site,

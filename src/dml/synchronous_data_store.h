@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include "common/error/line_tag.h"
 #include "dml/service_holder.h"
 
 namespace Dml {
@@ -27,6 +30,10 @@ class SynchronousDataStore {
   Por::Construction::UnitPtr ReadSingleOrNone(const Core::EntryPoint& site,
                                               const ViewSpec& view) const;
   Por::Construction::UnitPtr ReadSingle(const Core::EntryPoint& site, const ViewSpec& view) const;
+  // What ReadSingle throws where a report of the view has found `count` objects, its cause made at
+  // `where`; nothing for one.
+  void RequireSingle(const Core::EntryPoint& site, const ViewSpec& view, std::uint64_t count,
+                     Common::LineTag where = Common::LineTag::Here()) const;
 
   // In batches: after a failure, those already done stay deleted.
   void DeleteByPattern(const Core::EntryPoint& site, const Por::View::Unit& pattern) const;

@@ -47,24 +47,24 @@ constexpr Field kPeriodFields[] = {
 
 constexpr Field kRetentionPeriodFields[] = {
     {"BackupSet", AsEnum<kBackupSetNames>},
-    {"Period", {ConvertPeriod, WriteTable<kPeriodFields>}},
+    {"Period", AsTable<kPeriodFields>},
 };
 
 constexpr Field kRetentionFields[] = {
     {"Type", AsEnum<kRetentionTypeNames>},
     {"BackupCount"},
-    {{"Period", "time"}, AsArrayOf<ConvertRetentionPeriod, WriteTable<kRetentionPeriodFields>>},
+    {{"Period", "time"}, AsArrayOf<WriteTable<kRetentionPeriodFields>>},
 };
 
 constexpr Field kScheduleFields[] = {
     {"Type", AsEnum<kScheduleTypeNames>},
     {"DaysOfWeek", AsEnumArray<kDayOfWeekNames>},
     {"Occurence", AsEnumArray<kWeekOfMonthNames>},  // Stored and read with one "r".
-    {"StartAt", {ConvertTimeOfDay, WriteTable<kTimeOfDayFields>}},
-    {"From", {ConvertTimeOfDay, WriteTable<kTimeOfDayFields>}},
-    {"To", {ConvertTimeOfDay, WriteTable<kTimeOfDayFields>}},
-    {".EffectiveDates.From", {ConvertDate, WriteTable<kDateFields>}},
-    {".EffectiveDates.To", {ConvertDate, WriteTable<kDateFields>}},
+    {"StartAt", AsTable<kTimeOfDayFields>},
+    {"From", AsTable<kTimeOfDayFields>},
+    {"To", AsTable<kTimeOfDayFields>},
+    {".EffectiveDates.From", AsTable<kDateFields>},
+    {".EffectiveDates.To", AsTable<kDateFields>},
     {"DayNumbers", AsArrayOf<ConvertDayNumber>},
     {".RepeatInterval.PeriodType", AsEnum<kTimeUnitNames>},
     {".RepeatInterval.Value"},
@@ -72,35 +72,17 @@ constexpr Field kScheduleFields[] = {
 
 }  // namespace
 
-Json::Value ConvertDate(const Por::ConstUnit& unit) { return MapFields(unit, kDateFields); }
-
 void WriteDate(const Por::ConstUnit& unit, std::string& text) {
   WriteTable<kDateFields>(unit, text);
-}
-
-Json::Value ConvertTimeOfDay(const Por::ConstUnit& unit) {
-  return MapFields(unit, kTimeOfDayFields);
 }
 
 void WriteTimeOfDay(const Por::ConstUnit& unit, std::string& text) {
   WriteTable<kTimeOfDayFields>(unit, text);
 }
 
-Json::Value ConvertPeriod(const Por::ConstUnit& unit) { return MapFields(unit, kPeriodFields); }
-
-Json::Value ConvertRetentionPeriod(const Por::ConstUnit& unit) {
-  return MapFields(unit, kRetentionPeriodFields);
-}
-
-Json::Value ConvertRetention(const Por::ConstUnit& unit) {
-  return MapFields(unit, kRetentionFields);
-}
-
 void WriteRetention(const Por::ConstUnit& unit, std::string& text) {
   WriteTable<kRetentionFields>(unit, text);
 }
-
-Json::Value ConvertSchedule(const Por::ConstUnit& unit) { return MapFields(unit, kScheduleFields); }
 
 void WriteSchedule(const Por::ConstUnit& unit, std::string& text) {
   WriteTable<kScheduleFields>(unit, text);

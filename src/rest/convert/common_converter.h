@@ -6,13 +6,7 @@
 
 namespace ZqmRestApi {
 
-ConvertFunction ConvertDate;
-ConvertFunction ConvertTimeOfDay;
-ConvertFunction ConvertPeriod;
-ConvertFunction ConvertRetentionPeriod;
-ConvertFunction ConvertRetention;
-ConvertFunction ConvertSchedule;
-// The same written as text (see WriteTable), for the tables of other files.
+// The text of each, for the tables of other files (see WriteTable); ToJson gives the document.
 WriteFunction WriteDate;
 WriteFunction WriteTimeOfDay;
 WriteFunction WriteRetention;

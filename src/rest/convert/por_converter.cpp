@@ -1,6 +1,7 @@
 #include "rest/convert/por_converter.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 
 #include "common/text/strings.h"
@@ -14,6 +15,9 @@
 
 namespace ZqmRestApi {
 namespace {
+
+// What a number is that its table does not name.
+constexpr std::string_view kUnknownName = "unknown";
 
 // Callers may match the text, misspelt as it is.
 constexpr char kRemappingNoArray[] = "Error while remaping: por element is not an array";
@@ -99,6 +103,11 @@ void WriteFallback(const Fallback& fallback, std::string_view path, Json::Value&
   if (Json::Value value = fallback.ToJson(); !value.isNull()) SlotAt(path, target).swap(value);
 }
 
+// The name of a dword by the table, as ConvertEnum gives it.
+std::string_view NameOf(const Por::ConstUnit& unit, EnumNameTable names) {
+  return FindEnumName(Por::Util::GetValue<Por::DWord>(unit), names).value_or(kUnknownName);
+}
+
 // Whether a converter takes the unit itself rather than a handle.
 template <typename Convert>
 constexpr bool kTakesUnit =
@@ -147,7 +156,17 @@ Json::Value ConvertScalar(const Por::ConstUnit& unit) {
 }
 
 Json::Value ConvertEnum(const Por::ConstUnit& unit, EnumNameTable names) {
-  return LookupEnumName(Por::Util::GetValue<Por::DWord>(unit), names);
+  return std::string(NameOf(unit, names));
+}
+
+Json::Value ToJson(WriteFunction* write, const Por::ConstUnit& unit) {
+  std::string text;
+  write(unit, text);
+  Json::Value document;
+  if (!StrictJson::Parse(text, document)) {
+    throw Common::Error(kNoJsonForm, "The text written is no document: " + text);
+  }
+  return document;
 }
 
 void WriteScalar(const Por::View::Unit& unit, std::string& text) {
@@ -156,12 +175,7 @@ void WriteScalar(const Por::View::Unit& unit, std::string& text) {
   if (text.size() == before) text += "null";  // A unit that shows no value.
 }
 
-void WriteEnum(const Por::ConstUnit& unit, EnumNameTable names, std::string& text) {
-  const auto value = Por::Util::GetValue<Por::DWord>(unit);
-  StrictJson::AppendQuoted(FindEnumName(value, names).value_or("unknown"), text);
-}
-
-void WriteArray(const Por::ConstUnit& array, Conversion element, std::string& text) {
+void WriteArray(const Por::ConstUnit& array, const Conversion& element, std::string& text) {
   const std::uint64_t size = SizeOfArray(array, kRemappingNoArray);
   if (size == 0) {
     text += "null";
@@ -175,9 +189,17 @@ void WriteArray(const Por::ConstUnit& array, Conversion element, std::string& te
   text += ']';
 }
 
+Json::Value Conversion::operator()(const Por::ConstUnit& unit) const {
+  if (function != nullptr) return function(unit);
+  if (write != nullptr) return ToJson(write, unit);
+  return ConvertEnum(unit, names);
+}
+
 void Conversion::WriteText(const Por::ConstUnit& unit, std::string& text) const {
   if (write != nullptr) {
     write(unit, text);
+  } else if (function == nullptr) {
+    StrictJson::AppendQuoted(NameOf(unit, names), text);
   } else if (function == ConvertScalar) {
     WriteScalar(unit.GetUnit(), text);
   } else {
@@ -288,7 +310,8 @@ void PorJsonMapper::MapFields(std::span<const Field> fields) {
 FieldOrder::FieldOrder(std::initializer_list<std::span<const Field>> tables) {
   for (const std::span<const Field> table : tables) {
     for (const Field& field : table) {
-      Entry& entry = entries_.emplace_back(Entry{&field, {}, {}});
+      Entry& entry = entries_.emplace_back(Entry{fields_.size(), {}, {}});
+      fields_.push_back(&field);
       // As SlotAt takes the path apart.
       const std::string_view path = field.path.json;
       const std::vector<std::string_view> names = path.starts_with('.')
@@ -298,89 +321,108 @@ FieldOrder::FieldOrder(std::initializer_list<std::span<const Field>> tables) {
         entry.names.push_back(ToKey(name));
         StrictJson::AppendQuoted(entry.names.back(), entry.quoted.emplace_back());
       }
-      writable_ = writable_ && entry.names.size() <= kDepth;
     }
   }
+  if (fields_.size() > kFields) throw Common::Error(kNoJsonForm, "The table has too many fields");
   // As Json::Value orders the members of each object.
   std::ranges::sort(entries_, std::ranges::lexicographical_compare, &Entry::names);
-  // A member that is written twice or into, or before a field that writes below it, comes right
-  // before the field that does.
-  for (std::size_t i = 1; i < entries_.size(); ++i) {
-    const std::vector<std::string>& before = entries_[i - 1].names;
-    const std::vector<std::string>& after = entries_[i].names;
-    writable_ = writable_ && !(before.size() <= after.size() &&
-                               std::equal(before.begin(), before.end(), after.begin()));
-  }
 }
 
 void PorJsonMapper::WriteFields(const FieldOrder& order, std::string& text) {
-  if (!order.writable_) throw Common::Error(kNoJsonForm, "The fields have no form as text");
+  // The texts of the fields' values are written first, in the order of the tables, behind what the
+  // text holds; the document then follows them and takes their place. So nothing is allocated but
+  // the text itself, which the plan list writes all its plans into. Where each value lies is left
+  // uninitialized, as each is set before it is read.
+  struct Value {
+    std::size_t begin;
+    std::size_t size;  // kAbsent where the field has no value.
+  };
+  constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
+  std::array<Value, FieldOrder::kFields> values;
+  const std::size_t start = text.size();
+  for (std::size_t i = 0; i < order.fields_.size(); ++i) {
+    const std::size_t begin = text.size();
+    const bool present = WriteValue(*order.fields_[i], text);
+    values[i] = {begin, present ? text.size() - begin : kAbsent};
+  }
+  const std::size_t document = text.size();
+
   // The nested objects whose "{" is written, and which of the objects have a member.
   std::array<const std::string*, FieldOrder::kDepth> open{};
   std::array<bool, FieldOrder::kDepth + 1> hasMembers{};
   std::size_t depth = 0;
   bool begun = false;
   for (const FieldOrder::Entry& entry : order.entries_) {
+    const Value& value = values[entry.index];
+    if (value.size == kAbsent) continue;
     const std::vector<std::string>& names = entry.names;
     const std::vector<std::string>& quoted = entry.quoted;
-    const auto begin = [&] {
-      if (!begun) text += '{';
-      begun = true;
-      std::size_t common = 0;
-      while (common < depth && common + 1 < names.size() && *open[common] == names[common]) {
-        ++common;
-      }
-      for (; depth > common; --depth) text += '}';
-      for (; depth + 1 < names.size(); ++depth) {
-        if (hasMembers[depth]) text += ',';
-        hasMembers[depth] = true;
-        text.append(quoted[depth]).append(":{");
-        open[depth] = &names[depth];
-        hasMembers[depth + 1] = false;
-      }
+    if (!begun) text += '{';
+    begun = true;
+    std::size_t common = 0;
+    while (common < depth && common + 1 < names.size() && *open[common] == names[common]) {
+      ++common;
+    }
+    for (; depth > common; --depth) text += '}';
+    for (; depth + 1 < names.size(); ++depth) {
       if (hasMembers[depth]) text += ',';
       hasMembers[depth] = true;
-      text.append(quoted.back()).append(1, ':');
-    };
-    WriteField(*entry.field, begin, text);
+      text.append(quoted[depth]).append(":{");
+      open[depth] = &names[depth];
+      hasMembers[depth + 1] = false;
+    }
+    if (hasMembers[depth]) text += ',';
+    hasMembers[depth] = true;
+    text.append(quoted.back()).append(1, ':');
+    text.append(text, value.begin, value.size);
   }
   if (!begun) {
     text += "null";
-    return;
+  } else {
+    for (; depth > 0; --depth) text += '}';
+    text += '}';
   }
-  for (; depth > 0; --depth) text += '}';
-  text += '}';
+  text.erase(start, document - start);
 }
 
-// As MapWith, but a failure is not tried again by the whole path: the caller converts anew.
-void PorJsonMapper::WriteField(const Field& field, const auto& begin, std::string& text) {
+// As MapWith, with the value's text in place of its document.
+bool PorJsonMapper::WriteValue(const Field& field, std::string& text) {
   const FieldPath& path = field.path;
-  const auto filtered = [&](const Por::ConstUnit& unit) {
-    if (Json::Value value; field.filter(unit, value)) {
-      begin();
-      StrictJson::AppendCompact(value, text);
+  const std::size_t start = text.size();
+  const auto write = [&](const Por::ConstUnit& unit) {
+    if (field.filter == nullptr) {
+      field.convert.WriteText(unit, text);
+      return true;
     }
+    Json::Value value;
+    if (!field.filter(unit, value)) return false;
+    StrictJson::AppendCompact(value, text);
+    return true;
   };
-  if (path.por.empty()) {
-    if (field.filter != nullptr) return filtered(source_);
-    begin();
-    return field.convert.WriteText(source_, text);
+  const auto fallback = [&] {
+    if (field.fallback.IsNone()) return false;
+    field.fallback.AppendText(text);
+    return true;
+  };
+  const auto writeByPath = [&] {
+    text.resize(start);
+    const Por::ConstUnit unit = path.por.empty() ? source_ : source_.Get(path.por);
+    return !path.por.empty() && !unit.Exists() ? fallback() : write(unit);
+  };
+  if (path.por.empty()) return writeByPath();
+
+  try {
+    const std::shared_ptr<const Por::View::Unit>& source = Resolved();
+    const Por::View::Unit* unit = source != nullptr ? FindBelowSource(path) : nullptr;
+    if (unit == nullptr) return fallback();
+    if (field.filter == nullptr && field.convert.function == ConvertScalar) {
+      WriteScalar(*unit, text);
+      return true;
+    }
+    return write(Por::ConstUnit({source, unit}, source_.GetFactory()));
+  } catch (const Common::Error&) {
+    return writeByPath();
   }
-  const std::shared_ptr<const Por::View::Unit>& source = Resolved();
-  const Por::View::Unit* unit = source != nullptr ? FindBelowSource(path) : nullptr;
-  if (unit == nullptr) {
-    if (field.fallback.IsNone()) return;
-    begin();
-    return field.fallback.AppendText(text);
-  }
-  if (field.filter == nullptr && field.convert.function == ConvertScalar) {
-    begin();
-    return WriteScalar(*unit, text);
-  }
-  const Por::ConstUnit handle({source, unit}, source_.GetFactory());
-  if (field.filter != nullptr) return filtered(handle);
-  begin();
-  field.convert.WriteText(handle, text);
 }
 
 const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
@@ -446,7 +488,7 @@ void PorJsonMapper::MapWith(FieldPath path, const auto& fallback, const auto& co
     } else {
       written = convert(Por::ConstUnit({source, unit}, source_.GetFactory()), value);
     }
-  } catch (...) {
+  } catch (const Common::Error&) {
     return mapByPath();
   }
   if (written) SlotAt(path.json, result_).swap(value);

@@ -5,7 +5,7 @@
 //       {{"ID", "id"}},
 //       {"Name"},
 //       {".Paint.Colour", AsEnum<kColourNames>},
-//       {"Dates", AsArrayOf<ConvertDate>},
+//       {"Dates", AsArrayOf<WriteTable<kDateFields>>},
 //       {{"Hidden", "hidden"}, ConvertScalar, false},  // false where the unit has no "Hidden"
 //   };
 //   return MapFields(unit, kFields);
@@ -13,18 +13,19 @@
 // PorJsonMapper does the same field by field, and with filters and converters that are not
 // constants. Failures are Common::Errors.
 //
-// WriteTable writes the same document straight to text, as StrictJson::AppendCompact would write
-// it, for the conversions that have a text form: scalars, enumerations, arrays of those and tables
-// (a Conversion with its WriteFunction). Any other conversion is made and then written. The fields
-// are taken in the order of the document's members, so a failure is not always the document's
-// failure, and a table in which two fields write one member, or one writes into another's, is not
-// written but throws. A caller then converts to a Json::Value, which has the last word.
+// WriteTable writes a table's document straight to text, as StrictJson::AppendCompact would write
+// MapFields' document. Each field is converted in the order of the table, so that the first to fail
+// is the one that fails, and its text is kept; the texts are then written in the order of the
+// document's members (FieldOrder). A table whose text would not be its document, because two of its
+// fields write one member or one writes into another's, does not compile as a WriteTable. A table
+// within a table is AsTable, and ToJson reads back the document of anything written as text.
 //
 // A mapper resolves its source once and finds each field below it. The handle that a converter is
 // given is rooted at the field's unit; should the converter fail, the field is converted again
 // through a handle with the whole path, so that a failure names the path it has always named.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -50,7 +51,7 @@ struct EnumName {
 using EnumNameTable = std::span<const EnumName>;
 
 using ConvertFunction = Json::Value(const Por::ConstUnit& unit);
-// Appends the compact text of what the matching ConvertFunction gives.
+// Appends the compact text of a document.
 using WriteFunction = void(const Por::ConstUnit& unit, std::string& text);
 // Returns false to have nothing written.
 using FilterFunction = bool(const Por::ConstUnit& unit, Json::Value& out);
@@ -79,6 +80,8 @@ std::string ReadUtf8String(const Por::ConstUnit& unit);
 
 // An error gives its error document. Nil, blobs, arrays and composites throw kNoJsonForm.
 Json::Value ConvertScalar(const Por::ConstUnit& unit);
+// The document whose compact text `write` appends, with its failures.
+Json::Value ToJson(WriteFunction* write, const Por::ConstUnit& unit);
 // Takes a dword only; throws Por::kConversionFailed.
 Json::Value ConvertEnum(const Por::ConstUnit& unit, EnumNameTable names);
 
@@ -89,18 +92,21 @@ void ForEachElement(const Por::ConstUnit& array,
 Json::Value RemapForEach(const Por::ConstUnit& array, EnumNameTable names);
 Json::Value ConvertStringArray(const Por::ConstUnit& array);
 
-// A conversion for a table, with its text form where it has one.
+// How a table makes the value of a field: a function that gives its document, one that writes its
+// text, or the name of a number (AsEnum).
 struct Conversion {
   constexpr Conversion(ConvertFunction* convert) : function(convert) {}
-  constexpr Conversion(ConvertFunction* convert, WriteFunction* writeText)
-      : function(convert), write(writeText) {}
+  constexpr Conversion(WriteFunction* writeText) : write(writeText) {}
+  constexpr explicit Conversion(EnumNameTable enumNames) : names(enumNames) {}
 
-  Json::Value operator()(const Por::ConstUnit& unit) const { return function(unit); }
-  // The text of the conversion's result, appended.
+  Json::Value operator()(const Por::ConstUnit& unit) const;
+  // The compact text of the value, appended.
   void WriteText(const Por::ConstUnit& unit, std::string& text) const;
 
-  ConvertFunction* function;
+  // One of these three.
+  ConvertFunction* function = nullptr;
   WriteFunction* write = nullptr;
+  EnumNameTable names;
 };
 
 // Where a value is read and where it is written. The empty Por path is the source itself.
@@ -152,25 +158,28 @@ class Fallback {
 
 struct Field;
 
-// The fields of tables in the order of the members of their document. The tables must outlive it.
+// The fields of tables in the order of the members of their document; see WriteTable. The tables
+// must outlive it.
 class FieldOrder {
  public:
+  // The most fields, and the deepest nesting of objects, that a table written as text may have.
+  static constexpr std::size_t kFields = 32;
+  static constexpr std::size_t kDepth = 8;
+
   explicit FieldOrder(std::initializer_list<std::span<const Field>> tables);
 
  private:
   friend class PorJsonMapper;
 
-  static constexpr std::size_t kDepth = 8;  // Of nested objects, at most.
   struct Entry {
-    const Field* field;
+    std::size_t index;  // Of the field, in the order of the tables.
     // The members of the JSON path, as ToKey makes their names, and the same quoted.
     std::vector<std::string> names;
     std::vector<std::string> quoted;
   };
 
+  std::vector<const Field*> fields_;  // In the order of the tables.
   std::vector<Entry> entries_;
-  // Not where two fields write one member, one writes into another's, or they nest too deep.
-  bool writable_ = true;
 };
 
 // Builds the document of one unit. Where the source has nothing at a path, the fallback is written
@@ -200,8 +209,8 @@ class PorJsonMapper {
   // `convert(handle, out)` returns false to have nothing written.
   // `fallback` is a Json::Value or a Fallback.
   void MapWith(FieldPath path, const auto& fallback, const auto& convert);
-  // Calls `begin` and appends the value, if the field has one.
-  void WriteField(const Field& field, const auto& begin, std::string& text);
+  // Appends the text of the field's value and returns true, if the field has one.
+  bool WriteValue(const Field& field, std::string& text);
   // Null when the source does not exist.
   const std::shared_ptr<const Por::View::Unit>& Resolved();
   // After Resolved: what Find(path.por) gives on a handle rooted at the resolved source.
@@ -237,46 +246,99 @@ constexpr Field FilteredField(FieldPath path, FilterFunction* filter) {
 
 // The document of those fields that the unit has, and of the fallbacks; null when there are none.
 Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields);
-// The compact text of MapFields(unit, fields), appended, or a throw (see the top of this file).
+
+namespace Detail {
+
+// The members of a JSON path, as SetJsonByPath takes it apart; a count beyond the array is too
+// deep.
+struct JsonKeys {
+  std::array<std::string_view, FieldOrder::kDepth + 1> names{};
+  std::size_t count = 0;
+};
+constexpr JsonKeys KeysOf(std::string_view path) {
+  JsonKeys keys;
+  if (!path.starts_with('.')) return {{path}, 1};
+  for (std::string_view rest = path.substr(1);;) {
+    if (keys.count == keys.names.size()) return {{}, keys.count + 1};
+    const std::size_t end = std::min(rest.find('.'), rest.size());
+    keys.names[keys.count++] = rest.substr(0, end);
+    if (end == rest.size()) return keys;
+    rest.remove_prefix(end + 1);
+  }
+}
+// As the names that ToKey makes of them compare.
+constexpr bool SameKey(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() &&
+         (a.empty() || (lower(a.front()) == lower(b.front()) && a.substr(1) == b.substr(1)));
+}
+// Whether the members of path `outer` are the first ones of path `inner`, or all of them.
+constexpr bool Encloses(std::string_view outer, std::string_view inner) {
+  const JsonKeys a = KeysOf(outer);
+  const JsonKeys b = KeysOf(inner);
+  if (a.count > b.count || b.count > b.names.size()) return false;
+  for (std::size_t i = 0; i < a.count; ++i) {
+    if (!SameKey(a.names[i], b.names[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace Detail
+
+// Whether the fields of these tables, together, have their document as text: no two write one
+// member, none writes into another's, and neither their number nor their nesting is too large.
+consteval bool HasTextForm(std::initializer_list<std::span<const Field>> tables) {
+  std::size_t count = 0;
+  for (const std::span<const Field> table : tables) {
+    for (const Field& field : table) {
+      if (Detail::KeysOf(field.path.json).count > FieldOrder::kDepth) return false;
+      std::size_t other = 0;
+      for (const std::span<const Field> second : tables) {
+        for (const Field& against : second) {
+          if (other++ != count && Detail::Encloses(field.path.json, against.path.json)) {
+            return false;
+          }
+        }
+      }
+      ++count;
+    }
+  }
+  return count <= FieldOrder::kFields;
+}
+
+// The compact text of the document of MapFields over these tables, appended, with its failures.
 void WriteFields(const Por::ConstUnit& unit, const FieldOrder& order, std::string& text);
-template <const auto& kFields>
+template <const auto&... kTables>
 void WriteTable(const Por::ConstUnit& unit, std::string& text) {
-  static const FieldOrder kOrder{kFields};
+  static_assert(HasTextForm({kTables...}), "the table does not have its document as text");
+  static const FieldOrder kOrder{kTables...};
   WriteFields(unit, kOrder, text);
 }
-// The texts of ConvertScalar for the unit itself, of ConvertEnum, and of ProcessArray with the
-// element's conversion, with their failures.
-void WriteScalar(const Por::View::Unit& unit, std::string& text);
-void WriteEnum(const Por::ConstUnit& unit, EnumNameTable names, std::string& text);
-void WriteArray(const Por::ConstUnit& array, Conversion element, std::string& text);
+// A table as the conversion of a field of another.
+template <const auto&... kTables>
+inline constexpr Conversion AsTable{WriteTable<kTables...>};
 
-// The functions above, bound to their second argument for use in a Field.
+// The texts of ConvertScalar for the unit itself, and of ProcessArray with the element's
+// conversion, with their failures.
+void WriteScalar(const Por::View::Unit& unit, std::string& text);
+void WriteArray(const Por::ConstUnit& array, const Conversion& element, std::string& text);
+
 template <const auto& kNames>
-Json::Value ConvertEnumOf(const Por::ConstUnit& unit) {
-  return ConvertEnum(unit, kNames);
-}
-template <const auto& kNames>
-void WriteEnumOf(const Por::ConstUnit& unit, std::string& text) {
-  WriteEnum(unit, kNames, text);
-}
-template <const auto& kNames>
-inline constexpr Conversion AsEnum{ConvertEnumOf<kNames>, WriteEnumOf<kNames>};
+inline constexpr Conversion AsEnum{EnumNameTable(kNames)};
 
 template <const auto& kNames>
 Json::Value AsEnumArray(const Por::ConstUnit& array) {
   return RemapForEach(array, kNames);
 }
 
-// The elements' text form is the second argument, where they have one.
-template <ConvertFunction* kConvert>
-Json::Value ConvertArrayOf(const Por::ConstUnit& array) {
-  return ProcessArray(array, kConvert);
-}
-template <ConvertFunction* kConvert, WriteFunction* kWrite>
+// An array whose elements each have a ConvertFunction or a WriteFunction (a table's WriteTable).
+template <auto kElement>
 void WriteArrayOf(const Por::ConstUnit& array, std::string& text) {
-  WriteArray(array, {kConvert, kWrite}, text);
+  WriteArray(array, Conversion(kElement), text);
 }
-template <ConvertFunction* kConvert, WriteFunction* kWrite = nullptr>
-inline constexpr Conversion AsArrayOf{ConvertArrayOf<kConvert>, WriteArrayOf<kConvert, kWrite>};
+template <auto kElement>
+inline constexpr Conversion AsArrayOf{WriteArrayOf<kElement>};
 
 }  // namespace ZqmRestApi

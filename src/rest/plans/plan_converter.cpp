@@ -65,7 +65,7 @@ constexpr Field kPlanLocationFields[] = {
     {{"ID", "id"}, SerializeItemKey},
     {"Type"},
     {"DisplayName"},
-    {{"Retention", "cleanup"}, {ConvertRetention, WriteRetention}},
+    {{"Retention", "cleanup"}, WriteRetention},
 };
 
 constexpr Field kExclusionFields[] = {
@@ -161,24 +161,16 @@ bool IsDefaultOf(const Por::ConstUnit& plan, Json::Value& out) {
   return true;
 }
 
-// ConvertBackupOptions written as text.
-void WriteBackupOptions(const Por::ConstUnit& unit, std::string& text) {
-  static const FieldOrder kOrder{kExclusionFields, kProtectionFields};
-  WriteFields(unit, kOrder, text);
-}
-
 constexpr Field kPlanFields[] = {
     {{"ID", "id"}},
     {"Name"},
     {"Enabled"},
-    {"Scheme", {ConvertScheme, WriteScheme}},
-    {"Options", {ConvertBackupOptions, WriteBackupOptions}},
-    {"Tenant", {ConvertTenant, WriteTable<kTenantFields>}},
+    {"Scheme", WriteScheme},
+    {"Options", WriteBackupOptions},
+    {"Tenant", AsTable<kTenantFields>},
     {"Origin", AsEnum<kPlanOriginNames>},
-    {{".__cache.Sources", ".sources.data"},
-     AsArrayOf<ConvertPlanSource, WriteTable<kPlanSourceFields>>},
-    {{".__cache.Locations", ".locations.data"},
-     AsArrayOf<ConvertPlanLocation, WriteTable<kPlanLocationFields>>},
+    {{".__cache.Sources", ".sources.data"}, AsArrayOf<WriteTable<kPlanSourceFields>>},
+    {{".__cache.Locations", ".locations.data"}, AsArrayOf<WriteTable<kPlanLocationFields>>},
     FilteredField({"", "backupType"}, BackupTypeOf),
     FilteredField({"", "editable"}, EditableOf),
     FilteredField({"", "isDefault"}, IsDefaultOf),
@@ -186,41 +178,16 @@ constexpr Field kPlanFields[] = {
 
 }  // namespace
 
-Json::Value ConvertProtectionPlan(const Por::ConstUnit& plan) {
-  return MapFields(plan, kPlanFields);
-}
-
 void WriteProtectionPlan(const Por::ConstUnit& plan, std::string& text) {
-  const std::size_t start = text.size();
-  try {
-    WriteTable<kPlanFields>(plan, text);
-  } catch (...) {
-    // A failure, or a plan that the text does not hold as the document would: the document
-    // decides, and fails as it always has.
-    text.resize(start);
-    StrictJson::AppendCompact(ConvertProtectionPlan(plan), text);
-  }
+  WriteTable<kPlanFields>(plan, text);
 }
 
-Json::Value ConvertBackupOptions(const Por::ConstUnit& unit) {
-  PorJsonMapper mapper(unit);
-  mapper.MapFields(kExclusionFields);
-  mapper.MapFields(kProtectionFields);
-  return std::move(mapper).GetResult();
+void WriteBackupOptions(const Por::ConstUnit& unit, std::string& text) {
+  WriteTable<kExclusionFields, kProtectionFields>(unit, text);
 }
 
-Json::Value ConvertBackupExclusions(const Por::ConstUnit& unit) {
-  return MapFields(unit, kExclusionFields);
-}
-
-Json::Value ConvertTenant(const Por::ConstUnit& unit) { return MapFields(unit, kTenantFields); }
-
-Json::Value ConvertPlanSource(const Por::ConstUnit& unit) {
-  return MapFields(unit, kPlanSourceFields);
-}
-
-Json::Value ConvertPlanLocation(const Por::ConstUnit& unit) {
-  return MapFields(unit, kPlanLocationFields);
+void WriteBackupExclusions(const Por::ConstUnit& unit, std::string& text) {
+  WriteTable<kExclusionFields>(unit, text);
 }
 
 }  // namespace ZqmRestApi

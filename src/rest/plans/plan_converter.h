@@ -14,26 +14,17 @@ inline constexpr EnumName kBackupKindNames[] = {
     {4, "incremental_as_synthetic_full"},
 };
 
-// Besides the stored fields it has "isDefault" and, where the plan decides them, "backupType" and
-// "editable".
-ConvertFunction ConvertProtectionPlan;
-// Its compact text, appended, which ConvertProtectionPlan and StrictJson::AppendCompact would give,
-// with their failures; written straight, as the plan list is.
+// The compact text of a plan's document, appended; ToJson gives the document. Besides the stored
+// fields it has "isDefault" and, where the plan decides them, "backupType" and "editable".
 WriteFunction WriteProtectionPlan;
 
-ConvertFunction ConvertScheme;
-ConvertFunction ConvertBackupKind;
-ConvertFunction ConvertAlarm;
-// Always tells of the archive's protection.
-ConvertFunction ConvertBackupOptions;
-// The part of ConvertBackupOptions that tells of the exclusions, read without the rest of the
-// options; null when the options have none.
-ConvertFunction ConvertBackupExclusions;
-ConvertFunction ConvertTenant;
-ConvertFunction ConvertPlanSource;
-ConvertFunction ConvertPlanLocation;
-
-// ConvertScheme written as text (see WriteTable).
+// Its parts, as WriteTable writes them.
 WriteFunction WriteScheme;
+WriteFunction WriteAlarm;
+// Always tells of the archive's protection.
+WriteFunction WriteBackupOptions;
+// The part of WriteBackupOptions that tells of the exclusions, read without the rest of the
+// options; null when the options have none.
+WriteFunction WriteBackupExclusions;
 
 }  // namespace ZqmRestApi

@@ -100,7 +100,7 @@ ResponsePtr GetBackupPlanSources(RequestPtr request, const Runtime::ServiceHolde
                Common::EscapeForLog(id).c_str(), requestId);
 
   PorJsonMapper mapper(plan);
-  mapper.MapConverted("Options", ConvertBackupExclusions);
+  mapper.MapConverted("Options", Conversion(WriteBackupExclusions));
   Json::Value document;
   document["exclusions"] = std::move(mapper).GetResult()["options"]["backupOptions"]["exclusions"];
 

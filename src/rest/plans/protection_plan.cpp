@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -96,21 +95,16 @@ ResponsePtr GetBackupPlan(RequestPtr request, const Runtime::ServiceHolder& serv
   const std::string id = GetIdFromPath(*request);
   PlanTextWriter plan(1, kDataOpening);
   const Por::Unit pattern = PlanPattern(id);
+  const Dml::ViewSpec view(pattern.GetUnitPtr());
   const Dml::SynchronousDataStore store(services.GetPostOffice(), services.GetUnitFactory());
-  store.Report(Common::LineTag::Here(), Dml::ViewSpec(pattern.GetUnitPtr()), plan);
-  // None or several: ReadProtectionPlan fails as it should, unless the store has changed since.
-  std::optional<Por::Unit> copy;
-  if (plan.GetCount() != 1) copy = ReadProtectionPlan(id, services);
+  const Core::EntryPoint site = Common::LineTag::Here();
+  store.Report(site, view, plan);
+  // None or several fail as ReadProtectionPlan does.
+  store.RequireSingle(site, view, plan.GetCount());
   ZQM_LOG_INFO("Function: GetBackupPlan, converting protection plan, planID=%s, requestID=%llu",
                Common::EscapeForLog(id).c_str(), requestId);
 
-  std::string document;
-  if (copy) {
-    document = kDataOpening;
-    WriteProtectionPlan(*copy, document);
-  } else {
-    document = plan.TakeText();
-  }
+  std::string document = plan.TakeText();
   document += "]}\n";
   return Http::MakeJsonResponse(Http::Status::kOk, std::move(document));
 }

@@ -65,17 +65,16 @@ constexpr Field kAlarmFields[] = {
     {{".Alarm.impl.MachineWake", "machineWake"}},
     {{".Alarm.impl.RunLater", "runLater"}},
     {{".Alarm.impl.UtcBasedSettings", "utcBasedSettings"}},
-    {{".Alarm.impl.BeginDate", "beginDate"}, {ConvertDate, WriteDate}},
-    {{".Alarm.impl.EndDate", "endDate"}, {ConvertDate, WriteDate}},
+    {{".Alarm.impl.BeginDate", "beginDate"}, WriteDate},
+    {{".Alarm.impl.EndDate", "endDate"}, WriteDate},
     {{".Alarm.impl.Calendar.Calendar.polyType", ".calendar.type"}, AsEnum<kCalendarTypeNames>},
     {{".Alarm.impl.Calendar.Calendar.impl.DayInterval", ".calendar.dayInterval"}},
     {{".Alarm.impl.Calendar.Calendar.impl.WeekInterval", ".calendar.weekInterval"}},
     {{".Alarm.impl.Calendar.Calendar.impl.Days", ".calendar.days"}},
     {{".Alarm.impl.Calendar.Calendar.impl.Weeks", ".calendar.weeks"}},
     {{".Alarm.impl.Calendar.Calendar.impl.Months", ".calendar.months"}},
-    {{".Alarm.impl.StartTime", "startTime"}, {ConvertTimeOfDay, WriteTimeOfDay}},
-    {{".Alarm.impl.RepeatAtDay.EndTime", ".repeatAtDay.endTime"},
-     {ConvertTimeOfDay, WriteTimeOfDay}},
+    {{".Alarm.impl.StartTime", "startTime"}, WriteTimeOfDay},
+    {{".Alarm.impl.RepeatAtDay.EndTime", ".repeatAtDay.endTime"}, WriteTimeOfDay},
     {{".Alarm.impl.RepeatAtDay.TimeInterval", ".repeatAtDay.timeInterval"}},
     {{".Alarm.impl.StartTimeDelay", "startTimeDelay"}},
     {{".Alarm.impl.SkipOccurrences", "skipOccurrences"}},
@@ -84,23 +83,23 @@ constexpr Field kAlarmFields[] = {
     {{".Alarm.impl.Distribution.Method", ".distribution.method"}},
     {{".Alarm.impl.Sid", ".distribution.sid"}},
     {"SessType", AsEnum<kSessionTypeNames>},
-    {{".Alarm.impl.StartDate", "startDate"}, {ConvertDate, WriteDate}},
+    {{".Alarm.impl.StartDate", "startDate"}, WriteDate},
 };
 
 constexpr Field kSchemeFields[] = {
     {"Type", AsEnum<kSchemeTypeNames>},
-    {"Schedule", {ConvertSchedule, WriteSchedule}},
+    {"Schedule", WriteSchedule},
     {".ScheduleItems.BackupKind", AsEnum<kBackupKindNames>},
-    {".ScheduleItems.Schedule", {ConvertSchedule, WriteSchedule}},
-    {".Parameters.Kind", {ConvertBackupKind, WriteTable<kBackupKindFields>}},
-    {".Parameters.BackupTime.DatePart", {ConvertDate, WriteDate}},
-    {".Parameters.BackupTime.TimePart", {ConvertTimeOfDay, WriteTimeOfDay}},
+    {".ScheduleItems.Schedule", WriteSchedule},
+    {".Parameters.Kind", AsTable<kBackupKindFields>},
+    {".Parameters.BackupTime.DatePart", WriteDate},
+    {".Parameters.BackupTime.TimePart", WriteTimeOfDay},
     {".Parameters.BackupTypeRule", AsEnum<kBackupTypeRuleNames>},
-    {".Parameters.BackupSchedule.Kind", {ConvertBackupKind, WriteTable<kBackupKindFields>}},
-    {".Parameters.BackupSchedule.Schedule", {ConvertSchedule, WriteSchedule}},
-    {".Parameters.Items.Kind", {ConvertBackupKind, WriteTable<kBackupKindFields>}},
-    {".Parameters.Items.Schedule", {ConvertSchedule, WriteSchedule}},
-    {".Parameters.BackupTimeOfDay", {ConvertTimeOfDay, WriteTimeOfDay}},
+    {".Parameters.BackupSchedule.Kind", AsTable<kBackupKindFields>},
+    {".Parameters.BackupSchedule.Schedule", WriteSchedule},
+    {".Parameters.Items.Kind", AsTable<kBackupKindFields>},
+    {".Parameters.Items.Schedule", WriteSchedule},
+    {".Parameters.BackupTimeOfDay", WriteTimeOfDay},
     {".Parameters.BackupDays"},
     {".Parameters.WeeklyBackupDays"},
     {".Parameters.WakeMachine"},
@@ -108,21 +107,17 @@ constexpr Field kSchemeFields[] = {
     {".Parameters.Distribution.Interval"},
     {".Parameters.Distribution.Method"},
     {".Parameters.NumberOfSets"},
-    {".Parameters.BasicAlarm", {ConvertAlarm, WriteTable<kAlarmFields>}},
+    {".Parameters.BasicAlarm", WriteAlarm},
 };
 
 }  // namespace
-
-Json::Value ConvertScheme(const Por::ConstUnit& unit) { return MapFields(unit, kSchemeFields); }
 
 void WriteScheme(const Por::ConstUnit& unit, std::string& text) {
   WriteTable<kSchemeFields>(unit, text);
 }
 
-Json::Value ConvertBackupKind(const Por::ConstUnit& unit) {
-  return MapFields(unit, kBackupKindFields);
+void WriteAlarm(const Por::ConstUnit& unit, std::string& text) {
+  WriteTable<kAlarmFields>(unit, text);
 }
-
-Json::Value ConvertAlarm(const Por::ConstUnit& unit) { return MapFields(unit, kAlarmFields); }
 
 }  // namespace ZqmRestApi

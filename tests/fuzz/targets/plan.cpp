@@ -20,7 +20,7 @@ void Fuzz::Run(std::string_view input) {
 
   Json::Value document;
   try {
-    document = ZqmRestApi::ConvertProtectionPlan(plan);
+    document = ZqmRestApi::ToJson(ZqmRestApi::WriteProtectionPlan, plan);
   } catch (const Common::Error&) {
     return;  // The sender chooses the kinds of the legacy plan's values.
   }

@@ -1,32 +1,29 @@
 // Input: a plan in typed JSON, or the body of a deployment request whose plan is taken. The plan's
-// document, or the failure that stops it, must be what the plug-in has always answered.
+// text, or the failure that stops it, must be what was recorded for the input where there is a
+// record (tests/support/plans/recorded_outcomes.json), and what the document read from that text
+// writes as.
 
-#include "json/strict.h"
-#include "por/typed_json/json_to_unit.h"
-#include "protection/errors.h"
-#include "protection/plan_from_json.h"
 #include "tests/fuzz/harness.h"
+#include "tests/support/plans/plan_cases.h"
 #include "tests/support/plans/plan_outcome.h"
 
 void Fuzz::Run(std::string_view input) {
-  Json::Value body;
-  if (!StrictJson::Parse(input, body) || !body.isObject()) return;
+  const std::optional<Por::Unit> plan = Testing::PlanOfInput(input);
+  if (!plan) return;
 
-  Por::Unit plan;
-  try {
-    plan = body.isMember("subject") ? Dori::Protection::ParsePlanFromBM(body["subject"])
-                                    : Por::Util::ConvertJsonToUnit(body);
-  } catch (const Common::Error&) {
-    return;  // Not a plan: the readers have targets of their own.
-  } catch (const std::exception&) {
-    return;
-  }
-  const std::string expected = Testing::ReferenceOutcome(plan);
-  const std::string actual = Testing::PlanOutcome(plan);
-  const std::string text = Testing::PlanTextOutcome(plan);
-  if (actual != expected || text != expected) {
-    Require(false, ("the plan converts as it always has\n  expected: " + expected +
-                    "\n  actual:   " + actual + "\n  as text:  " + text)
+  const std::string text = Testing::PlanTextOutcome(*plan);
+  const std::string document = Testing::PlanOutcome(*plan);
+  if (document != text) {
+    Require(false, ("the document is what its text reads as\n  text:     " + text +
+                    "  document: " + document)
                        .c_str());
+  }
+  const Json::Value& record = Testing::RecordedOutcomes();
+  const Json::Value& recorded = record["cases"][Testing::KeyOfInput(input)];
+  if (!recorded.isNull() && recorded.asString() != Testing::KeyOfInput(text)) {
+    const std::string expected = record["outcomes"].get(recorded.asString(), recorded).asString();
+    Require(false,
+            ("the plan converts as recorded\n  recorded: " + expected + "\n  now:      " + text)
+                .c_str());
   }
 }

@@ -98,8 +98,7 @@ TEST(PorConverter, TablesWriteTheirFallbacksAndFilterWhereTheyAreGiven) {
   EXPECT_EQ(Common::ConvertToUtf8(failure.GetText()), "Failed to convert unit at '.Deep.Kind'");
 }
 
-void WriteInner(const Por::ConstUnit& unit, std::string& text);
-Json::Value ConvertInner(const Por::ConstUnit& unit);
+constexpr Field kInnerFields[] = {{"Y"}, {"X"}, {{"Z", "a"}, ConvertScalar, -1}};
 
 // Paths that nest in another order than the members, every kind of field and a nested table.
 constexpr Field kTextFields[] = {
@@ -109,19 +108,12 @@ constexpr Field kTextFields[] = {
     {{".Absent.Flag", ".a.flag"}, ConvertScalar, false},
     {{".Absent.Number", ".a.b.a"}, ConvertScalar, 0},
     {"List", AsArrayOf<ConvertScalar>},
-    {"Inner", {ConvertInner, WriteInner}},
+    {"Inner", AsTable<kInnerFields>},
     {"Mixed"},
     FilteredField({".Deep.Kind", "odd"}, KeepsOddNumbers),
     FilteredField({".Deep.Even", "even"}, KeepsOddNumbers),
     {{"Text", "ab"}},
 };
-constexpr Field kInnerFields[] = {{"Y"}, {"X"}, {{"Z", "a"}, ConvertScalar, -1}};
-
-void WriteInner(const Por::ConstUnit& unit, std::string& text) {
-  WriteTable<kInnerFields>(unit, text);
-}
-Json::Value ConvertInner(const Por::ConstUnit& unit) { return MapFields(unit, kInnerFields); }
-
 TEST(PorConverter, ATableWrittenAsTextIsItsDocumentInCompactText) {
   for (const Tree& unit : {
            Composite(),
@@ -141,16 +133,32 @@ TEST(PorConverter, ATableWrittenAsTextIsItsDocumentInCompactText) {
   EXPECT_EQ(text, "{\"a\":-1}");
 }
 
-TEST(PorConverter, ATableWhoseFieldsShareAMemberIsNotWrittenAsText) {
-  static constexpr Field kTwice[] = {{{"A", "x"}}, {{"B", "x"}}};
-  static constexpr Field kInto[] = {{{".B.C", ".x.c"}}, {{"A", "x"}}};
-  const Tree unit = Composite({{"A", 1u}, {"B", Composite({{"C", 2u}})}});
-  std::string text;
-  EXPECT_ERROR(WriteTable<kTwice>(HandleOf(unit), text), kNoJsonForm);
-  EXPECT_ERROR(WriteTable<kInto>(HandleOf(unit), text), kNoJsonForm);
-  // A failure of a field throws as well, whichever it is.
-  EXPECT_ERROR(WriteTable<kTextFields>(HandleOf(Composite({{"Mixed", Array()}})), text),
-               kNoJsonForm);
+// What WriteTable would get wrong does not compile as one.
+constexpr Field kTwice[] = {{{"A", "x"}}, {{"B", "x"}}};
+constexpr Field kSameKey[] = {{{"A", "x"}}, {{"B", ".X"}}};
+constexpr Field kInto[] = {{{".B.C", ".x.c"}}, {{"A", "x"}}};
+constexpr Field kIntoNamed[] = {{{"B", "x"}}, {{"A", ".X.y"}}};
+constexpr Field kTooDeep[] = {{".A.B.C.D.E.F.G.H.I"}};
+constexpr Field kApart[] = {
+    {{"A", "x.c"}}, {{"B", ".x"}}, {{"C", ".xc.d"}}, {{"D", ".A.B.C.D.E.F.G.H"}}};
+static_assert(!HasTextForm({kTwice}) && !HasTextForm({kSameKey}) && !HasTextForm({kInto}) &&
+              !HasTextForm({kIntoNamed}) && !HasTextForm({kTooDeep}));
+static_assert(!HasTextForm({kInnerFields, kInnerFields}));
+static_assert(HasTextForm({kApart}) && HasTextForm({kTextFields}) && HasTextForm({kInnerFields}));
+
+TEST(PorConverter, AFailingFieldFailsTheTextAsItFailsTheDocument) {
+  // The first field of the table to fail is the one that fails, not the first member.
+  const Tree wrongKind = Composite({{"Kind", u"x"}});
+  for (const Tree& unit : {Composite({{"Mixed", Array()}}),
+                           Composite({{"Inner", Composite({{"X", Array()}})}, {"Deep", wrongKind}}),
+                           Composite({{"List", Composite()}, {"Deep", wrongKind}})}) {
+    std::string text;
+    const Common::Error written = ThrownBy([&] { WriteTable<kTextFields>(HandleOf(unit), text); });
+    const Common::Error mapped = ThrownBy([&] { MapFields(HandleOf(unit), kTextFields); });
+    for (const char* member : {"serCode", "message"}) {
+      EXPECT_EQ(Http::ErrorToJson(written)[member], Http::ErrorToJson(mapped)[member]);
+    }
+  }
 }
 
 TEST(PorConverter, ATextReadThroughTheDeserializerFailsWithoutAPath) {

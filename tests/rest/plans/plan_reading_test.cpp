@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include <gmock/gmock.h>
 
 #include "protection/plan_from_json.h"
@@ -95,6 +97,48 @@ TEST_F(PlanReading, OnePlanIsWrittenCompactOrFailsAfterItsLogLine) {
   EXPECT_EQ(failed.status, 500);
   EXPECT_EQ(failed.Codes(), "0x00fa0018+0x00fa000a");
   EXPECT_THAT(log.Text(), testing::HasSubstr("converting protection plan, planID="));
+}
+
+// Forwards to the store, and counts what it is asked.
+struct CountingOffice final : Dml::PostOffice {
+  explicit CountingOffice(Dml::PostOffice& office) : store(office) {}
+
+  std::shared_ptr<Async::Job> Subscribe(const Core::EntryPoint& site, const Dml::ViewSpec& view,
+                                        const std::shared_ptr<Dml::ReportReader>& reader,
+                                        std::unique_ptr<Dml::Subscription>& slot,
+                                        Async::ActionHandler& handler) override {
+    ++requests;
+    return store.Subscribe(site, view, reader, slot, handler);
+  }
+  std::shared_ptr<Async::Job> Report(const Core::EntryPoint& site, const Dml::ViewSpec& view,
+                                     const std::shared_ptr<Dml::ReportReader>& reader,
+                                     Async::ActionHandler& handler) override {
+    ++requests;
+    return store.Report(site, view, reader, handler);
+  }
+
+  Dml::PostOffice& store;
+  std::atomic<int> requests = 0;
+};
+
+// A plan that is missing or stored twice fails as the store's single read fails, from one read.
+TEST_F(PlanReading, OnePlanIsAnsweredFromOneReadOfTheStore) {
+  StorePlan(1);
+  StorePlan(2);
+  // Under a key of its own, so that the store keeps both.
+  host_.store.Put(*Composite({{"ID", Id(2)}, {"Number", Tree(7u).With("PrimaryKey")}})
+                       .With("Is", u"Dori::Dto::ProtectionPlan"));
+  CountingOffice office(host_.front);
+  Host::ComponentTable components;
+  components.Add<Dml::PostOffice>(Runtime::ComponentId::PostOffice, office);
+  for (const auto& [id, codes] :
+       {std::pair{Id(1), ""}, {Id(2), "0x00fc0026+0x00fc0026"}, {Id(3), "0x00fc0038+0x00fc0038"}}) {
+    office.requests = 0;
+    const Answer answer = Call(GetBackupPlan, components, {.id = Common::GuidToString(id)});
+    EXPECT_EQ(answer.Codes(), codes) << answer.body;
+    EXPECT_EQ(answer.status, *codes == '\0' ? 200 : 500);
+    EXPECT_EQ(office.requests, 1);
+  }
 }
 
 TEST_F(PlanReading, AnUnknownIdIsTheStoresFailure) {

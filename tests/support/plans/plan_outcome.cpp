@@ -3,9 +3,7 @@
 #include <json/writer.h>
 
 #include "http/error_response.h"
-#include "json/strict.h"
 #include "rest/plans/plan_converter.h"
-#include "tests/support/plans/reference_converter.h"
 
 namespace Testing {
 namespace {
@@ -37,10 +35,6 @@ std::string Outcome(const Convert& convert) {
 
 }  // namespace
 
-std::string PlanOutcome(const Por::ConstUnit& plan) {
-  return Outcome([&] { return StrictJson::WriteCompact(ZqmRestApi::ConvertProtectionPlan(plan)); });
-}
-
 std::string PlanTextOutcome(const Por::ConstUnit& plan) {
   return Outcome([&] {
     std::string text;
@@ -49,9 +43,10 @@ std::string PlanTextOutcome(const Por::ConstUnit& plan) {
   });
 }
 
-std::string ReferenceOutcome(const Por::ConstUnit& plan) {
-  return Outcome(
-      [&] { return WriteWithTheLibrary(ZqmRestApi::Reference::ConvertProtectionPlan(plan)); });
+std::string PlanOutcome(const Por::ConstUnit& plan) {
+  return Outcome([&] {
+    return WriteWithTheLibrary(ZqmRestApi::ToJson(ZqmRestApi::WriteProtectionPlan, plan));
+  });
 }
 
 }  // namespace Testing

@@ -9,12 +9,10 @@
 
 namespace Testing {
 
-// By the plug-in's ZqmRestApi::ConvertProtectionPlan and its compact writer.
-std::string PlanOutcome(const Por::ConstUnit& plan);
 // By ZqmRestApi::WriteProtectionPlan, which writes the text with no document between.
 std::string PlanTextOutcome(const Por::ConstUnit& plan);
-// By the conversion that the plug-in has always had (reference_converter.h) and the JSON library's
-// own writer.
-std::string ReferenceOutcome(const Por::ConstUnit& plan);
+// By the document that ZqmRestApi::ToJson reads from that text, written by the JSON library's own
+// writer.
+std::string PlanOutcome(const Por::ConstUnit& plan);
 
 }  // namespace Testing
