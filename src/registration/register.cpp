@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "common/diagnostics/log.h"
+#include "common/text/strings.h"
 #include "http/error_response.h"
-#include "net/server_address.h"
 #include "registration/errors.h"
 #include "registration/local/settings.h"
 #include "registration/register_direct.h"
@@ -19,7 +19,7 @@ ResponsePtr Register(std::unique_ptr<Http::Request> httpRequest, const std::stri
   ZQM_LOG_INFO("%s status: running, agentType: '%s'.", kRegistrationLog, agentType.c_str());
   ConvertRegistrationRequest(std::move(httpRequest), request);
   ZQM_LOG_INFO("%s status: running, server: '%s:%u'.", kRegistrationLog,
-               Http::AddressForLog(request.address).c_str(), request.port);
+               Common::HidePassword(request.address).c_str(), request.port);
   if (!UsesOstrelRegistration(kRegistrationLog)) return RegisterDirectly(request, services);
 
   ZQM_LOG_INFO("%s status: running, call RegisterOstrel: agent type '%s'.", kRegistrationLog,

@@ -102,7 +102,7 @@ ResponsePtr GetBackupPlan(RequestPtr request, const Runtime::ServiceHolder& serv
   std::optional<Por::Unit> copy;
   if (plan.GetCount() != 1) copy = ReadProtectionPlan(id, services);
   ZQM_LOG_INFO("Function: GetBackupPlan, converting protection plan, planID=%s, requestID=%llu",
-               Common::EscapeForLog(id).c_str(), requestId);
+               id.c_str(), requestId);
 
   std::string document;
   if (copy) {
