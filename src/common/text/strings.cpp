@@ -62,7 +62,8 @@ void HideUserPassword(Text& shown) {
   constexpr Char kSchemeEnd[] = {':', '/', '/', 0};
   constexpr Char kHidden[] = {'*', '*', '*', 0};
   std::size_t colon = shown.find(':');
-  if (colon != Text::npos && shown.compare(colon, 3, kSchemeEnd) == 0) {
+  if (colon != Text::npos &&
+      std::basic_string_view<Char>(shown).substr(colon).starts_with(kSchemeEnd)) {
     colon = shown.find(':', colon + 1);
   }
   const std::size_t at = shown.rfind('@');
