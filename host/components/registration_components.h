@@ -35,8 +35,8 @@ class StoredZmqKeys final : public Msp::Agent::ZmqInfraAccessor {
   Msp::Agent::ZmqKeyPair GetKeyPair() override;
 
  private:
-  Secrets& secrets_;
-  Common::PlainMutex mutex_;
+  Common::PlainMutex mutex_;  // Makes the pair once, however many ask at the same time.
+  Secrets& secrets_ ZQM_GUARDED_BY(mutex_);
 };
 
 // A tenant profile is just the tenant's name and path, kept as settings.

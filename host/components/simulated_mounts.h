@@ -34,7 +34,8 @@ class SimulatedMounts final : public ArchiveManagement::ArchiveManagerInternal,
 
  private:
   Common::String GetLettersInUse() const;
-  Common::Error SetLettersInUse(const Common::String& letters);
+  // Under the lock, so that no two changes of the letters interleave.
+  Common::Error SetLettersInUse(const Common::String& letters) ZQM_REQUIRES(changeMutex_);
 
   const ObjectStore& store_;
   Settings& settings_;

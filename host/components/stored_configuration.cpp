@@ -18,6 +18,7 @@ constexpr const char* kSecretPaths[] = {".AgentSecret", ".Authentication.Passwor
 // Mirroring again makes up for a crash between the two writes of SetConfiguration.
 StoredConfiguration::StoredConfiguration(Secrets& secrets, ObjectStore& store)
     : secrets_(secrets), store_(store) {
+  const Common::ScopedLock lock(writeMutex_);
   if (secrets_.Get(kSecretName)) Mirror(GetConfiguration());
 }
 

@@ -17,7 +17,8 @@ class StoredConfiguration final : public Msp::Agent::ConfigurationAccessor {
   void SetConfiguration(Msp::Agent::Dto::Configuration configuration) override;
 
  private:
-  void Mirror(const Msp::Agent::Dto::Configuration& configuration);
+  // Under the lock, so that the copy is of the configuration written last.
+  void Mirror(const Msp::Agent::Dto::Configuration& configuration) ZQM_REQUIRES(writeMutex_);
 
   Secrets& secrets_;
   ObjectStore& store_;

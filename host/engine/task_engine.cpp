@@ -60,16 +60,30 @@ TaskEngine::~TaskEngine() {
 TaskEngine::Command TaskEngine::FindCommand(const Duv::Message& message) {
   using namespace Dori::Protection;
   static constexpr std::pair<Guid, Command> kCommands[] = {
-      {kDeployPlanCommandId, &TaskEngine::DeployPlan},
-      {kDeletePlanCommandId, &TaskEngine::DeletePlan},
-      {kStartForSubsetCommandId, &TaskEngine::StartPlan},
-      {kStopPlanCommandId, &TaskEngine::StopPlan},
+      {kDeployPlanCommandId, Command::kDeployPlan},
+      {kDeletePlanCommandId, Command::kDeletePlan},
+      {kStartForSubsetCommandId, Command::kStartPlan},
+      {kStopPlanCommandId, Command::kStopPlan},
   };
   for (const auto& [requestType, command] : kCommands) {
     if (requestType == message.requestType) return command;
   }
   throw Failure("The task engine has no command " + Common::GuidToString(message.requestType) +
                 ".");
+}
+
+Guid TaskEngine::Perform(Command command, const Duv::Message& message) {
+  switch (command) {
+    case Command::kDeployPlan:
+      return DeployPlan(message);
+    case Command::kDeletePlan:
+      return DeletePlan(message);
+    case Command::kStartPlan:
+      return StartPlan(message);
+    case Command::kStopPlan:
+      return StopPlan(message);
+  }
+  throw Failure("The task engine has no such command.");
 }
 
 Common::Error TaskEngine::Translate(Duv::Message message, Duv::CommandRoute& route) {
@@ -84,7 +98,7 @@ std::shared_ptr<Async::Job> TaskEngine::ExecuteCommand(Duv::CommandRoute route, 
   return ServiceJob::Start(
       [this, message = std::move(route.message), &activityId](const ServiceJob&) {
         const Common::ScopedLock lock(mutex_);
-        activityId = (this->*FindCommand(message))(message);
+        activityId = Perform(FindCommand(message), message);
       },
       handler);
 }
@@ -100,8 +114,7 @@ Common::Error TaskEngine::SendSignal(const Duv::ActivitySignal& signal) {
   if (signal.code != Duv::ActivitySignal::kCancel)
     return Failure("The task engine has no such signal.");
   const Common::ScopedLock lock(mutex_);
-  // Run at once, under this lock, which the check cannot see inside ErrorOf.
-  return ErrorOf([&]() ZQM_NO_THREAD_SAFETY_ANALYSIS { Cancel(signal); });
+  return Cancel(signal);
 }
 
 Guid TaskEngine::DeployPlan(const Duv::Message& message) {
@@ -116,7 +129,8 @@ Guid TaskEngine::DeployPlan(const Duv::Message& message) {
 Guid TaskEngine::DeletePlan(const Duv::Message& message) {
   const auto planId = GetValue<Guid>(ConstUnit(message.argument));
   Guid activityId;
-  Write([&](Ledger& ledger) ZQM_REQUIRES(mutex_) {
+  Write([&](Ledger& ledger) {
+    mutex_.AssertHeld();  // Write runs this at once.
     if (runs_.contains(planId)) ledger.EndRuns(planId, Cancelled());
     ledger.ErasePlan(planId);
     activityId = ledger.RecordCommand(message, "Deleting a backup plan");
@@ -139,7 +153,8 @@ Guid TaskEngine::StartPlan(const Duv::Message& message) {
 Guid TaskEngine::StopPlan(const Duv::Message& message) {
   const auto planId = GetValue<Guid>(ConstUnit(message.argument));
   Guid activityId;
-  Write([&](Ledger& ledger) ZQM_REQUIRES(mutex_) {
+  Write([&](Ledger& ledger) {
+    mutex_.AssertHeld();  // Write runs this at once.
     if (runs_.contains(planId)) ledger.EndRuns(planId, Cancelled());
     activityId = ledger.RecordCommand(message, "Stopping a backup plan");
   });
@@ -154,16 +169,20 @@ void TaskEngine::Write(const std::function<void(Ledger&)>& changes) {
   });
 }
 
-void TaskEngine::Cancel(const Duv::ActivitySignal& signal) {
-  const ConstUnit activity(
-      store_.FindFirst(*Duv::Util::MakeActivityPattern(signal.activityId).pattern));
-  if (!activity) throw Common::Error(Duv::kActivityNotFound, Duv::ActivityNotFoundKey);
-  if (GetValue<Por::DWord>(activity.Get("State")) == Duv::ActivityState::kCompleted) return;
+Common::Error TaskEngine::Cancel(const Duv::ActivitySignal& signal) {
+  return ErrorOf([&] {
+    mutex_.AssertHeld();  // ErrorOf runs this at once.
+    const ConstUnit activity(
+        store_.FindFirst(*Duv::Util::MakeActivityPattern(signal.activityId).pattern));
+    if (!activity) throw Common::Error(Duv::kActivityNotFound, Duv::ActivityNotFoundKey);
+    if (GetValue<Por::DWord>(activity.Get("State")) == Duv::ActivityState::kCompleted) return;
 
-  const auto planId = GetValue<Guid>(activity.Get(".Environment.ProtectionPlanID"));
-  const auto reason = Por::Util::GetValueIfPresent<Common::Error>(ConstUnit(signal.reason));
-  Write([&](Ledger& ledger) { ledger.EndRuns(planId, reason.IsFailure() ? reason : Cancelled()); });
-  runs_.erase(planId);
+    const auto planId = GetValue<Guid>(activity.Get(".Environment.ProtectionPlanID"));
+    const auto reason = Por::Util::GetValueIfPresent<Common::Error>(ConstUnit(signal.reason));
+    Write(
+        [&](Ledger& ledger) { ledger.EndRuns(planId, reason.IsFailure() ? reason : Cancelled()); });
+    runs_.erase(planId);
+  });
 }
 
 // A step that cannot be written is made up for by the next.
@@ -194,8 +213,10 @@ void TaskEngine::AdvanceRuns() {
     // Also when a step is overdue, the pause lets commands in.
     const Clock::time_point due = next->second.nextStep;
     if (due <= Clock::now()) {
-      // Run at once, under this lock, which the check cannot see inside TraceFailureOf.
-      TraceFailureOf([&]() ZQM_NO_THREAD_SAFETY_ANALYSIS { Advance(next->first, next->second); });
+      TraceFailureOf([&] {
+        mutex_.AssertHeld();  // TraceFailureOf runs this at once.
+        Advance(next->first, next->second);
+      });
     }
     wake_.wait_until(lock.Native(), std::max(due, Clock::now() + std::chrono::milliseconds(1)));
   }

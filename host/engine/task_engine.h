@@ -48,7 +48,7 @@ class TaskEngine final : public Duv::MessageTranslator,
 
  private:
   using Clock = std::chrono::steady_clock;
-  using Command = Common::Guid (TaskEngine::*)(const Duv::Message&);
+  enum class Command { kDeployPlan, kDeletePlan, kStartPlan, kStopPlan };
 
   struct Run {
     Clock::time_point start;
@@ -56,14 +56,16 @@ class TaskEngine final : public Duv::MessageTranslator,
   };
 
   static Command FindCommand(const Duv::Message& message);
+  Common::Guid Perform(Command command, const Duv::Message& message) ZQM_REQUIRES(mutex_);
 
   Common::Guid DeployPlan(const Duv::Message& message) ZQM_REQUIRES(mutex_);
   Common::Guid DeletePlan(const Duv::Message& message) ZQM_REQUIRES(mutex_);
   Common::Guid StartPlan(const Duv::Message& message) ZQM_REQUIRES(mutex_);
   Common::Guid StopPlan(const Duv::Message& message) ZQM_REQUIRES(mutex_);
 
+  // Runs the changes at once, in one transaction of the store.
   void Write(const std::function<void(Ledger&)>& changes);
-  void Cancel(const Duv::ActivitySignal& signal) ZQM_REQUIRES(mutex_);
+  Common::Error Cancel(const Duv::ActivitySignal& signal) ZQM_REQUIRES(mutex_);
   void Advance(Common::Guid planId, Run& run) ZQM_REQUIRES(mutex_);
   void AdvanceRuns();
 

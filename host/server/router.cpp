@@ -7,7 +7,6 @@
 #include <re2/re2.h>
 
 #include "common/diagnostics/log.h"
-#include "common/error/error_text.h"
 #include "common/thread/lock.h"
 #include "host/errors.h"
 #include "host/server/request.h"
@@ -84,16 +83,16 @@ constexpr int kBoundLength = 128;
 
 Reply CallHandler(Http::Server::RequestHandler& handler, std::unique_ptr<Http::Request> request) {
   const std::uint64_t id = request->GetId();
-  std::string failure = "an exception of an unknown type";
   try {
     return Answer(handler, std::move(request));
   } catch (const Common::Error& error) {
-    failure = Common::ConvertToUtf8(Common::FormatErrorChain(error));
+    ZQM_LOG_CHAIN(Common::kLogError, "host", error, "request %" PRIu64 " failed: ", id);
   } catch (const std::exception& error) {
-    failure = error.what();
+    ZQM_LOG(Common::kLogError, "host", "request %" PRIu64 " failed: %s", id, error.what());
   } catch (...) {
+    ZQM_LOG(Common::kLogError, "host",
+            "request %" PRIu64 " failed: an exception of an unknown type", id);
   }
-  ZQM_LOG(Common::kLogError, "host", "request %" PRIu64 " failed: %s", id, failure.c_str());
   return {Http::Status::kInternalServerError};
 }
 

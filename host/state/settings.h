@@ -26,8 +26,8 @@ class Settings final : public SettingsSource, Common::NonCopyable {
   void Set(const std::string& key, const std::string& value) override;
 
  private:
-  Database& database_;
   Common::PlainMutex writeMutex_;  // Keeps the order of writes the same on disk and in memory.
+  Database& database_ ZQM_GUARDED_BY(writeMutex_);
   mutable Common::PlainMutex mutex_;
   std::map<std::string, std::string, std::less<>> values_ ZQM_GUARDED_BY(mutex_);
 };

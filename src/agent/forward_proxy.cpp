@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "common/diagnostics/log.h"
-#include "common/error/error_text.h"
 #include "common/system/process.h"
 #include "common/text/format_message.h"
 #include "common/text/strings.h"
@@ -66,13 +65,12 @@ void WriteForwardProxyConfig(const std::string& host, std::uint32_t port) {
   try {
     ReplaceFile(path, Common::FormatMessage(kConfigPattern, host, port, pins));
   } catch (const Common::Error& error) {
-    ZQM_LOG_ERROR("Can't write the forward proxy configuration %s. Error: %s", path.c_str(),
-                  Common::ConvertToUtf8(Common::FormatErrorChain(error)).c_str());
+    ZQM_LOG_CHAIN(Common::kLogError, nullptr, error,
+                  "Can't write the forward proxy configuration %s. Error: ", path.c_str());
     return;
   }
   if (pins.empty()) {
-    ZQM_LOG_WARNING("The gateway %s:%u presented no public key to pin.",
-                    Common::EscapeForLog(host).c_str(), port);
+    ZQM_LOG_WARNING("The gateway %s:%u presented no public key to pin.", host.c_str(), port);
   }
 }
 

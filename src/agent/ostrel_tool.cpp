@@ -1,7 +1,6 @@
 #include "agent/ostrel_tool.h"
 
 #include "common/diagnostics/log.h"
-#include "common/error/error_text.h"
 #include "common/system/resource_str.h"
 #include "common/text/utf8.h"
 #include "process/child_process.h"
@@ -34,8 +33,8 @@ Common::String GetPathToOstrelExecutable() {
   const Common::Error error =
       RegistryReadValue(Common::Registry::HKEY_LOCAL_MACHINE, key, name, path);
   if (error.IsFailure()) {
-    ZQM_LOG_ERROR("Can't read ostrel executable path at %s. Error: %s", ConvertToUtf8(key).c_str(),
-                  ConvertToUtf8(FormatErrorChain(error)).c_str());
+    ZQM_LOG_CHAIN(Common::kLogError, nullptr, error,
+                  "Can't read ostrel executable path at %s. Error: ", ConvertToUtf8(key).c_str());
   }
   return path;
 }

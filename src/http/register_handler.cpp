@@ -9,7 +9,6 @@
 #include <exception>
 
 #include "common/diagnostics/log.h"
-#include "common/error/error_text.h"
 #include "common/text/format_message.h"
 #include "common/text/strings.h"
 #include "http/access/link_constraints.h"
@@ -28,9 +27,7 @@ class DurationLogger : Common::NonCopyable {
  public:
   explicit DurationLogger(const Request& request)
       : enabled_(Logging_CheckLevel(kLogModule, Common::kLogInfo)),
-        description_(enabled_ ? Common::EscapeForLog(
-                                    BuildRequestUriText(request.GetMethod(), request.GetUri()))
-                              : "") {}
+        description_(enabled_ ? BuildRequestUriText(request.GetMethod(), request.GetUri()) : "") {}
   ~DurationLogger() {
     if (!enabled_) return;
     const auto elapsed =
@@ -224,8 +221,7 @@ void LogError(const Request& request, std::uint16_t status, const char* stage,
                                              {"uri", FormatUri(request.GetUri())},
                                              {"status", status}})
                                   .WithReason(error);
-  ZQM_LOG(Common::kLogError, kLogModule, "%" PRIu64 ": %s", request.GetId(),
-          Common::ConvertToUtf8(Common::FormatErrorChain(chain)).c_str());
+  ZQM_LOG_CHAIN(Common::kLogError, kLogModule, chain, "%" PRIu64 ": ", request.GetId());
 }
 
 }  // namespace Http

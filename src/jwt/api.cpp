@@ -27,15 +27,26 @@ Error MissingClaim(const char* claim, LineTag where = LineTag::Here()) {
   return Error(kMalformedToken, MissingClaimKey, {{"field", claim}}, where);
 }
 
+// The failures of a decoding are recorded in the names that its callers know: the claims are read
+// by "Do", and the rest of the decoding is "DecodeFull".
+constexpr LineTag InDecodeFull(const char* file = __builtin_FILE(),
+                               std::uint32_t line = __builtin_LINE()) {
+  return LineTag::Here(file, "DecodeFull", line);
+}
+
+constexpr LineTag InDo(const char* file = __builtin_FILE(), std::uint32_t line = __builtin_LINE()) {
+  return LineTag::Here(file, "Do", line);
+}
+
 // The texts of the two kinds of token. Each is judged by what comes before its first NUL, which is
 // all that the UTF-16 form keeps.
 
 void Convert(std::string_view text, String& out) {
-  if (!Common::ConvertUtf8ToUtf16(out, text)) throw Malformed();
+  if (!Common::ConvertUtf8ToUtf16(out, text)) throw Malformed(InDo());
 }
 
 void Convert(std::string_view text, std::string& out) {
-  if (!Common::IsValidUtf8(text)) throw Malformed();
+  if (!Common::IsValidUtf8(text)) throw Malformed(InDo());
   out = text;
 }
 
@@ -105,10 +116,10 @@ void ReadScope(const auto& member, BasicTokenScope<Text>& out) {
     if (isName) KeepNul(text, field);
   };
   read("tid", out.tid, false);
-  if (IsEmptyText(out.tid)) throw MissingClaim("tid");
+  if (IsEmptyText(out.tid)) throw MissingClaim("tid", InDo());
   read("rn", out.rn, true);
   read("role", out.role, true);
-  if (IsEmptyText(out.role)) throw MissingClaim("role");
+  if (IsEmptyText(out.role)) throw MissingClaim("role", InDo());
   read("rp", out.rp, false);
   read("rs", out.rs, false);
 }
@@ -118,7 +129,7 @@ void Read(const Json::Value& value, BasicTokenScope<Text>& out) {
   if (value.isString()) {
     const std::string text = StrictJson::AsString(value);
     Convert(text, out.role);
-    if (IsEmptyText(out.role)) throw Malformed();
+    if (IsEmptyText(out.role)) throw Malformed(InDo());
     KeepNul(text, out.role);
     return;
   }
@@ -201,7 +212,7 @@ void CheckSignature(const Header& header, const std::vector<std::string_view>& s
   const auto algorithm = GetAlgorithm(header);
   if (IsUnsigned(header) ||
       !algorithm->Verify(segments[0], segments[1], FromBase64(segments[2]), key)) {
-    throw Malformed();
+    throw Malformed(InDecodeFull());
   }
 }
 
@@ -210,7 +221,7 @@ void CheckSignature(const Header& header, const std::vector<std::string_view>& s
   if (header.alg != key.Alg()) {
     CheckSignature(header, segments, key.Get());
   } else if (!key.Verify(segments[0], segments[1], FromBase64(segments[2]))) {
-    throw Malformed();
+    throw Malformed(InDecodeFull());
   }
 }
 
@@ -218,11 +229,13 @@ template <typename Text, typename AnyKey>
 std::unique_ptr<BasicToken<Text>> DecodeWith(std::string_view text, const AnyKey* key,
                                              Header& header, const DecodeOptions& options) {
   const std::vector<std::string_view> segments = Common::Split(text, '.');
-  if (segments.size() != 3) throw Malformed();
+  if (segments.size() != 3) throw Malformed(InDecodeFull());
   DecodeHeader(segments[0], header);
   auto token = std::make_unique<BasicToken<Text>>();
   FillPayload(DecodePayload(segments[1]), *token);
-  if (IsEmptyText(token->sub) && IsEmptyText(token->uid)) throw MissingClaim("sub|uid");
+  if (IsEmptyText(token->sub) && IsEmptyText(token->uid)) {
+    throw MissingClaim("sub|uid", LineTag::Here(__builtin_FILE(), "ValidatePayload"));
+  }
 
   if (key != nullptr) CheckSignature(header, segments, *key);
 
@@ -230,20 +243,20 @@ std::unique_ptr<BasicToken<Text>> DecodeWith(std::string_view text, const AnyKey
     const DateTime now = DateTime::NowUtc();
     const std::int64_t leeway = options.leewaySeconds * 1000;
     if (token->exp.IsValid() && DateTime::DifferenceMs(now, token->exp) > leeway) {
-      throw Error(kTokenExpired, TokenExpiredKey);
+      throw Error(kTokenExpired, TokenExpiredKey, InDecodeFull());
     }
     if (token->nbf.IsValid() && DateTime::DifferenceMs(token->nbf, now) > leeway) {
-      throw Error(kTokenNotYetValid, TokenNotYetValidKey);
+      throw Error(kTokenNotYetValid, TokenNotYetValidKey, InDecodeFull());
     }
   }
   if (!options.audience.empty() && !token->aud.empty() &&
       std::ranges::none_of(
           token->aud, [&](const Text& audience) { return SameText(audience, options.audience); })) {
-    throw Error(kAudienceMismatch, AudienceMismatchKey);
+    throw Error(kAudienceMismatch, AudienceMismatchKey, InDecodeFull());
   }
   if (!options.issuer.empty() && !IsEmptyText(token->iss) &&
       !SameText(token->iss, options.issuer)) {
-    throw Error(kIssuerMismatch, IssuerMismatchKey);
+    throw Error(kIssuerMismatch, IssuerMismatchKey, InDecodeFull());
   }
   return token;
 }

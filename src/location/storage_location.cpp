@@ -125,7 +125,7 @@ LocationKind AnalyzeScheme(StringView location) {
     if (place.path.empty() ? uri.GetScheme() != place.scheme : !place.Matches(uri)) continue;
     if (kind == LocationKind::Undetermined) {
       ZQM_LOG_VERBOSE("Failed to deduce kind for uri '%s'",
-                      Common::EscapeForLog(Common::ConvertToUtf8(location)).c_str());
+                      Common::ConvertToUtf8(location).c_str());
     }
     return kind;
   }

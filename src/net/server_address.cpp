@@ -102,8 +102,4 @@ ParsedAddress ParseServerAddress(std::string_view text) {
   return {};
 }
 
-std::string AddressForLog(std::string_view address) {
-  return Common::EscapeForLog(Common::HidePassword(address));
-}
-
 }  // namespace Http

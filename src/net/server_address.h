@@ -27,7 +27,4 @@ struct ParsedAddress {
 // the rest as its path.
 ParsedAddress ParseServerAddress(std::string_view text);
 
-// The address as a log line shows it: without its password (Common::HidePassword) and escaped.
-std::string AddressForLog(std::string_view address);
-
 }  // namespace Http

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/diagnostics/log.h"
-#include "common/error/error_text.h"
 #include "common/text/strings.h"
 #include "common/text/utf8.h"
 #include "http/error_response.h"
@@ -35,17 +34,17 @@ bool IsConnectionFailure(const Common::Error& error) {
                              [&error](Common::ErrorCode code) { return error.Contains(code); });
 }
 
-std::string ErrorToText(const Common::Error& error) {
-  return Common::ConvertToUtf8(Common::FormatErrorChain(error));
-}
-
 void LogResult(int level, const char* prefix, const char* state, const CallResult& result) {
   ZQM_LOG(level, nullptr, "%s status: %s, code: %u, reason: '%s'", prefix, state, result.status,
-          Common::EscapeForLog(result.text).c_str());
+          result.text.c_str());
 }
 
 void LogFailure(const char* prefix, const std::string& reason) {
   ZQM_LOG_ERROR("%s status: failed, reason: %s", prefix, reason.c_str());
+}
+
+void LogFailure(const char* prefix, const Common::Error& reason) {
+  ZQM_LOG_CHAIN(Common::kLogError, nullptr, reason, "%s status: failed, reason: ", prefix);
 }
 
 ResponsePtr AnswerResult(const CallResult& result, Common::LineTag where) {
@@ -61,7 +60,7 @@ ResponsePtr AnswerFailedCall(const char* prefix, const CallResult& result, const
 
 ResponsePtr Refuse(const char* prefix, std::uint16_t status, Common::ErrorCode code,
                    const std::string& text, Common::LineTag where) {
-  LogFailure(prefix, Common::EscapeForLog(text));
+  LogFailure(prefix, text);
   return Http::MakeErrorResponseWithStatus(status, {code, Common::ToUtf16String(text), where});
 }
 

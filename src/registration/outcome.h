@@ -33,13 +33,12 @@ struct CallResult {
 // is not trusted is no such failure.
 bool IsConnectionFailure(const Common::Error& error);
 
-// The whole chain, in UTF-8.
-std::string ErrorToText(const Common::Error& error);
-
 // "<prefix> status: <state>, code: <status>, reason: '<text>'"
 void LogResult(int level, const char* prefix, const char* state, const CallResult& result);
 // "<prefix> status: failed, reason: <reason>", as an error.
 void LogFailure(const char* prefix, const std::string& reason);
+// The same with the error's whole chain as the reason.
+void LogFailure(const char* prefix, const Common::Error& reason);
 
 inline ResponsePtr AnswerSuccess() { return Http::MakeEmptyResponse(Http::Status::kOk); }
 

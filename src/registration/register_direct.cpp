@@ -27,7 +27,7 @@ constexpr const char* kLog = kRegistrationLog;
 constexpr char kVdlUnavailable[] = "failed, msg: VDL unavailable";
 
 void LogProgress(const std::string& message) {
-  ZQM_LOG_INFO("%s status: running, msg: %s", kLog, Common::EscapeForLog(message).c_str());
+  ZQM_LOG_INFO("%s status: running, msg: %s", kLog, message.c_str());
 }
 
 // Empty when the address does not parse.
@@ -130,7 +130,7 @@ ResponsePtr DirectRegistration::CheckForbiddenEnvironment() {
   if (GetSetting("registration/forbid_environment", forbidden)) {
     ZQM_LOG_WARNING(
         "%s status: running, msg: found restriction for registration in '%s' environment.", kLog,
-        Common::EscapeForLog(forbidden).c_str());
+        forbidden.c_str());
   }
   if (request_.environment != forbidden) return nullptr;
   return Refuse(kLog, Status::kForbidden, kInvalidRequest,
@@ -155,7 +155,7 @@ ResponsePtr DirectRegistration::Connect() {
     if (ResponsePtr answer = MoveToRegionalServer(factory)) return answer;
   }
   ZQM_LOG_INFO("%s status: running, registrationServer: %s:%u", kLog,
-               Http::AddressForLog(server_.address).c_str(), server_.port);
+               Common::HidePassword(server_.address).c_str(), server_.port);
   return nullptr;
 }
 
@@ -222,7 +222,7 @@ ResponsePtr DirectRegistration::RemoveKnownClient() {
     if (!Status::IsSuccess(status) && status != Status::kNotFound) return answer;
   } catch (const Common::Error& error) {
     if (!IsConnectionFailure(error)) {
-      LogFailure(kUnregistrationLog, ErrorToText(error));
+      LogFailure(kUnregistrationLog, error);
       return AnswerError(error);
     }
     ZQM_LOG_WARNING(
@@ -272,10 +272,10 @@ ResponsePtr DirectRegistration::GetTenantInfo() try {
       FetchTenantInfo(*transport_, Paths().tenants, clientToken_, clientTenantId_, tenant_);
   if (!result.Failed()) return nullptr;
   ZQM_LOG_ERROR("%s GetTenantInfo failed. code=%u reason='%s'", kLog, result.status,
-                Common::EscapeForLog(result.text).c_str());
+                result.text.c_str());
   return AnswerResult(result);
 } catch (const Common::Error& error) {
-  LogFailure(kLog, ErrorToText(error));
+  LogFailure(kLog, error);
   return AnswerError(error);
 }
 
@@ -320,7 +320,7 @@ ResponsePtr RegisterDirectly(RegistrationRequest& request,
                              const Runtime::ServiceHolder& services) try {
   return DirectRegistration(request, services).Run();
 } catch (const Common::Error& error) {
-  ZQM_LOG_ERROR("%s status: failed,  reason: %s", kLog, ErrorToText(error).c_str());
+  ZQM_LOG_CHAIN(Common::kLogError, nullptr, error, "%s status: failed,  reason: ", kLog);
   CleanupRegistrationSettings(kLog);  // It logs its own failures; the caller gets the first error.
   return AnswerError(error);
 }

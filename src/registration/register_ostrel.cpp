@@ -45,7 +45,7 @@ void LogEarlierClient(const std::string& id) {
     ZQM_LOG_INFO(
         "%s status: It's detected update scenario from a build in which ostrel didn't used. "
         "client_id is '%s'",
-        kUpdateLog, Common::EscapeForLog(id).c_str());
+        kUpdateLog, id.c_str());
   }
 }
 
@@ -83,18 +83,18 @@ class OstrelRegistration {
 bool OstrelRegistration::IsSameMachine() {
   std::string ownId = GetMachineIdText();
   std::ranges::transform(ownId, ownId.begin(), Common::ToAsciiLower<char>);
-  ZQM_LOG_INFO("%s Got ZQMCurrentMachineID: %s", kUpdateLog, Common::EscapeForLog(ownId).c_str());
+  ZQM_LOG_INFO("%s Got ZQMCurrentMachineID: %s", kUpdateLog, ownId.c_str());
   const std::string coreId = core_.GetId();
-  ZQM_LOG_INFO("%s Got ostrel ID: %s", kUpdateLog, Common::EscapeForLog(coreId).c_str());
+  ZQM_LOG_INFO("%s Got ostrel ID: %s", kUpdateLog, coreId.c_str());
   return ownId == coreId;
 }
 
 ResponsePtr OstrelRegistration::Refresh(const std::string& server) {
   ZQM_LOG_INFO("%s Refreshing registration at server: %s", kUpdateLog,
-               Http::AddressForLog(server).c_str());
+               Common::HidePassword(server).c_str());
   core_.RefreshRegistration();
   ZQM_LOG_INFO("%s server: %s, status: The update finished with success.", kUpdateLog,
-               Http::AddressForLog(core_.GetRegistrationServer()).c_str());
+               Common::HidePassword(core_.GetRegistrationServer()).c_str());
   return AnswerSuccess();
 }
 
@@ -175,7 +175,7 @@ ResponsePtr RegisterOstrel(RegistrationRequest& request,
                            const Runtime::ServiceHolder& services) try {
   return OstrelRegistration(request, services).Run();
 } catch (const Common::Error& error) {
-  LogFailure(kLog, ErrorToText(error));
+  LogFailure(kLog, error);
   return AnswerError(error, Http::ErrorToHttpStatus(error));
 }
 

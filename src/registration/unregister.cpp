@@ -105,7 +105,7 @@ ResponsePtr Unregister(std::unique_ptr<Http::Request> request, const std::string
                      .agent_type = agentType},
                     services, {});
 } catch (const Common::Error& error) {
-  LogFailure(kLog, ErrorToText(error));
+  LogFailure(kLog, error);
   return AnswerError(error);
 }
 

@@ -79,6 +79,22 @@ TEST(Log, ALineBelowTheLevelCostsNoArgument) {
   EXPECT_EQ(log.Text(), "text\n");
 }
 
+TEST(Log, OnlyTheFormatBreaksALine) {
+  const std::string forged = "x\r\n2026-12-28T00:00:00.000 E 1 forged\x1B[8m";
+  const Testing::LogCapture log;
+  ZQM_LOG_ERROR("one: %s", forged.c_str());
+  ZQM_LOG(kLogError, "module", "two:\n%s", "own");
+  ZQM_LOG(kLogError, "module", "three:\n%s", "x\ny");
+  ZQM_LOG_CHAIN(kLogError, nullptr, Error(kOperationFailed, "a\nb\r"), "four %s: ", "\t");
+  TraceMessage(kLogError, 1, 2, "five\n\a");
+  EXPECT_THAT(log.Text(),
+              testing::StartsWith("one: x\\r\\n2026-12-28T00:00:00.000 E 1 forged\\x1B[8m\n"
+                                  "module: two:\nown\n"
+                                  "module: three:\\nx\\ny\n"
+                                  "four \\t: Error 0x1: a\n| b\\r\n| "));
+  EXPECT_THAT(log.Text(), testing::EndsWith("\ntrace: 0x1/0x2 five\\n\\x07\n"));
+}
+
 TEST(Log, NullFormatIsReportedAndWritesAnEmptyLine) {
   const Testing::AssertionCapture assertions;
   const Testing::LogCapture log;

@@ -39,6 +39,34 @@ TEST(Error, CodeZeroIsEmptyAndOthersKnowWhereTheyWereMade) {
   EXPECT_NE(where.tag, Error(kOuter).GetLineTag().tag);
 }
 
+template <typename Value, int kSize>
+Error MadeInATemplate(Value) {
+  return Error(kOuter);
+}
+
+TEST(Error, RecordsThePlainNameOfItsFunction) {
+  const std::pair<const char*, const char*> kNames[] = {
+      {"Apply", "Apply"},
+      {"Apply<Por::Modification::ScalarValue<unsigned int>, Por::View::ScalarValue<bool> >",
+       "Apply"},
+      {"DecodeWith<std::__cxx11::basic_string<char>, Network::JWT::HmacKey>", "DecodeWith"},
+      {"void Http::{anonymous}::LogError(const Http::Request&, uint16_t, const char*)", "LogError"},
+      {"static Common::Error (anonymous namespace)::Make<int>::Run(int) [with T = int]", "Run"},
+      {"const char* Common::Name() const", "Name"},
+      {"operator()", "operator()"},
+      {"bool operator<(const A&, const B&)", "operator<"},
+      {"Outer()::<lambda(int)>", "Outer"},
+      {"", ""},
+  };
+  for (const auto& [function, plain] : kNames) {
+    EXPECT_STREQ(PlainFunctionName(function), plain);
+    EXPECT_STREQ(Error(kOuter, LineTag::Here("f.cpp", function)).GetLineTag().function, plain);
+  }
+  const Error made = MadeInATemplate<std::pair<int, char>, 2>({});
+  EXPECT_STREQ(made.GetLineTag().function, "MadeInATemplate");
+  EXPECT_EQ(PlainFunctionName(nullptr), nullptr);
+}
+
 TEST(Error, SettingACauseLeavesOtherCopiesAlone) {
   const Error original = SampleChain();
   Error copy = original;

@@ -136,6 +136,11 @@ TEST(Strings, AShownUriKeepsItsUserButNotItsPassword) {
       {"https://u@h:1", "https://u@h:1"},
       {"https://h:1", "https://h:1"},
       {"", ""},
+      {"https://h/x?password=p", "https://h/x?password=***"},
+      {"https://h/x?a=1&PassWord=p&b=2#password=f", "https://h/x?a=1&PassWord=***&b=2#password=f"},
+      {"https://u:p@h/?password=p&password=", "https://u:***@h/?password=***&password=***"},
+      {"GET /x?password=p HTTP/1.1", "GET /x?password=*** HTTP/1.1"},
+      {"https://h/x?apassword=p&password", "https://h/x?apassword=p&password"},
   };
   for (const auto& [text, shown] : kCases) {
     EXPECT_EQ(HidePassword(text), shown);

@@ -156,6 +156,13 @@ class Examples(StoryTestCase):
 class Check(unittest.TestCase):
     def test_an_answer_that_the_document_does_not_describe_fails(self):
         check = api_description.check
+
+        def error(linetag):
+            return json.dumps({"domain": "d", "reason": "r", "serCode": "0x00000001",
+                               "context": {"a": 1},
+                               "origin": {"code": 1, "module": 0, "fields": {},
+                                          "linetag": linetag, "suberror": None}})
+
         read = f"{API}/tenant_settings/enhanced_security"
         described = [
             ("GET", read, 200, "application/json", '{"enabled": true}'),
@@ -167,9 +174,8 @@ class Check(unittest.TestCase):
             ("GET", read, 431, None, ""),
             ("GET", f"{API}/nowhere", 413, None, ""),
             ("POST", f"{API}/registration", 404, None, ""),
-            ("GET", f"{API}/backup/plans/x", 500, "application/json",
-             '{"domain": "d", "reason": "r", "serCode": "0x00000001", "context": {"a": 1},'
-             ' "origin": {"code": 1, "module": 0, "fields": {}, "linetag": "", "suberror": null}}'),
+            ("GET", f"{API}/backup/plans/x", 500, "application/json", error("0x1f, f.cpp:7, Apply")),
+            ("GET", f"{API}/backup/plans/x", 500, "application/json", error("0x0, operator()")),
         ]
         for row in described:
             with self.subTest(row):
@@ -191,6 +197,10 @@ class Check(unittest.TestCase):
             ("PUT", read, 404, "application/json", "null"),
             ("GET", f"{API}/nowhere", 404, None, "Not Found"),
             ("GET", f"{API}/backup/plans/x", 404, "application/json", '{"serCode": "1"}'),
+            ("GET", f"{API}/backup/plans/x", 500, "application/json",
+             error("0x1f, f.cpp:7, Apply<Kind, Value>")),
+            ("GET", f"{API}/backup/plans/x", 500, "application/json",
+             error("0x1f, f.cpp:7, void Http::LogError(const Request&)")),
             ("POST", f"{API}/mounted_archives/", 200, "application/json",
              '{"mountedLetter": "F", "mountedLetters": []}'),
         ]

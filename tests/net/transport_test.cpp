@@ -286,6 +286,7 @@ TEST_F(CurlTransport, LogsNoSecret) {
       .path = "first", .headers = {{"COOKIE", "e=SECRET"}}, .body = Bytes("password=SECRET")};
   Connect({"https://user:SECRET@127.0.0.1", server.Port()})->Post(request);
   Connect(server.Address(), AuthorizationHeader{"Bearer", longToken})->Post(request);
+  Connect(server.Address())->Get({.path = "first", .query = {{"a", "1"}, {"Password", "SECRET"}}});
 
   const Testing::LoopbackPort closed;
   const Common::Error error = Testing::ThrownBy([&] {
@@ -312,6 +313,7 @@ TEST_F(CurlTransport, LogsNoSecret) {
   const std::string text = log.Text();
   for (const char* shown :
        {"=> Send header: POST /second", "<= Recv header: Location: /second", "Proxy-Authorization",
+        "/first?Password=***&a=1 HTTP/1.1", "/first?Password=***&a=1, code: 200",
         "== Info: Added cookie", "<= Recv SSL data: ", ", code: 200, elapsed"}) {
     EXPECT_THAT(text, HasSubstr(shown));
   }

@@ -2,6 +2,13 @@
 //
 //   ZQM_LOG_INFO("[RestApi] %zu plans", plans.size());
 //   ZQM_LOG(Common::kLogVerbose, "curl", "%s", line.c_str());
+//   ZQM_LOG_CHAIN(Common::kLogError, nullptr, error, "%s failed: ", prefix);
+//
+// A line is formed here, and every control character in it but a line break of the format itself is
+// escaped (Common::EscapeForLog), so that no outside text can forge or hide a line and no site
+// needs to escape what it shows. An error's chain has lines of its own: ZQM_LOG_CHAIN appends it as
+// Common::FormatErrorChain writes it, where each line break of a text or field of the error starts
+// a continuation line.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +25,10 @@ Logging_LineTag BuildLineTag(const char* file, const char* function, std::uint32
 // `module` may be null.
 [[gnu::format(printf, 4, 5)]] void Log(int level, const char* module, Logging_LineTag tag,
                                        const char* format, ...);
+// The line of `format`, followed by the chain of `error`.
+[[gnu::format(printf, 5, 6)]] void LogErrorChain(int level, const char* module, Logging_LineTag tag,
+                                                 const Common::Error& error, const char* format,
+                                                 ...);
 
 // Nests the lines that this thread writes while a request is handled below "requestID=<id>".
 class LogSection : Common::NonCopyable {
@@ -43,6 +54,15 @@ class LogSection : Common::NonCopyable {
                      ::Logging::BuildLineTag(__FILE__, __PRETTY_FUNCTION__, __LINE__), \
                      __VA_ARGS__);                                                     \
     }                                                                                  \
+  } while (false)
+
+#define ZQM_LOG_CHAIN(level, module, error, ...)                                                 \
+  do {                                                                                           \
+    if (::Logging_CheckLevel(module, level)) {                                                   \
+      ::Logging::LogErrorChain(level, module,                                                    \
+                               ::Logging::BuildLineTag(__FILE__, __PRETTY_FUNCTION__, __LINE__), \
+                               error, __VA_ARGS__);                                              \
+    }                                                                                            \
   } while (false)
 
 #define ZQM_LOG_VERBOSE(...) ZQM_LOG(::Common::kLogVerbose, nullptr, __VA_ARGS__)

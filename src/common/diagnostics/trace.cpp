@@ -4,6 +4,7 @@
 #include <set>
 
 #include "common/diagnostics/assert.h"
+#include "common/text/strings.h"
 #include "common/text/utf8.h"
 
 namespace Common {
@@ -99,7 +100,9 @@ void TraceMessage(int level, std::uint32_t facility, std::uint32_t code, const c
 
 void TraceMessageWithContext(TraceContext context, int level, std::uint32_t facility,
                              std::uint32_t code, const char16_t* text) {
-  if (composite != nullptr) composite->TraceMessage(context, level, facility, code, text);
+  if (composite == nullptr) return;
+  if (text == nullptr) return composite->TraceMessage(context, level, facility, code, text);
+  composite->TraceMessage(context, level, facility, code, EscapeForLog(StringView(text)).c_str());
 }
 
 }  // namespace Common

@@ -47,6 +47,7 @@ void SetTraceLevel(int level);
 void Trace(int level, const Error& error);
 void TraceWithContext(TraceContext context, int level, const Error& error);
 
+// The text goes to the sinks escaped (Common::EscapeForLog), as a log line is.
 void TraceMessage(int level, std::uint32_t facility, std::uint32_t code, const char16_t* text);
 // Widens the text byte by byte.
 void TraceMessage(int level, std::uint32_t facility, std::uint32_t code, const char* text);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "common/error/string_pool.h"
 #include "common/errors.h"
 
 namespace Common {
@@ -49,6 +51,59 @@ class TailWriter {
   std::byte* tail_;
   std::size_t size_ = 0;
 };
+
+// The last name before the parameters, without its template arguments. A blank ends a return type
+// and
+// "::" a scope; an operator keeps its symbol, and a group in parentheses before any name is a scope
+// such as "(anonymous namespace)".
+std::string PlainName(std::string_view function) {
+  constexpr std::string_view kOperator = "operator";
+  constexpr std::string_view kCall = "()";
+  std::string name;
+  int templateDepth = 0;
+  for (std::size_t i = 0; i < function.size(); ++i) {
+    const char c = function[i];
+    if (c == '<' && name != kOperator) {
+      ++templateDepth;
+    } else if (c == '>' && templateDepth > 0) {
+      --templateDepth;
+    } else if (templateDepth > 0) {
+      continue;
+    } else if (name == kOperator) {
+      const bool isCall = function.compare(i, kCall.size(), kCall) == 0;
+      const std::size_t end = function.find('(', isCall ? i + kCall.size() : i);
+      name += function.substr(i, end - i);
+      if (end == std::string_view::npos) break;
+      i = end - 1;
+    } else if (c == '(' && !name.empty()) {
+      break;
+    } else if (c == '(') {
+      i = function.find(')', i);
+      if (i == std::string_view::npos) break;
+    } else if (c == ' ' || c == ':') {
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
+const char* PlainFunctionName(const char* function) noexcept {
+  if (function == nullptr) return function;
+  const std::string_view given(function);
+  if (given.find_first_of("<>(): ") == std::string_view::npos) return function;
+  try {
+    const std::string plain = PlainName(given);
+    return plain.empty() || plain == given ? function : ErrorStringPool::Intern(plain);
+  } catch (const std::bad_alloc&) {
+    return function;
+  }
+}
+
+namespace {
 
 // The kind of all records but the out-of-memory one. Its field slots, texts and name list follow it
 // in the same allocation and are found by offset, so a copy of the bytes is a clone.
@@ -203,6 +258,7 @@ class OutOfMemoryRecord final : public ErrorRecord {
 
 ErrorRecord* ErrorRecord::Create(ErrorCode code, ErrorText text, std::span<const ErrorField> fields,
                                  LineTag where) noexcept {
+  where.function = PlainFunctionName(where.function);
   return PackedRecord::Create(code, text, fields, where, /*listModule=*/true);
 }
 

@@ -57,6 +57,11 @@ struct ErrorField {
   std::variant<std::int64_t, std::string_view, StringView> value;
 };
 
+// The name of a function as a record keeps it: "Apply" for "Apply<Kind, Value>", "LogError" for
+// "void Http::{anonymous}::LogError(const Http::Request&)". A name without template arguments or a
+// signature is its own result; another lives as long as the module.
+const char* PlainFunctionName(const char* function) noexcept;
+
 // What each kind of record answers for itself. Returned texts live as long as the record.
 class ErrorRecordOps {
  public:
@@ -84,8 +89,8 @@ class ErrorRecordOps {
 class ErrorRecord : public ErrorRecordOps {
  public:
   // The makers return a record of one allocation with one reference, or the out-of-memory record.
-  // Create lists "$module" after the fields; CreateVerbatim, for records that are read back, lists
-  // the given fields only.
+  // Create lists "$module" after the fields and keeps the plain name of the function;
+  // CreateVerbatim, for records that are read back, keeps the given fields and names only.
   static ErrorRecord* Create(ErrorCode code, ErrorText text, std::span<const ErrorField> fields,
                              LineTag where) noexcept;
   static ErrorRecord* CreateVerbatim(ErrorCode code, ErrorText text,

@@ -5,11 +5,9 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <set>
 
+#include "common/error/string_pool.h"
 #include "common/text/utf8.h"
-#include "common/thread/lock.h"
-#include "common/thread/mutex.h"
 
 namespace Common {
 namespace {
@@ -23,23 +21,6 @@ constexpr char kNumber = 'N';
 constexpr std::string_view kFileField = "$file";
 constexpr std::string_view kFunctionField = "$func";
 constexpr std::string_view kLineField = "$line";
-
-// A line tag holds plain pointers, so the file and function names that are read back stay here
-// until the module is unloaded.
-class ErrorStringPool {
- public:
-  static const char* Intern(std::string_view text) {
-    static ErrorStringPool pool;
-    const ScopedLock lock(pool.mutex_);
-    auto found = pool.texts_.find(text);
-    if (found == pool.texts_.end()) found = pool.texts_.emplace(text).first;
-    return found->c_str();
-  }
-
- private:
-  Mutex mutex_;
-  std::set<std::string, std::less<>> texts_ ZQM_GUARDED_BY(mutex_);
-};
 
 class FlatWriter {
  public:

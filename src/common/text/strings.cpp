@@ -1,6 +1,7 @@
 #include "common/text/strings.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <type_traits>
 
 namespace Common {
@@ -56,17 +57,48 @@ Text EscapeControls(std::basic_string_view<typename Text::value_type> text, bool
 }
 
 template <typename Text>
-Text HideUserPassword(std::basic_string_view<typename Text::value_type> text) {
-  using View = decltype(text);
-  constexpr typename Text::value_type kSchemeEnd[] = {':', '/', '/', 0};
-  constexpr typename Text::value_type kHidden[] = {'*', '*', '*', 0};
-  std::size_t colon = text.find(':');
-  if (colon != View::npos && text.substr(colon).starts_with(kSchemeEnd)) {
-    colon = text.find(':', colon + 1);
+void HideUserPassword(Text& shown) {
+  using Char = typename Text::value_type;
+  constexpr Char kSchemeEnd[] = {':', '/', '/', 0};
+  constexpr Char kHidden[] = {'*', '*', '*', 0};
+  std::size_t colon = shown.find(':');
+  if (colon != Text::npos &&
+      std::basic_string_view<Char>(shown).substr(colon).starts_with(kSchemeEnd)) {
+    colon = shown.find(':', colon + 1);
   }
+  const std::size_t at = shown.rfind('@');
+  if (at != Text::npos && colon < at) shown.replace(colon + 1, at - colon - 1, kHidden);
+}
+
+// Each parameter of the query, which starts at the first '?' and ends at a '#' or a blank.
+template <typename Text>
+void HideQueryPasswords(Text& shown) {
+  using Char = typename Text::value_type;
+  using View = std::basic_string_view<Char>;
+  constexpr Char kName[] = {'p', 'a', 's', 's', 'w', 'o', 'r', 'd', '=', 0};
+  constexpr Char kHidden[] = {'*', '*', '*', 0};
+  constexpr Char kValueEnds[] = {'&', '#', ' ', 0};
+  const View name(kName);
+  std::size_t start = shown.find('?');
+  while (start != Text::npos) {
+    ++start;
+    std::size_t end = shown.find_first_of(kValueEnds, start);
+    const View parameter = View(shown).substr(start, end - start);
+    if (parameter.size() >= name.size() &&
+        EqualIgnoringCase(parameter.substr(0, name.size()), name)) {
+      const std::size_t value = start + name.size();
+      shown.replace(value, parameter.size() - name.size(), kHidden);
+      end = shown.find_first_of(kValueEnds, value);
+    }
+    start = end != Text::npos && shown[end] == '&' ? end : Text::npos;
+  }
+}
+
+template <typename Text>
+Text HidePasswords(std::basic_string_view<typename Text::value_type> text) {
   Text shown(text);
-  const std::size_t at = text.rfind('@');
-  if (at != View::npos && colon < at) shown.replace(colon + 1, at - colon - 1, kHidden);
+  HideUserPassword(shown);
+  HideQueryPasswords(shown);
   return shown;
 }
 
@@ -92,17 +124,17 @@ std::vector<StringView> Split(StringView text, char16_t separator) {
   return SplitAt(text, separator);
 }
 
-std::string EscapeForLog(std::string_view text) {
-  return EscapeControls<std::string>(text, /*keepLineBreaks=*/false);
+std::string EscapeForLog(std::string_view text, bool keepLineBreaks) {
+  return EscapeControls<std::string>(text, keepLineBreaks);
 }
 
 String EscapeForLog(StringView text, bool keepLineBreaks) {
   return EscapeControls<String>(text, keepLineBreaks);
 }
 
-std::string HidePassword(std::string_view text) { return HideUserPassword<std::string>(text); }
+std::string HidePassword(std::string_view text) { return HidePasswords<std::string>(text); }
 
-String HidePassword(StringView text) { return HideUserPassword<String>(text); }
+String HidePassword(StringView text) { return HidePasswords<String>(text); }
 
 bool MatchWildcard(StringView text, StringView pattern, char16_t anySequence, char16_t anyUnit) {
   if (pattern.empty()) return true;
@@ -127,6 +159,18 @@ bool MatchWildcard(StringView text, StringView pattern, char16_t anySequence, ch
     }
   }
   return pattern.find_first_not_of(anySequence, p) == StringView::npos;
+}
+
+void AppendFormatted(std::string& text, const char* format, std::va_list arguments) {
+  std::va_list measured;
+  va_copy(measured, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, measured);
+  va_end(measured);
+  if (length < 0) return;
+
+  const std::size_t start = text.size();
+  text.resize(start + length);
+  std::vsnprintf(&text[start], length + std::size_t{1}, format, arguments);
 }
 
 }  // namespace Common

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,19 +40,27 @@ std::vector<StringView> Split(StringView text, char16_t separator);
 
 // Outside text as a log line may show it, so that it cannot forge or hide lines: "\\n", "\\r" and
 // "\\t" for those characters and "\\xNN" for the other ASCII control characters. Other bytes or
-// units stay, backslashes included. With `keepLineBreaks`, "\\n" stays for a multi-line dump to
-// indent.
-std::string EscapeForLog(std::string_view text);
+// units stay, backslashes included, so escaping twice changes nothing. With `keepLineBreaks`, "\\n"
+// stays for a multi-line dump to indent. Every log line passes through it where it is formed
+// (common/diagnostics/log.h), so a log site need not call it.
+std::string EscapeForLog(std::string_view text, bool keepLineBreaks = false);
 String EscapeForLog(StringView text, bool keepLineBreaks = false);
 
 // A URI or a server address as answers, error texts and log lines show it: the password of its
-// user part reads "***", and the user stays. What is stored and sent keeps the password. The text
-// need not be well-formed; a password may hold any character, so it reaches up to the last '@'.
+// user part and the value of each query parameter "password" (in any case) read "***", and the user
+// and the other parameters stay. What is stored and sent keeps the passwords. The text need not be
+// well-formed; a password of the user part may hold any character, so it reaches up to the last
+// '@', and a query value reaches up to the next '&', '#' or blank.
 std::string HidePassword(std::string_view text);
 String HidePassword(StringView text);
 
 // True when the whole text matches the pattern, in which `anySequence` stands for any run of units
 // and `anyUnit` for exactly one. The empty pattern matches every text.
 bool MatchWildcard(StringView text, StringView pattern, char16_t anySequence, char16_t anyUnit);
+
+// Appends the printf-formatted text. Never cuts it; appends nothing when the C library cannot
+// format it.
+[[gnu::format(printf, 2, 0)]] void AppendFormatted(std::string& text, const char* format,
+                                                   std::va_list arguments);
 
 }  // namespace Common

@@ -17,6 +17,12 @@ class ZQM_CAPABILITY("mutex") PlainMutex {
  public:
   void lock() ZQM_ACQUIRE() { mutex_.lock(); }
   void unlock() ZQM_RELEASE() { mutex_.unlock(); }
+  // True when it took the mutex; hand it to a guard with std::adopt_lock.
+  bool try_lock() ZQM_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
+
+  // Tells the check that the calling thread holds the mutex, where it cannot follow the lock: in a
+  // callback that a function holding it runs at once. Checks nothing at run time.
+  void AssertHeld() const ZQM_ASSERT_CAPABILITY(this) {}
 
  private:
   friend std::mutex& NativeOf(PlainMutex& mutex) { return mutex.mutex_; }
@@ -47,6 +53,8 @@ template <class Mutex>
 class ZQM_SCOPED_CAPABILITY ScopedLock {
  public:
   explicit ScopedLock(Mutex& mutex) ZQM_ACQUIRE(mutex) : mutex_(mutex) { mutex_.lock(); }
+  // Takes over a mutex that the caller holds already.
+  ScopedLock(Mutex& mutex, std::adopt_lock_t) ZQM_REQUIRES(mutex) : mutex_(mutex) {}
   ~ScopedLock() ZQM_RELEASE() { mutex_.unlock(); }
 
   ScopedLock(const ScopedLock&) = delete;

@@ -20,6 +20,7 @@
 #define ZQM_RELEASE(...) ZQM_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 #define ZQM_RELEASE_SHARED(...) ZQM_THREAD_ANNOTATION(release_shared_capability(__VA_ARGS__))
 #define ZQM_EXCLUDES(...) ZQM_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
+#define ZQM_ASSERT_CAPABILITY(mutex) ZQM_THREAD_ANNOTATION(assert_capability(mutex))
 #define ZQM_RETURN_CAPABILITY(mutex) ZQM_THREAD_ANNOTATION(lock_returned(mutex))
 // Turns the check off for one function. Say beside it why the check cannot follow it.
 #define ZQM_NO_THREAD_SAFETY_ANALYSIS ZQM_THREAD_ANNOTATION(no_thread_safety_analysis)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/non_copyable.h"
+#include "common/text/strings.h"
 
 namespace Http {
 
@@ -19,11 +20,6 @@ class StringStream : Common::NonCopyable {
   virtual std::string GetText() const = 0;
 };
 
-namespace Detail {
-[[gnu::format(printf, 2, 0)]] void AppendFormatted(std::string& text, const char* format,
-                                                   std::va_list arguments);
-}
-
 template <std::size_t InitialCapacity>
 class BufferedStringStream final : public StringStream {
  public:
@@ -32,7 +28,7 @@ class BufferedStringStream final : public StringStream {
   [[gnu::format(printf, 2, 3)]] void Append(const char* format, ...) override {
     std::va_list arguments;
     va_start(arguments, format);
-    Detail::AppendFormatted(text_, format, arguments);
+    Common::AppendFormatted(text_, format, arguments);
     va_end(arguments);
   }
   std::string GetText() const override { return text_.substr(0, text_.find('\0')); }

@@ -29,7 +29,7 @@ void LogText(const char* label, std::string_view text) {
     shown += ' ' + Common::HidePassword(word);
   }
   // What a server sends is outside text.
-  ZQM_LOG(Common::kLogVerbose, kLogModule, "%s:%s", label, Common::EscapeForLog(shown).c_str());
+  ZQM_LOG(Common::kLogVerbose, kLogModule, "%s:%s", label, shown.c_str());
 }
 
 void LogSize(const char* label, std::size_t size) {

@@ -133,9 +133,8 @@ std::string RequestScope::MakeRequestUrl(std::string address) const {
 
 void RequestScope::Prepare() {
   const std::string url = MakeRequestUrl(server_.address);
-  shownUrl_ = MakeRequestUrl(Common::HidePassword(server_.address));
+  shownUrl_ = Common::HidePassword(MakeRequestUrl(Common::HidePassword(server_.address)));
   if (shownUrl_ != url) carriesSecrets_ = true;
-  shownUrl_ = Common::EscapeForLog(shownUrl_);
 
   handle_.Set(CURLOPT_URL, url);
   handle_.Set(CURLOPT_PORT, long{server_.port});

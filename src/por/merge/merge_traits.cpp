@@ -86,7 +86,8 @@ void MergeTraits(const View::Unit& base, const View::Unit& diff, Construction::U
       add(trait, AddedTraitValue(trait.GetValue(), factory));
     });
   } catch (const Common::Error& cause) {
-    throw ModuleError(MergeError().WithReason(cause));
+    throw ModuleError(
+        MergeError(Common::LineTag::Here(__builtin_FILE(), "Process")).WithReason(cause));
   }
 }
 

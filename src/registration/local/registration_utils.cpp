@@ -38,7 +38,7 @@ void ChangeConfiguration(const ServiceHolder& services, const auto& change) {
 void StoreOnlineBackupRpcAddress(const Http::ServerAddress& server, const char* logPrefix) {
   const std::string uri = Common::FormatMessage("{0}:{1}/api/1/rpc/", server.address, server.port);
   ZQM_LOG_INFO("%s store online backup rpc address: %s", logPrefix,
-               Http::AddressForLog(uri).c_str());
+               Common::HidePassword(uri).c_str());
   CreateValue(Common::Registry::HKEY_LOCAL_MACHINE, kOnlineBackupRpcKey, u"Uri",
               Common::ToUtf16String(uri))
       .ThrowIfFailure();
@@ -85,8 +85,7 @@ void StoreZmqConfiguration(const OstrelClient::ZmqCommunication& endpoint,
                            const std::vector<std::string>& furtherAddresses,
                            const ServiceHolder& services, const char* logPrefix) {
   ZQM_LOG_INFO("%s saving zmq.host='%s' zmq.port=%u zmq.public_key='%s'.", logPrefix,
-               Common::EscapeForLog(endpoint.Host).c_str(), endpoint.Port,
-               Common::EscapeForLog(endpoint.PublicKey).c_str());
+               endpoint.Host.c_str(), endpoint.Port, endpoint.PublicKey.c_str());
   ChangeConfiguration(services, [&](Dto::Configuration& configuration) {
     configuration.SetAgentID(AgentRestApi::GetMachineIdText());
     Dto::UplinkInfo uplink(*services.GetUnitFactory());
@@ -104,7 +103,7 @@ void StoreZmqConfiguration(const OstrelClient::ZmqCommunication& endpoint,
 void EnsureTenantProfile(const Common::String& tenantName, const Common::String& tenantPath,
                          const ServiceHolder& services, const char* logPrefix) {
   ZQM_LOG_INFO("%s ensure tenant profile: '%s'.", logPrefix,
-               Common::EscapeForLog(Common::ConvertToUtf8(tenantName)).c_str());
+               Common::ConvertToUtf8(tenantName).c_str());
   services.GetComponent<AccessManagement::DelegatedProfileDispatcher>(ComponentId::Profiles)
       ->EnsureProfile(AccessManagement::Facade::MakeCallerInfo(Common::LineTag::Here()), tenantPath,
                       tenantName, AgentRestApi::GetMachineId())

@@ -4,10 +4,10 @@
 
 #include "agent/host_settings.h"
 #include "common/diagnostics/log.h"
+#include "common/text/strings.h"
 #include "common/text/utf8.h"
 #include "dml/synchronous_data_store.h"
 #include "dml/view/options.h"
-#include "net/server_address.h"
 #include "platform/settings.h"
 #include "por/handle/value_getter.h"
 #include "por/query/constraints.h"
@@ -79,7 +79,7 @@ void CheckAndFixRegistrationInfo(const std::string& environment,
   const std::string address = Por::Util::GetTextOr(server.Get("Address"));
   if (!address.empty()) {
     ZQM_LOG_INFO("%s status: running, msg: reg address fixed: %s", kRegistrationLog,
-                 Http::AddressForLog(address).c_str());
+                 Common::HidePassword(address).c_str());
     Override(kAddressSetting, address).ThrowIfFailure();
   }
   if (const auto port = GetValueIfPresent<Por::DWord>(server.Get("Port")); port != 0) {
@@ -99,7 +99,7 @@ void StoreRegistrationSettings(const std::string& address, std::uint32_t port, b
                                const Runtime::ServiceHolder& services, const char* logPrefix) {
   const char* const environment = cloud ? kCloud : kOnPremise;
   ZQM_LOG_INFO("%s new settings address='%s' port=%u environment='%s'", logPrefix,
-               Http::AddressForLog(address).c_str(), port, environment);
+               Common::HidePassword(address).c_str(), port, environment);
   if (!HasComponent(services, Runtime::ComponentId::AgentCoreClient) || IsServerless()) {
     WriteRegistrationSettings(address, port, environment);
   }
@@ -119,7 +119,7 @@ Common::Error CleanupRegistrationSettings(const char* logPrefix) {
     if (std::string value; !GetSetting(key, value)) continue;
     const Common::Error error = Override(key, {});
     if (error.IsSuccess()) continue;
-    ZQM_LOG_ERROR("%s failed to clean %s: %s", logPrefix, key, ErrorToText(error).c_str());
+    ZQM_LOG_CHAIN(Common::kLogError, nullptr, error, "%s failed to clean %s: ", logPrefix, key);
     if (first.IsSuccess()) first = error;
   }
   return first;

@@ -103,7 +103,7 @@ std::string FormEncode(const Form& form) {
 CallResult GetRegionalServer(Http::Transport& transport, const Http::ServerAddress& server,
                              const Common::String& login) {
   ZQM_LOG_INFO("%s status: running, msg: resolving regional server address using server '%s:%u'",
-               kRegistrationLog, Http::AddressForLog(server.address).c_str(), server.port);
+               kRegistrationLog, Common::HidePassword(server.address).c_str(), server.port);
   return ReadText(
       transport.Get({.path = kAccountsPath, .query = {{"login", ConvertToUtf8(login)}}}),
       "Resolving of regional server address is failed. Body: ", "server_url");
@@ -237,7 +237,7 @@ CallResult RegisterAgentOnVDL(Http::Transport& transport, const std::string& age
   CallResult result = ReadDocument(answer, "Registration of agent in VDL failed. Body: ", document);
   if (result.Failed()) return result;
   ZQM_LOG_INFO("%s status: running, vdl zmq communication: '%s'.", kRegistrationLog,
-               Common::EscapeForLog(BodyOf(answer)).c_str());
+               BodyOf(answer).c_str());
   const Json::Value& zmq = Member(Member(document, "communication"), "zmq");
   Http::SimpleUri uri;
   SplitUrl(uri, TextOf(zmq, "gateway"));

@@ -2,6 +2,7 @@
 
 #include "agent/ostrel_client.h"
 #include "common/diagnostics/log.h"
+#include "common/text/strings.h"
 #include "common/text/utf8.h"
 #include "file/path_utils.h"
 #include "net/curl/global_options.h"
@@ -75,7 +76,7 @@ std::shared_ptr<Http::Transport> MakeOnPremiseTransport(const RegistrationReques
   const Http::ServerAddress server = request.GetServer();
   auto transport = Http::Curl::TransportFactory(options).Create(server, Http::BasicCredentials());
   ZQM_LOG_INFO("%s status: running, registrationServer: %s:%u, https mode: %s", kRegistrationLog,
-               Http::AddressForLog(server.address).c_str(), server.port, mode.c_str());
+               Common::HidePassword(server.address).c_str(), server.port, mode.c_str());
   return transport;
 }
 

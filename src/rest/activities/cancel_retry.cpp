@@ -1,17 +1,15 @@
 #include "rest/activities/cancel_retry.h"
 
 #include "common/diagnostics/log.h"
-#include "common/error/error_text.h"
-#include "common/text/utf8.h"
 #include "common/thread/lock.h"
 #include "common/thread/thread_accessor.h"
 
 namespace ZqmRestApi {
 namespace {
 
-void LogFailure(const char* reason) {
-  ZQM_LOG_ERROR("Function: RetryCancelActivities, the retry has failed: %s", reason);
-}
+constexpr char kFailed[] = "Function: RetryCancelActivities, the retry has failed: ";
+
+void LogFailure(const char* reason) { ZQM_LOG_ERROR("%s%s", kFailed, reason); }
 
 }  // namespace
 
@@ -49,7 +47,7 @@ void CancelRetry::RetryCancelActivities(std::uint64_t generation) try {
   lock.unlock();
   cancellation_(due.services, due.filter, *this);
 } catch (const Common::Error& error) {
-  LogFailure(Common::ConvertToUtf8(Common::FormatErrorChain(error)).c_str());
+  ZQM_LOG_CHAIN(Common::kLogError, nullptr, error, "%s", kFailed);
 } catch (const std::exception& error) {
   LogFailure(error.what());
 } catch (...) {

@@ -58,8 +58,7 @@ class QuillaneProvider {
     if (Http::Status::IsSuccess(result.code)) return result;
 
     const std::string reply(result.body.begin(), result.body.end());
-    ZQM_LOG_INFO("Request to VDL failed with status: %ld, body: %s", result.code,
-                 Common::EscapeForLog(reply).c_str());
+    ZQM_LOG_INFO("Request to VDL failed with status: %ld, body: %s", result.code, reply.c_str());
     const bool isFinalStatus = result.code >= 300 && result.code <= 599;
     throw RestApi::Error{
         isFinalStatus ? static_cast<std::uint16_t>(result.code) : Http::Status::kBadGateway,

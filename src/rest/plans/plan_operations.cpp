@@ -92,9 +92,8 @@ ResponsePtr RunBackupPlan(RequestPtr request, const ServiceHolder& services) {
   const std::uint32_t taskNumber = scheduler->GetTaskNumber(planId, kind.value);
   ZQM_LOG_INFO(
       "Function: RunBackupPlan, requestID=%llu, planID=%s%s taskNumber=%u backupType=%u (%s)",
-      requestId, planText.c_str(),
-      trigger.empty() ? "" : (", " + Common::EscapeForLog(trigger)).c_str(), taskNumber, kind.value,
-      Common::EscapeForLog(kind.reason).c_str());
+      requestId, planText.c_str(), trigger.empty() ? "" : (", " + trigger).c_str(), taskNumber,
+      kind.value, kind.reason.c_str());
   return MakeActivityResponse(
       Http::Status::kOk, StartPlanAndWaitFirstBusinessChild(planId, services, trigger, taskNumber));
 }
@@ -104,8 +103,7 @@ ResponsePtr StopBackupPlan(RequestPtr request, const ServiceHolder& services) {
   const Logging::LogSection section(requestId);
   const Json::Value body = Http::ReadJsonBody(*request, {Json::objectValue});
   const std::string id = AsString(body["planId"]);
-  ZQM_LOG_INFO("Function: StopBackupPlan, requestID=%llu, planID=%s", requestId,
-               Common::EscapeForLog(id).c_str());
+  ZQM_LOG_INFO("Function: StopBackupPlan, requestID=%llu, planID=%s", requestId, id.c_str());
   return MakeActivityResponse(Http::Status::kOk,
                               SendStopPlanCommand(Common::ParseGuidOrNull(id), services));
 }

@@ -97,7 +97,7 @@ ResponsePtr GetBackupPlanSources(RequestPtr request, const Runtime::ServiceHolde
   const std::string id = GetIdFromPath(*request);
   const Por::Unit plan = ReadProtectionPlan(id, services);
   ZQM_LOG_INFO("Function: GetBackupPlanSources, resolving sources, planID=%s, requestID=%llu",
-               Common::EscapeForLog(id).c_str(), requestId);
+               id.c_str(), requestId);
 
   PorJsonMapper mapper(plan);
   mapper.MapConverted("Options", Conversion(WriteBackupExclusions));

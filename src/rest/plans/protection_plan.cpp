@@ -102,7 +102,7 @@ ResponsePtr GetBackupPlan(RequestPtr request, const Runtime::ServiceHolder& serv
   // None or several fail as ReadProtectionPlan does.
   store.RequireSingle(site, view, plan.GetCount());
   ZQM_LOG_INFO("Function: GetBackupPlan, converting protection plan, planID=%s, requestID=%llu",
-               Common::EscapeForLog(id).c_str(), requestId);
+               id.c_str(), requestId);
 
   std::string document = plan.TakeText();
   document += "]}\n";

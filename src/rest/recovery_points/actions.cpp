@@ -93,14 +93,14 @@ Json::Value GetAvalibleActions(const ConstUnit& attributes, const ConstUnit& mac
   const std::string type = LookupEnumName(typeNumber, kDataTypeNames, "");
   Actions actions{.withheld = LookupNames(type, kExcludedActionsByDataType)};
   if (type.empty()) {
-    ZQM_LOG_INFO("Invalid backup kind type %s", Common::EscapeForLog(type).c_str());
+    ZQM_LOG_INFO("Invalid backup kind type %s", type.c_str());
   } else if (HasAgentForDataType(type, machine)) {
     actions.Offer(type, kActionsByDataType);
   }
   if (type == "image") AdjustForImage(actions, attributes, machine, key);
 
   if (!FindValue(location, kDownloadActionsByLocation))
-    ZQM_LOG_INFO("Unknown backup location type %s", Common::EscapeForLog(location).c_str());
+    ZQM_LOG_INFO("Unknown backup location type %s", location.c_str());
   actions.Offer(location, kDownloadActionsByLocation);
 
   if (LookupEnumName(GetValue<Por::DWord>(machine.Get(".OS.OSType")), kOsTypeNames, "") ==

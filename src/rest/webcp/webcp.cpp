@@ -120,18 +120,17 @@ Error GetValue(const Json::Value& value, Kind kind, std::string& text) {
 Error ReadSetting(const std::string& key, const Json::Value& value, RegistryEntry& entry) {
   const Setting* const setting = FindSetting(key);
   if (setting == nullptr) {
-    ZQM_LOG_ERROR("[WebCP] PatchWebCp: unsupported key: %s", Common::EscapeForLog(key).c_str());
+    ZQM_LOG_ERROR("[WebCP] PatchWebCp: unsupported key: %s", key.c_str());
     return {kRefused, FormatMessage("Unsupported key: \"{0}\" ", key)};
   }
   std::string text;
   if (Error error = GetValue(value, setting->kind, text); error.IsFailure()) {
-    ZQM_LOG_ERROR("[WebCP] PatchWebCp: %s", Common::EscapeForLog(TextOf(error)).c_str());
+    ZQM_LOG_ERROR("[WebCP] PatchWebCp: %s", TextOf(error).c_str());
     return error;
   }
   if (setting->kind == Kind::MountMethod && !Common::EqualsIgnoringAsciiCase(text, "nbd") &&
       !Common::EqualsIgnoringAsciiCase(text, "dravok")) {
-    ZQM_LOG_ERROR("[WebCP] PatchWebCp: invalid mount method: %s",
-                  Common::EscapeForLog(text).c_str());
+    ZQM_LOG_ERROR("[WebCP] PatchWebCp: invalid mount method: %s", text.c_str());
     return {kRefused, FormatMessage("Invalid mount method: \"{0}\" ", text)};
   }
   entry = {Common::ConvertFromUtf8(key), Common::ConvertFromUtf8(text)};
@@ -161,7 +160,7 @@ ResponsePtr PatchWebCp(RequestPtr request, const Runtime::ServiceHolder& service
     const Error error = Common::Registry::CreateValue(Common::Registry::HKEY_LOCAL_MACHINE,
                                                       keyPath.c_str(), name.c_str(), text);
     if (error.IsFailure()) {
-      ZQM_LOG_ERROR("[WebCP] PatchWebCp failed: %s", Common::EscapeForLog(TextOf(error)).c_str());
+      ZQM_LOG_ERROR("[WebCP] PatchWebCp failed: %s", TextOf(error).c_str());
       return Http::MakeErrorResponseWithStatus(Status::kInternalServerError, error);
     }
   }

@@ -7,6 +7,7 @@
 #include "common/text/base64.h"
 #include "common/text/utf8.h"
 #include "registry/registry.h"
+#include "tests/support/capture.h"
 #include "tests/support/errors.h"
 #include "tests/support/rest/call.h"
 #include "tests/support/rest/mock_agent_core.h"
@@ -94,6 +95,14 @@ TEST_F(WebCp, ARefusedRequestWritesNothing) {
   std::ofstream(file) << "# export WEBCP_DEVICES_TYPE=nbd\nexport BRENVIK_MOUNT_DIR=/mnt\n";
   expectRefusal(R"("A": 1, "MountFolder": 1, "MountMethod": "nbd", "TempFolder": "/tmp")",
                 "Conflicting keys: BRENVIK_MOUNT_DIR,WEBCP_DEVICES_TYPE");
+}
+
+TEST_F(WebCp, WhatTheCallerSentIsLoggedEscaped) {
+  const Testing::LogCapture log;
+  const auto answer = Patch(R"({"Other\r\n2026-12-28T00:00:00.000 E 1 forged\u001b[8m": 1})");
+  EXPECT_EQ(answer.status, 400);
+  EXPECT_THAT(log.Text(), testing::StartsWith("[WebCP] PatchWebCp: unsupported key: Other\\r\\n"
+                                              "2026-12-28T00:00:00.000 E 1 forged\\x1B[8m\n"));
 }
 
 TEST_F(WebCp, TheInstanceIsCheckedBeforeTheBody) {
