@@ -1,8 +1,13 @@
 """The two programs as a person and a loader see them."""
 
+import os
+import pathlib
 import re
+import shutil
 import signal
 import subprocess
+import tempfile
+import unittest
 
 from harness import PLUGIN, SOURCE_DIR, HostTestCase, run_host
 
@@ -83,3 +88,22 @@ class Plugin(HostTestCase):
         foreign = {name for name in names - error_type
                    if re.sub(r"\[abi:\w+\]", "", name).split("::")[-1] not in declared}
         self.assertEqual(foreign, set())
+
+
+class Setup(unittest.TestCase):
+    def test_without_root_or_sudo_it_names_the_packages_to_install(self):
+        bin_folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        for tool in "bash", "dirname", "grep":
+            (bin_folder / tool).symlink_to(shutil.which(tool))
+        dpkg_query = bin_folder / "dpkg-query"
+        dpkg_query.write_text("#!/bin/sh\nexit 1\n")  # Every package is missing.
+        dpkg_query.chmod(0o755)
+        # Not root: a user namespace maps the running user to nobody.
+        command = [SOURCE_DIR / "scripts/setup"]
+        if os.geteuid() == 0:
+            command = [shutil.which("unshare"), "--user", *command]
+        result = subprocess.run(command, capture_output=True, text=True, check=False,
+                                env={"PATH": str(bin_folder)})
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertRegex(result.stderr, r"\Ascripts/setup: missing Debian packages; as root, run: "
+                                        r"apt-get install g\+\+ .*libgtest-dev\n\Z")
