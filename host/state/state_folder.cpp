@@ -78,7 +78,7 @@ fs::path FirstMissing(const fs::path& path) {
 // The folders that it makes are their owner's alone, whatever the umask; one that exists keeps its
 // permissions.
 fs::path MakeFolder(const fs::path& path) {
-  const fs::path folder = fs::absolute(path).lexically_normal();
+  fs::path folder = fs::absolute(path).lexically_normal();
   const fs::path missing = FirstMissing(folder);
   std::error_code error;
   fs::create_directories(folder, error);
