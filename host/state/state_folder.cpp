@@ -195,8 +195,6 @@ StateFolder::StateFolder(const fs::path& path, Use use)
   if (use == Use::kReady || !used_) AllowWrites();
 }
 
-StateFolder::~StateFolder() = default;
-
 void StateFolder::AllowWrites() {
   database_.AllowWrites();
   MakeFolder(SystemRoot());

@@ -28,10 +28,12 @@ namespace Host {
 // thread-safe. AllowWrites and Keep are for the thread that made it.
 class StateFolder : Common::NonCopyable {
  public:
-  enum class Use { kReady, kStart };
+  enum class Use {
+    kReady,  // For use at once, as by a test or a tool.
+    kStart,  // On trial, for a host that starts.
+  };
 
   explicit StateFolder(const std::filesystem::path& path, Use use = Use::kReady);
-  ~StateFolder();
 
   // Absolute.
   const std::filesystem::path& Path() const { return path_; }
