@@ -13,6 +13,7 @@
 #include "host/app/command_line.h"
 #include "host/app/hardening.h"
 #include "host/app/memory.h"
+#include "host/errors.h"
 
 namespace {
 
@@ -44,11 +45,19 @@ void Run(const Host::Options& options) {
   }
 }
 
-// A token made in a new folder, or with a new key, passes only where that folder serves.
+// A token made in a new folder, or with a new key, passes only where that folder serves. A host
+// that serves the folder signs with the key that it read at its start, so a new key would make a
+// token that it refuses.
 void Run(const Host::TokenCommand& token) {
   namespace fs = std::filesystem;
   const bool newFolder = !fs::exists(token.state);
-  const bool newKey = !fs::exists(token.state / Host::kTokenKeyFile);
+  const fs::path keyFile = token.state / Host::kTokenKeyFile;
+  const bool newKey = !fs::exists(keyFile);
+  if (newKey && !newFolder && Host::IsServed(token.state)) {
+    throw Host::Failure(keyFile.string() +
+                        " is missing, and the host that serves its folder still signs with the "
+                        "key it started with; restart that host, then make the token");
+  }
   std::cout << Host::TokenAuthority(token.state).Issue(token.subject, token.scopes, token.expiresIn)
             << '\n';
   const std::string folder = fs::absolute(token.state).lexically_normal().string();

@@ -9,11 +9,12 @@
 namespace Host {
 
 Application::Application(Options options, const std::filesystem::path& plugin)
-    : options_(std::move(options)), state_(options_.state) {
+    : options_(std::move(options)),
+      listener_(options_.listen),
+      state_(options_.state, StateFolder::Use::kStart) {
   SetLogLevel(options_.logLevel);
   SetSystemRoot(state_.SystemRoot());
-  Listener listener(options_.listen);
-  endpoint_ = listener.Endpoint();
+  endpoint_ = listener_.Endpoint();
   const std::filesystem::path tokenKey = state_.Path() / kTokenKeyFile;
   const bool tokenKeyLost = state_.WasUsed() && !std::filesystem::exists(tokenKey);
   services_.emplace(options_, state_, components_, provider_.Addons());
@@ -22,7 +23,8 @@ Application::Application(Options options, const std::filesystem::path& plugin)
                        ", in place of the missing one; tokens made before are refused");
   }
   BuildRoutes(plugin);
-  server_.emplace(std::move(listener), router_, ConnectionLimits{.bodyBytes = options_.bodyLimit});
+  server_.emplace(std::move(listener_), router_, ConnectionLimits{.bodyBytes = options_.bodyLimit});
+  state_.Keep();
 }
 
 void Application::BuildRoutes(const std::filesystem::path& plugin) {

@@ -34,6 +34,8 @@ class Application : Common::NonCopyable {
   // the plug-in's add-ons and with them its timers, then the stand-ins, and only then the plug-in's
   // code. What is above the plug-in, it may use until it is unloaded.
   const Options options_;
+  // Before the folder, so that a port that cannot be had leaves the folder as it was.
+  Listener listener_;
   StateFolder state_;
   ComponentTable components_;
   AddonProvider provider_;

@@ -4,10 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
+#include "common/guid.h"
 #include "common/text/strings.h"
+#include "common/text/utf8.h"
 #include "host/components/setting_keys.h"
 
 namespace Host {
@@ -24,6 +27,14 @@ CLI::Option* AddList(CLI::App& app, const std::string& name, std::vector<Element
       ->allow_extra_args(false);
 }
 
+// A whole decimal number written out in full.
+std::optional<std::int64_t> ReadWholeNumber(std::string_view text) {
+  std::int64_t number = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  return error == std::errc() && stop == end ? std::optional(number) : std::nullopt;
+}
+
 // Accepts a number from `low` to `high` written out in full, a whole one if `whole`. The message
 // reads "'abc' is not " followed by `what`.
 CLI::Validator NumberFrom(double low, double high, bool whole, const std::string& what) {
@@ -31,9 +42,7 @@ CLI::Validator NumberFrom(double low, double high, bool whole, const std::string
     double number = NAN;
     const char* const end = text.data() + text.size();
     if (whole) {
-      std::int64_t value = 0;
-      const auto [stop, error] = std::from_chars(text.data(), end, value);
-      if (error == std::errc() && stop == end) number = static_cast<double>(value);
+      if (const auto value = ReadWholeNumber(text)) number = static_cast<double>(*value);
     } else {
       const auto [stop, error] = std::from_chars(text.data(), end, number);
       if (error != std::errc() || stop != end) number = NAN;
@@ -45,8 +54,27 @@ CLI::Validator NumberFrom(double low, double high, bool whole, const std::string
 
 std::string KnownSettings() {
   std::string list;
-  for (const std::string_view key : kSettingKeys) list.append(list.empty() ? "" : ", ").append(key);
+  for (const SettingKey& setting : kSettingKeys)
+    list.append(list.empty() ? "" : ", ").append(setting.key);
   return list;
+}
+
+// What a value of the kind is, for a message; empty when `value` is one. An empty value, which
+// leaves the setting as if unset, is one of every kind.
+std::string_view CheckValue(SettingKind kind, std::string_view value) {
+  Common::Guid guid;
+  if (value.empty()) return "";
+  switch (kind) {
+    case SettingKind::kFlag:
+      return value == "0" || value == "1" ? "" : "a flag, 0 or 1";
+    case SettingKind::kNumber:
+      return ReadWholeNumber(value) ? "" : "a whole number";
+    case SettingKind::kGuid:
+      return Common::StringToGuid(guid, Common::WidenToString(value)) ? "" : "a GUID";
+    case SettingKind::kText:
+      break;
+  }
+  return "";
 }
 
 std::pair<std::string, std::string> ParseSetting(const std::string& text) {
@@ -55,11 +83,17 @@ std::pair<std::string, std::string> ParseSetting(const std::string& text) {
     throw CLI::ValidationError("--set", "'" + text + "' is not KEY=VALUE");
   }
   std::string key = text.substr(0, equals);
-  if (std::ranges::find(kSettingKeys, key) == std::end(kSettingKeys)) {
+  std::string value = text.substr(equals + 1);
+  const auto* const setting = std::ranges::find(kSettingKeys, key, &SettingKey::key);
+  if (setting == std::end(kSettingKeys)) {
     throw CLI::ValidationError(
         "--set", "'" + key + "' is not a setting; the settings are " + KnownSettings());
   }
-  return {std::move(key), text.substr(equals + 1)};
+  if (const std::string_view kind = CheckValue(setting->kind, value); !kind.empty()) {
+    throw CLI::ValidationError(
+        "--set", "'" + value + "' is not a value of " + key + ", which takes " + std::string(kind));
+  }
+  return {std::move(key), std::move(value)};
 }
 
 Scope ParseScope(const std::string& text) {
@@ -78,8 +112,9 @@ void AddHostOptions(CLI::App& app, Options& options) {
       ->check(NumberFrom(Common::kLogVerbose, Common::kLogError, /*whole=*/true,
                          "a level from 1 to 4"));
   app.add_option("--seed", options.seed,
-                 "What a new state folder holds in place of the sample machine")
-      ->type_name("FILE");
+                 "What a new state folder holds in place of the sample machine: a file of typed "
+                 "JSON, or a folder of them such as host/store/sample")
+      ->type_name("FILE|DIR");
   app.add_option("--ca-file", options.caFile, "The CA certificates that outbound requests trust")
       ->type_name("FILE")
       ->check(CLI::ExistingFile.description(""));
@@ -103,10 +138,12 @@ void AddTokenOptions(CLI::App& app, TokenCommand& token) {
       ->required();
   // The host refuses a token without a subject.
   app.add_option("--subject", token.subject, "Whom the token is for")
-      ->check([](const std::string& text) { return text.empty() ? "must not be empty" : ""; });
+      ->check([](const std::string& text) {
+        return Common::Trim(text).empty() ? "must not be empty or blank" : "";
+      });
   app.add_option("--expires-in", token.expiresIn, "The token's lifetime")
       ->type_name("SECONDS")
-      ->check(NumberFrom(INT32_MIN, INT32_MAX, /*whole=*/true, "a whole number of seconds"));
+      ->check(NumberFrom(1, INT32_MAX, /*whole=*/true, "a positive whole number of seconds"));
 }
 
 }  // namespace

@@ -66,10 +66,9 @@ struct Services::StandIns {
   StateFolder& state;
   const Runtime::ServiceHolder services;
   Secrets& secrets;
+  ObjectStore& store;
+  const TokenAuthority& tokens;
 
-  ObjectStore store{state.GetDatabase(), [this] {
-                      return options.seed.empty() ? SampleMachine() : ReadSeed(options.seed);
-                    }};
   StoreFront storeFront{store};
   TaskEngine engine{store, TaskEngine::Seconds(options.runSeconds)};
   RootKeyProvider rootKey{};
@@ -77,7 +76,7 @@ struct Services::StandIns {
   StoredProfiles profiles{secrets};
   StoredConfiguration configuration{secrets, store};
   HttpTransport http{options.caFile};
-  AgentCore agentCore{state, secrets, services, options.managementServer};
+  AgentCore agentCore{state, secrets, tokens, services, options.managementServer};
   StoredRegistration registration{agentCore, services};
   StoredZmqKeys zmqKeys{secrets};
   StoredTenantProfile tenantProfile{state.GetSettings()};
@@ -93,12 +92,25 @@ struct Services::StandIns {
 Services::Services(const Options& options, StateFolder& state, ComponentTable& table,
                    AddonSet& addons)
     : table_(table) {
-  // What may refuse the folder comes first, so that a refused start changes nothing in it.
+  // What may refuse the folder only reads, and comes before anything writes, so that a refused
+  // start changes nothing in it.
   RefuseSeedForUsedState(options, state);
   secrets_ = std::make_unique<Secrets>(state);
+  const std::optional<SecretKey> tokenKey = LoadKey(state.Path(), kTokenKeyFile);
+  // The objects of a store are read, and a damaged one refused, before anything writes; a new
+  // store is written as it is made.
+  Database& database = state.GetDatabase();
+  if (!ObjectStore::IsIn(database)) state.AllowWrites();
+  store_ = std::make_unique<ObjectStore>(database, [&options] {
+    return options.seed.empty() ? SampleMachine() : ReadSeed(options.seed);
+  });
+  state.AllowWrites();
+
+  tokens_ = std::make_unique<TokenAuthority>(
+      tokenKey ? *tokenKey : LoadOrCreateKey(state.Path(), kTokenKeyFile));
   for (const auto& [key, value] : options.settings) state.GetSettings().Set(key, value);
   standIns_ = std::unique_ptr<StandIns>(
-      new StandIns{options, state, Runtime::ServiceHolder(&table), *secrets_});
+      new StandIns{options, state, Runtime::ServiceHolder(&table), *secrets_, *store_, *tokens_});
 
   EnsureMachineId(state.GetSettings(), standIns_->store);
   EnsureInstanceId(standIns_->store);

@@ -5,8 +5,10 @@
 #include "host/app/options.h"
 #include "host/components/addon_set.h"
 #include "host/components/component_table.h"
+#include "host/components/token_authority.h"
 #include "host/state/secrets.h"
 #include "host/state/state_folder.h"
+#include "host/store/object_store.h"
 
 namespace Host {
 
@@ -25,6 +27,8 @@ class Services : Common::NonCopyable {
 
   ComponentTable& table_;
   std::unique_ptr<Secrets> secrets_;
+  std::unique_ptr<ObjectStore> store_;
+  std::unique_ptr<TokenAuthority> tokens_;
   std::unique_ptr<StandIns> standIns_;
 };
 

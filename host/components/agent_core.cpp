@@ -92,12 +92,12 @@ std::string ValueOf(CallResult result) {
 
 }  // namespace
 
-AgentCore::AgentCore(StateFolder& state, Secrets& secrets, const Runtime::ServiceHolder& services,
-                     const std::string& presetUrl)
+AgentCore::AgentCore(StateFolder& state, Secrets& secrets, const TokenAuthority& tokens,
+                     const Runtime::ServiceHolder& services, const std::string& presetUrl)
     : settings_(state.GetSettings()),
       secrets_(secrets),
       services_(services),
-      tokens_(state.Path()),
+      tokens_(tokens),
       preset_(MakePreset(presetUrl)) {}
 
 std::optional<Registration> AgentCore::Find() const {

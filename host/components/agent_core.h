@@ -32,9 +32,10 @@ class AgentCore final : public OstrelClient::Client {
   };
 
   // While it has no registration, it counts as registered with `presetUrl`, unless that is empty:
-  // on premises and without a token. Its requests go through the services' transport.
-  AgentCore(StateFolder& state, Secrets& secrets, const Runtime::ServiceHolder& services,
-            const std::string& presetUrl);
+  // on premises and without a token. Its requests go through the services' transport. The tokens
+  // must outlive it.
+  AgentCore(StateFolder& state, Secrets& secrets, const TokenAuthority& tokens,
+            const Runtime::ServiceHolder& services, const std::string& presetUrl);
 
   // Throws while it is not registered.
   Registration GetRegistration() const;
@@ -70,7 +71,7 @@ class AgentCore final : public OstrelClient::Client {
   const Settings& settings_;
   Secrets& secrets_;
   const Runtime::ServiceHolder services_;
-  const TokenAuthority tokens_;
+  const TokenAuthority& tokens_;
   const std::optional<Registration> preset_;
 };
 

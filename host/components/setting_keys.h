@@ -24,24 +24,38 @@ inline constexpr char kTenantPathSetting[] = "tenant/path";
 // A GUID.
 inline constexpr char kMachineIdSetting[] = "machine_id";
 
+// What a setting's value must be for it to do what it says.
+enum class SettingKind {
+  kFlag,    // 0 or 1
+  kNumber,  // A whole decimal number.
+  kGuid,
+  kText,
+};
+
+struct SettingKey {
+  std::string_view key;
+  SettingKind kind;
+};
+
 // Every key that `--set` takes: those above, and the service's own that the plug-in reads.
-inline constexpr std::string_view kSettingKeys[] = {
-    kEnhancedSecuritySetting,
-    kDwipStateSetting,
-    kPostponedUntilSetting,
-    kMountedLettersSetting,
-    kStandbyIssuesSetting,
-    kAgentRegistrationSetting,
-    kTenantNameSetting,
-    kTenantPathSetting,
-    kMachineIdSetting,
-    "ostrel_registration",   // 1 when the agent core registers the agent.
-    "jvr",                   // 1 to pin the gateway of a registration.
-    "registration/address",  // These three the plug-in writes when it registers.
-    "registration/port",
-    "registration/environment",
-    "registration/forbid_environment",  // An environment that registration refuses.
-    "account_server/header_origin",     // The "Origin" that goes with a password.
+inline constexpr SettingKey kSettingKeys[] = {
+    {kEnhancedSecuritySetting, SettingKind::kFlag},
+    {kDwipStateSetting, SettingKind::kNumber},
+    {kPostponedUntilSetting, SettingKind::kNumber},
+    {kMountedLettersSetting, SettingKind::kText},
+    {kStandbyIssuesSetting, SettingKind::kText},
+    {kAgentRegistrationSetting, SettingKind::kFlag},
+    {kTenantNameSetting, SettingKind::kText},
+    {kTenantPathSetting, SettingKind::kText},
+    {kMachineIdSetting, SettingKind::kGuid},
+    {"ostrel_registration", SettingKind::kFlag},   // 1 when the agent core registers the agent.
+    {"jvr", SettingKind::kFlag},                   // 1 to pin the gateway of a registration.
+    {"registration/address", SettingKind::kText},  // These three the plug-in writes when it
+    {"registration/port", SettingKind::kNumber},   // registers.
+    {"registration/environment", SettingKind::kText},
+    {"registration/forbid_environment", SettingKind::kText},  // An environment that it refuses.
+    {"account_server/header_origin",
+     SettingKind::kText},  // The "Origin" that goes with a password.
 };
 
 }  // namespace Host

@@ -6,7 +6,6 @@
 #include <json/value.h>
 
 #include "host/errors.h"
-#include "host/state/state_folder.h"
 #include "jwt/api.h"
 #include "jwt/errors.h"
 #include "jwt/messages.h"
@@ -20,8 +19,7 @@ constexpr char kAlgorithm[] = "HS256";
 // The development host knows one tenant.
 constexpr char kTenantId[] = "00000000-0000-4000-8000-000000000001";
 
-JWT::HmacKey MakeKey(const std::filesystem::path& stateFolder) {
-  const SecretKey secret = LoadOrCreateKey(stateFolder, kTokenKeyFile);
+JWT::HmacKey MakeKey(const SecretKey& secret) {
   try {
     return {kAlgorithm, secret};
   } catch (const Common::Error&) {
@@ -32,7 +30,9 @@ JWT::HmacKey MakeKey(const std::filesystem::path& stateFolder) {
 }  // namespace
 
 TokenAuthority::TokenAuthority(const std::filesystem::path& stateFolder)
-    : key_(MakeKey(stateFolder)) {}
+    : TokenAuthority(LoadOrCreateKey(stateFolder, kTokenKeyFile)) {}
+
+TokenAuthority::TokenAuthority(const SecretKey& key) : key_(MakeKey(key)) {}
 
 std::string TokenAuthority::Issue(const std::string& subject, const std::vector<Scope>& scopes,
                                   std::int64_t lifetimeSeconds) const {

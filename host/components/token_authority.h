@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/state/state_folder.h"
 #include "jwt/algorithm.h"
 #include "jwt/token.h"
 
@@ -24,7 +25,9 @@ struct Scope {
 // Thread-safe. Failures throw Common::Error.
 class TokenAuthority {
  public:
+  // With the key of that state folder, made if it has none.
   explicit TokenAuthority(const std::filesystem::path& stateFolder);
+  explicit TokenAuthority(const SecretKey& key);
 
   std::string Issue(const std::string& subject, const std::vector<Scope>& scopes,
                     std::int64_t lifetimeSeconds) const;

@@ -1,6 +1,9 @@
 #include "host/state/database.h"
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -27,6 +30,8 @@ int Bind(sqlite3_stmt* statement, int index, std::int64_t number) {
   return sqlite3_bind_int64(statement, index, number);
 }
 
+std::filesystem::path LogOf(const std::filesystem::path& file) { return file.string() + "-wal"; }
+
 }  // namespace
 
 std::int64_t Database::Row::Integer(int column) const {
@@ -44,21 +49,66 @@ Database::Bytes Database::Row::Blob(int column) const {
   return {data, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))};
 }
 
-Database::Database(const std::filesystem::path& file)
+Database::Database(const std::filesystem::path& file, Writes writes)
     : file_(file), connection_(nullptr, sqlite3_close) {
   // SQLite gives its journal the permissions of this file.
   if (!Common::FileDescriptor(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))) {
     throw SystemFailure("cannot open " + file.string());
   }
+  logFound_ = access(LogOf(file).c_str(), F_OK) == 0;
   sqlite3* connection = nullptr;
   const int result = sqlite3_open_v2(file.c_str(), &connection,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   connection_.reset(connection);
   Check(result);
-  // Exclusive locking lets the log do without a shared-memory file.
+  // Exclusive locking lets the log do without a shared-memory file; it is set before anything is
+  // read. A file in the log's mode opens in it, so only a new one needs the switch, which writes.
   Execute("PRAGMA locking_mode = EXCLUSIVE");
-  Execute("PRAGMA journal_mode = WAL");
   Execute("PRAGMA synchronous = FULL");
+  if (writes == Writes::kHeld) {
+    Hold(true);
+  } else {
+    AllowWrites();
+  }
+}
+
+Database::~Database() {
+  const Common::ScopedLock lock(mutex_);
+  connection_.reset();
+  // A held file that had no log is given none: SQLite opens an empty one to read.
+  if (held_ && !logFound_) unlink(LogOf(file_).c_str());
+}
+
+void Database::AllowWrites() {
+  const Common::ScopedLock lock(mutex_);
+  Hold(false);
+  Execute("PRAGMA journal_mode = WAL");
+  for (const char* const create : std::exchange(waitingTables_, {})) Execute(create);
+}
+
+void Database::Hold(bool held) {
+  const Common::ScopedLock lock(mutex_);
+  held_ = held;
+  // SQLite writes the log into the file when the last connection closes, and then removes it.
+  Check(sqlite3_db_config(connection_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, held ? 1 : 0,
+                          nullptr));
+  Execute(held ? "PRAGMA query_only = 1" : "PRAGMA query_only = 0");
+}
+
+void Database::EnsureTable(const char* create) {
+  const Common::ScopedLock lock(mutex_);
+  if (held_) {
+    waitingTables_.push_back(create);
+  } else {
+    Execute(create);
+  }
+}
+
+bool Database::HasTable(std::string_view name) {
+  bool exists = false;
+  Execute("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?", {name},
+          [&exists](const Row&) { exists = true; });
+  return exists;
 }
 
 void Database::Execute(const char* sql, Parameters parameters,

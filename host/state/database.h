@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "common/non_copyable.h"
 #include "common/thread/lock.h"
@@ -40,8 +41,21 @@ class Database : Common::NonCopyable {
     sqlite3_stmt* statement_;
   };
 
+  // Held, the database writes nothing until AllowWrites: a statement that would write fails, and
+  // closing leaves the file and its log byte for byte as they were, even the log of a crash.
+  enum class Writes { kAllowed, kHeld };
+
   // Creates the file if there is none.
-  explicit Database(const std::filesystem::path& file);
+  explicit Database(const std::filesystem::path& file, Writes writes = Writes::kAllowed);
+  ~Database();
+
+  // Ends the hold, and makes the tables that waited for it.
+  void AllowWrites();
+
+  // Runs `create`, a "CREATE TABLE IF NOT EXISTS" statement, now or when the hold ends. While it
+  // is held, what reads the table asks HasTable first.
+  void EnsureTable(const char* create);
+  bool HasTable(std::string_view name);
 
   // Runs one statement and hands each row of its result to `onRow`.
   void Execute(const char* sql, Parameters parameters = {},
@@ -53,10 +67,14 @@ class Database : Common::NonCopyable {
 
  private:
   void Check(int result) const ZQM_REQUIRES(mutex_);
+  void Hold(bool held);
 
   const std::filesystem::path file_;
   Common::Mutex mutex_;
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_ ZQM_GUARDED_BY(mutex_);
+  std::vector<const char*> waitingTables_ ZQM_GUARDED_BY(mutex_);
+  bool held_ ZQM_GUARDED_BY(mutex_) = false;
+  bool logFound_ = false;  // Whether the log was there before the hold opened it.
 };
 
 }  // namespace Host

@@ -48,54 +48,57 @@ bool Transform(Direction direction, const SecretKey& key, const std::string& nam
                             : passTag(EVP_CTRL_GCM_SET_TAG) && finish();
 }
 
-constexpr char kKeyFile[] = "secrets.key";
-
 std::int64_t CountSecrets(Database& database) {
-  database.Execute("CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, box BLOB NOT NULL)");
+  database.EnsureTable(
+      "CREATE TABLE IF NOT EXISTS secrets (name TEXT PRIMARY KEY, box BLOB NOT NULL)");
+  if (!database.HasTable("secrets")) return 0;
   std::int64_t count = 0;
   database.Execute("SELECT count(*) FROM secrets", {},
                    [&count](const Database::Row& row) { count = row.Integer(0); });
   return count;
 }
 
-// A new key only for a store without secrets, which no other key could open.
-SecretKey LoadKey(StateFolder& state) {
-  const std::filesystem::path file = state.Path() / kKeyFile;
-  std::error_code error;
-  if (CountSecrets(state.GetDatabase()) != 0 &&
-      !std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
-    throw Failure(file.string() +
-                  ", the key of the secrets in the state file, is missing; put it "
-                  "back, or remove " +
-                  state.Path().string() + " to start afresh");
-  }
-  return LoadOrCreateKey(state.Path(), kKeyFile);
-}
-
 }  // namespace
 
-Secrets::Secrets(StateFolder& state) : database_(state.GetDatabase()), key_(LoadKey(state)) {
+// Only a store without secrets, which no other key could open, may go without its key until the
+// first secret makes one.
+Secrets::Secrets(StateFolder& state)
+    : database_(state.GetDatabase()),
+      folder_(state.Path()),
+      key_(LoadKey(folder_, kSecretsKeyFile)) {
+  const std::filesystem::path file = folder_ / kSecretsKeyFile;
+  if (CountSecrets(database_) == 0) return;
+  if (!key_) {
+    throw Failure(file.string() +
+                  ", the key of the secrets in the state file, is missing; put it back, or "
+                  "remove " +
+                  folder_.string() + " to start afresh");
+  }
   // A secret may be damaged on its own, but a key that opens none of them belongs elsewhere.
-  bool any = false;
   bool opened = false;
   database_.Execute("SELECT name, box FROM secrets", {}, [&](const Database::Row& row) {
     Bytes box(row.Blob(1).begin(), row.Blob(1).end());
-    any = true;
-    opened = opened || Transform(kOpen, key_, std::string(row.Text(0)), box);
+    opened = opened || Transform(kOpen, *key_, std::string(row.Text(0)), box);
   });
-  if (any && !opened) {
-    throw Failure("the secrets in the state file do not open with " +
-                  (state.Path() / kKeyFile).string() +
-                  "; put back the key that they were made with, or remove " +
-                  state.Path().string() + " to start afresh");
+  if (!opened) {
+    throw Failure("the secrets in the state file do not open with " + file.string() +
+                  "; put back the key that they were made with, or remove " + folder_.string() +
+                  " to start afresh");
   }
+}
+
+const SecretKey& Secrets::Key() const {
+  std::call_once(made_, [this] {
+    if (!key_) key_ = LoadOrCreateKey(folder_, kSecretsKeyFile);
+  });
+  return *key_;
 }
 
 std::optional<std::string> Secrets::Get(const std::string& name) const {
   std::optional<std::string> secret;
   const auto open = [&](const Database::Row& row) {
     Bytes box(row.Blob(0).begin(), row.Blob(0).end());
-    if (!Transform(kOpen, key_, name, box)) throw Failure("cannot decrypt the secret " + name);
+    if (!Transform(kOpen, Key(), name, box)) throw Failure("cannot decrypt the secret " + name);
     secret.emplace(box.begin() + kHeaderSize, box.end());
   };
   database_.Execute("SELECT box FROM secrets WHERE name = ?", {name}, open);
@@ -105,7 +108,7 @@ std::optional<std::string> Secrets::Get(const std::string& name) const {
 void Secrets::Set(const std::string& name, std::string_view secret) {
   Bytes box(kHeaderSize);
   box.insert(box.end(), secret.begin(), secret.end());
-  if (RAND_bytes(box.data(), kNonceSize) != 1 || !Transform(kSeal, key_, name, box)) {
+  if (RAND_bytes(box.data(), kNonceSize) != 1 || !Transform(kSeal, Key(), name, box)) {
     throw Failure("cannot encrypt the secret " + name);
   }
   database_.Execute("INSERT OR REPLACE INTO secrets VALUES (?, ?)", {name, box});

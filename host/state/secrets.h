@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -7,11 +8,11 @@
 
 namespace Host {
 
-// Runs of bytes by name, kept in the state file and encrypted with a key of the state folder. The
-// names are not secret. Thread-safe. Failures throw Common::Error.
+// Runs of bytes by name, kept in the state file and encrypted with a key of the state folder, which
+// the first secret makes. The names are not secret. Thread-safe. Failures throw Common::Error.
 class Secrets : Common::NonCopyable {
  public:
-  // The folder must outlive this.
+  // The folder must outlive this. It only reads, so that a folder that it refuses stays as it was.
   explicit Secrets(StateFolder& state);
 
   // Throws for a secret that was changed, moved to another name or written with another key.
@@ -22,8 +23,12 @@ class Secrets : Common::NonCopyable {
   void Erase(const std::string& name);
 
  private:
+  const SecretKey& Key() const;
+
   Database& database_;
-  const SecretKey key_;
+  const std::filesystem::path folder_;
+  mutable std::once_flag made_;
+  mutable std::optional<SecretKey> key_;
 };
 
 }  // namespace Host

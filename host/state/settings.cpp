@@ -6,8 +6,9 @@
 namespace Host {
 
 Settings::Settings(Database& database) : database_(database) {
-  database_.Execute(
+  database_.EnsureTable(
       "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+  if (!database_.HasTable("settings")) return;
   database_.Execute("SELECT key, value FROM settings", {}, [this](const Database::Row& row) {
     const Common::ScopedLock lock(mutex_);
     values_.emplace(row.Text(0), row.Text(1));

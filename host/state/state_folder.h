@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/system/file_descriptor.h"
 #include "host/state/database.h"
@@ -12,14 +14,26 @@
 
 namespace Host {
 
-// Makes the folder if there is none, and keeps other hosts out of it for as long as it lives.
-// A folder that a host has opened before, but whose state file is now missing or empty, is refused
-// and left as it is: starting afresh there would lose its state without a word.
+// Makes the folder if there is none, owner-only whatever the umask, and keeps other hosts out of it
+// for as long as it lives. A folder, or its parent, that another user may change is refused, and so
+// is a used folder whose state file is now missing or empty: starting afresh there would lose its
+// state without a word.
+//
+// A host opens it for a start, which puts it on trial until the host says how the start went. A
+// used folder changes in nothing until AllowWrites: its state file is held, and what may refuse it
+// reads before anything writes. A new folder that is destroyed before Keep is taken back to what it
+// was, so that the next start is a first start again.
+//
 // Thread-safe: all but the database and the settings is fixed at construction, and those two are
-// thread-safe.
+// thread-safe. AllowWrites and Keep are for the thread that made it.
 class StateFolder : Common::NonCopyable {
  public:
-  explicit StateFolder(const std::filesystem::path& path);
+  enum class Use {
+    kReady,  // For use at once, as by a test or a tool.
+    kStart,  // On trial, for a host that starts.
+  };
+
+  explicit StateFolder(const std::filesystem::path& path, Use use = Use::kReady);
 
   // Absolute.
   const std::filesystem::path& Path() const { return path_; }
@@ -32,18 +46,46 @@ class StateFolder : Common::NonCopyable {
   Database& GetDatabase() { return database_; }
   Settings& GetSettings() { return settings_; }
 
+  // Nothing is left that could refuse the folder.
+  void AllowWrites();
+  // The start went well; implies AllowWrites.
+  void Keep();
+
  private:
+  // What a new folder held before, so that a failed first start can take back what it made.
+  struct FirstStart {
+    ~FirstStart();
+    std::filesystem::path made;  // The outermost folder that the start made, if any.
+    std::filesystem::path folder;
+    std::vector<std::filesystem::path> found;
+    bool emptyStateFile = false;
+    bool armed = false;
+  };
+
+  const std::filesystem::path made_;
   const std::filesystem::path path_;
   const Common::FileDescriptor lock_;
   const bool used_;
+  FirstStart firstStart_;  // Undoes while the lock is held and the state file is closed.
   Database database_;
+  const Common::FileDescriptor served_;
   Settings settings_;
 };
+
+// The files of keys, which a host and `zqm-host token` make.
+inline constexpr char kSecretsKeyFile[] = "secrets.key";
 
 using SecretKey = std::array<std::uint8_t, 32>;
 
 // The random key in that file of the state folder, made on first use and readable by its owner
-// only. It needs no lock on the folder: processes that race to make it get the same key.
+// only. It needs no lock on the folder: processes that race to make it get the same key. A key file
+// that anybody but its owner may read or change is refused, with the command that mends it.
 SecretKey LoadOrCreateKey(const std::filesystem::path& stateFolder, std::string_view fileName);
+// The same, without making a key: none when the file is not there.
+std::optional<SecretKey> LoadKey(const std::filesystem::path& stateFolder,
+                                 std::string_view fileName);
+
+// True while a host serves the folder.
+bool IsServed(const std::filesystem::path& stateFolder);
 
 }  // namespace Host

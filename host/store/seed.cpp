@@ -1,5 +1,6 @@
 #include "host/store/seed.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -29,21 +30,37 @@ void AppendObjects(std::string_view seed, std::vector<Object>& objects) {
   }
 }
 
-}  // namespace
-
-std::vector<Object> ReadSeed(const std::filesystem::path& file) {
+void AppendFile(const std::filesystem::path& file, std::vector<Object>& objects) {
   const std::string what = "cannot use the seed " + file.string();
   std::ifstream stream(file, std::ios::binary);
   if (!stream) throw SystemFailure(what);
   try {
-    std::vector<Object> objects;
     AppendObjects(std::string(std::istreambuf_iterator<char>(stream), {}), objects);
-    return objects;
   } catch (const Common::Error& error) {
     throw Failure(what + ": " + Common::ConvertToUtf8(error.GetText()));
   } catch (const std::exception& error) {
     throw Failure(what + ": " + error.what());
   }
+}
+
+}  // namespace
+
+std::vector<Object> ReadSeed(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+      if (entry.path().extension() == ".json") files.push_back(entry.path());
+    }
+    if (error) throw Failure("cannot use the seed " + path.string() + ": " + error.message());
+    if (files.empty()) throw Failure("the seed " + path.string() + " holds no .json file");
+    std::ranges::sort(files);
+  } else {
+    files.push_back(path);
+  }
+  std::vector<Object> objects;
+  for (const std::filesystem::path& file : files) AppendFile(file, objects);
+  return objects;
 }
 
 std::vector<Object> SampleMachine() {

@@ -8,10 +8,11 @@
 
 namespace Host {
 
-// Throws Common::Error, with a text that names the file and the fault.
-std::vector<Object> ReadSeed(const std::filesystem::path& file);
+// A seed file, or a folder of them whose .json files are read in the order of their names, as
+// sample/ is. Throws Common::Error, with a text that names the file and the fault.
+std::vector<Object> ReadSeed(const std::filesystem::path& path);
 
-// The seeds in sample/.
+// The seeds in sample/, in the same order.
 std::vector<Object> SampleMachine();
 
 }  // namespace Host

@@ -12,6 +12,7 @@ import dataclasses
 import hashlib
 import http.server
 import json
+import os
 import pathlib
 import re
 import secrets
@@ -29,16 +30,25 @@ GARBAGE = "garbage"
 
 
 class Certificate:
-    """Self-signed, for the loopback host. It is made unless the folder holds one."""
+    """Self-signed, for the loopback host. It is made unless the folder holds one.
+
+    The folders that it makes and its key are their owner's alone, whatever the umask, so that a
+    state folder that it makes stays one that zqm-host accepts.
+    """
 
     def __init__(self, folder):
         self.file, self.key = folder / "server.pem", folder / "server.key"
         if not self.file.exists():
-            folder.mkdir(parents=True, exist_ok=True)
-            self._openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
-                          "-nodes", "-days", "365", "-subj", "/CN=localhost",
-                          "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
-                          "-keyout", self.key, "-out", self.file)
+            umask = os.umask(0o077)
+            try:
+                folder.mkdir(parents=True, exist_ok=True)
+                self._openssl("req", "-x509", "-newkey", "ec", "-pkeyopt",
+                              "ec_paramgen_curve:P-256", "-nodes", "-days", "365",
+                              "-subj", "/CN=localhost",
+                              "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+                              "-keyout", self.key, "-out", self.file)
+            finally:
+                os.umask(umask)
         public_key = self._openssl("pkey", "-in", self.key, "-pubout", "-outform", "DER")
         self.pin = "sha256//" + base64.b64encode(hashlib.sha256(public_key).digest()).decode()
 

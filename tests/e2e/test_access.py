@@ -61,7 +61,7 @@ class Access(HostTestCase):
             "another host's": self.new_host().token(":agent"),
             "changed claims": f"{header}.{encode(claims | {'sub': 'x'})}.{signature}",
             "no signature": genuine.removesuffix(signature),
-            "expired": self.host.token(":agent", options=["--expires-in=-5"]),
+            "expired": sign(key, claims | {"exp": int(time.time()) - 5}),
             "no expiry": sign(key, timeless),
             "unsigned": sign(key, claims, "none"),
             "another algorithm": sign(key, claims, "HS512"),

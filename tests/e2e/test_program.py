@@ -1,8 +1,13 @@
 """The two programs as a person and a loader see them."""
 
+import os
+import pathlib
 import re
+import shutil
 import signal
 import subprocess
+import tempfile
+import unittest
 
 from harness import PLUGIN, SOURCE_DIR, HostTestCase, run_host
 
@@ -36,9 +41,21 @@ class CommandLine(HostTestCase):
              [*other, "--run-seconds", "abc"]),
             ("--run-seconds: '-1' is not", [*other, "--run-seconds", "-1"]),
             ("--log-level: '5' is not a level from 1 to 4", [*other, "--log-level", "5"]),
-            ("--expires-in: '1h' is not a whole number of seconds",
+            ("--expires-in: '1h' is not a positive whole number of seconds",
              ["token", *other, "--scope", "a:b", "--expires-in", "1h"]),
+            ("--expires-in: '-5' is not a positive",
+             ["token", *other, "--scope", "a:b", "--expires-in", "-5"]),
+            ("--expires-in: '0' is not a positive",
+             ["token", *other, "--scope", "a:b", "--expires-in", "0"]),
             ("--subject: must not be empty", ["token", *other, "--scope", "a:b", "--subject", ""]),
+            ("--subject: must not be empty or blank",
+             ["token", *other, "--scope", "a:b", "--subject", " \t"]),
+            ("--set: 'banana' is not a value of tenant/enhanced_security, which takes a flag, 0 or 1",
+             [*other, "--set", "tenant/enhanced_security=banana"]),
+            ("--set: '5x' is not a value of scheduler/postponed_until, which takes a whole number",
+             [*other, "--set", "scheduler/postponed_until=5x"]),
+            ("--set: 'me' is not a value of machine_id, which takes a GUID",
+             [*other, "--set", "machine_id=me"]),
             ("ADDRESS:PORT", [*other, "--listen", "127.0.0.1:65536"]),
             ("cannot listen", [*other, "--listen", "%s:%d" % host.address]),
             ("in use by another host", ["--state", host.state, "--listen", "127.0.0.1:0"]),
@@ -71,3 +88,22 @@ class Plugin(HostTestCase):
         foreign = {name for name in names - error_type
                    if re.sub(r"\[abi:\w+\]", "", name).split("::")[-1] not in declared}
         self.assertEqual(foreign, set())
+
+
+class Setup(unittest.TestCase):
+    def test_without_root_or_sudo_it_names_the_packages_to_install(self):
+        bin_folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        for tool in "bash", "dirname", "grep":
+            (bin_folder / tool).symlink_to(shutil.which(tool))
+        dpkg_query = bin_folder / "dpkg-query"
+        dpkg_query.write_text("#!/bin/sh\nexit 1\n")  # Every package is missing.
+        dpkg_query.chmod(0o755)
+        # Not root: a user namespace maps the running user to nobody.
+        command = [SOURCE_DIR / "scripts/setup"]
+        if os.geteuid() == 0:
+            command = [shutil.which("unshare"), "--user", *command]
+        result = subprocess.run(command, capture_output=True, text=True, check=False,
+                                env={"PATH": str(bin_folder)})
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertRegex(result.stderr, r"\Ascripts/setup: missing Debian packages; as root, run: "
+                                        r"apt-get install g\+\+ .*libgtest-dev\n\Z")

@@ -231,6 +231,14 @@ class Direct(RegistrationTestCase):
         self.assertEqual(self.local.clients, {})
         self.assertIn("zmq.host='gateway.example'", self.host.log)  # That address does not parse.
 
+    def test_the_log_warns_of_the_system_certificates_only_where_they_are_trusted(self):
+        warning = "the system's certificates are trusted"
+        for fields in {}, {"apigw_pinnedpubkey": None, "apigw_verify_ca_sys": True}:
+            self.register(self.local, **fields)
+            self.assertNotIn(warning, self.host.log, fields)
+        self.register(self.local, apigw_pinnedpubkey=None)
+        self.assertIn(warning, self.host.log)
+
     def test_a_move_leaves_nothing_at_the_old_server_and_survives_its_loss(self):
         self.done(self.register(self.cloud))
         for old, prefix, new in (self.cloud, "/qn", self.local), (self.local, "", self.cloud):

@@ -1,15 +1,27 @@
 """What the host does with a seed or a state file that it cannot use."""
 
 import contextlib
+import hashlib
+import os
+import shutil
+import socket
 import sqlite3
 
-from harness import HostTestCase, run_host
+from harness import SOURCE_DIR, HostTestCase, run_host
 
 
 def snapshot(folder):
-    """Every file below the folder with its bytes, and every folder."""
-    return {path.relative_to(folder): path.is_dir() or path.read_bytes()
+    """Every file below the folder with a digest of its bytes, and every folder."""
+    return {path.relative_to(folder): path.is_dir() or hashlib.sha256(path.read_bytes()).hexdigest()
             for path in sorted(folder.rglob("*"))}
+
+
+def foreign_key(state):
+    """Puts a key of the right size that opens nothing in place of secrets.key."""
+    key = state / "secrets.key"
+    kept = key.read_bytes()
+    key.write_bytes(bytes(len(kept)))
+    return lambda: key.write_bytes(kept)
 
 
 class State(HostTestCase):
@@ -25,6 +37,92 @@ class State(HostTestCase):
         line = self.refused(host, *options)
         self.assertEqual(snapshot(host.state), before)
         return line
+
+    def test_every_refusal_leaves_the_folder_byte_for_byte_after_a_stop_or_a_crash(self):
+        def hide(name):
+            def spoil(state):
+                (state / name).rename(state.parent / name)
+                return lambda: (state.parent / name).rename(state / name)
+            return spoil
+
+        def chmod(name, mode):
+            def spoil(state):
+                (state / name).chmod(mode)
+                return lambda: (state / name).chmod(0o600)
+            return spoil
+
+        def nothing(state):
+            return lambda: None
+
+        for ending in ("stop", "kill"):
+            host = self.start_host()
+            self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption",
+                                                {"password": "Correct-horse-battery-9"})))
+            getattr(host, ending)()
+            seed = host.folder / "seed.json"
+            seed.write_text('[{"ID": 1}]')
+            cases = [("secrets.key, the key of the secrets in the state file, is missing",
+                      hide("secrets.key"), ()),
+                     ("do not open with", foreign_key, ()),
+                     ("--seed fills a new state folder only", nothing, ("--seed", seed)),
+                     ("'x' is not a setting", nothing, ("--set", "x=1")),
+                     ("which takes a flag, 0 or 1", nothing, ("--set", "jvr=yes")),
+                     ("token.key may be read or written by its group or by others; run: chmod 600",
+                      chmod("token.key", 0o644), ()),
+                     ("secrets.key may be read or written", chmod("secrets.key", 0o640), ())]
+            self.assertEqual((host.state / "state.db-wal").exists(), ending == "kill")
+            for hint, spoil, options in cases:
+                with self.subTest(ending=ending, refusal=hint):
+                    restore = spoil(host.state)
+                    try:
+                        self.assertIn(hint, self.refused_untouched(host, *options))
+                    finally:
+                        restore()
+            host.start()
+            self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+
+    def test_a_failed_first_start_leaves_the_folder_as_it_found_it(self):
+        host = self.new_host()
+        token = host.token("protection:readonly")
+        bad_seed = host.folder / "seed.json"
+        bad_seed.write_text("[1]")
+        busy = self.enterContext(socket.create_server(("127.0.0.1", 0)))
+        free = ("--listen", "127.0.0.1:0")
+        failures = [(*free, "--seed", bad_seed), (*free, "--seed", host.folder),
+                    ("--listen", "127.0.0.1:%d" % busy.getsockname()[1])]
+        if os.geteuid() != 0:  # Only root may listen on a port below 1024.
+            failures.append(("--listen", "127.0.0.1:80"))
+        for state in host.state, host.folder / "none" / "state":
+            before = snapshot(host.folder)
+            for options in failures:
+                with self.subTest(state=state, options=options):
+                    result = run_host("--state", state, *options)
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                    self.assertEqual(snapshot(host.folder), before)
+        host.start()
+        self.assertNotIn("token key", host.log)
+        self.ok(host.get("/api/zqm/scheduler/state", token=token))
+
+    def test_a_folder_with_any_file_that_only_a_host_writes_counts_as_used(self):
+        host = self.start_host()
+        self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption",
+                                            {"password": "Correct-horse-battery-9"})))
+        host.kill()
+        used = host.state
+        for sign in "secrets.key", "state.db-wal", "root":
+            with self.subTest(sign):
+                host.state = host.folder / sign
+                host.state.mkdir(mode=0o700)
+                copy = shutil.copytree if sign == "root" else shutil.copy2
+                copy(used / sign, host.state / sign)
+                self.assertIn("state.db is missing", self.refused_untouched(host))
+
+    def test_the_sample_is_seeded_back_from_its_folder(self):
+        sample = self.start_host()
+        host = self.start_host("--seed", SOURCE_DIR / "host/store/sample")
+        for path in "/api/zqm/resources/disks", "/api/zqm/resources":
+            self.assertEqual(self.ok(host.get(path)), self.ok(sample.get(path)))
 
     def test_a_used_folder_without_its_state_file_is_refused_and_left_alone(self):
         host = self.start_host()
@@ -71,6 +169,21 @@ class State(HostTestCase):
         self.assertIn("made a new token key", host.log)
         self.assertEqual(host.get("/api/zqm/scheduler/state", token=old).status, 401)
         self.ok(host.get("/api/zqm/scheduler/state"))
+
+    def test_a_token_for_a_served_folder_is_signed_with_the_key_of_its_host_or_refused(self):
+        host = self.start_host()
+        old = host.token("protection:readonly")
+        (host.state / "token.key").unlink()
+        result = run_host("token", "--state", host.state, "--scope", "protection:readonly")
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertRegex(result.stderr,
+                         r"\Azqm-host: .*token\.key is missing, and the host that serves its "
+                         r"folder still signs with the key it started with; restart that host.*\n\Z")
+        self.assertFalse((host.state / "token.key").exists())
+        self.ok(host.get("/api/zqm/scheduler/state", token=old))
+        host.restart()
+        self.assertIn("made a new token key", host.log)
+        self.ok(host.get("/api/zqm/scheduler/state", token=host.token("protection:readonly")))
 
     def test_bad_seed_stops_the_host_and_leaves_the_folder_new(self):
         host = self.start_host()

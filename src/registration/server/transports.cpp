@@ -70,7 +70,12 @@ std::shared_ptr<Http::Transport> MakeServerTransport(const Http::ServerAddress& 
 std::shared_ptr<Http::Transport> MakeOnPremiseTransport(const RegistrationRequest& request,
                                                         const Runtime::ServiceHolder& services) {
   const auto options = std::make_shared<GlobalOptions>();
-  Http::Curl::LoadTlsDefaults(*options);
+  // A request that names its own trust, a pin or the system's store, reads none of the machine's
+  // TLS settings, and so is not told which CA file they lack.
+  const bool ownTrust =
+      request.https_mode == HttpsMode::SystemStore ||
+      (request.https_mode == HttpsMode::PinnedKey && !request.apigw_pinnedpubkey.empty());
+  if (!ownTrust) Http::Curl::LoadTlsDefaults(*options);
   options->SetProxy(FindProxy(services));
   const std::string mode = ApplyTrust(*options, request);
   const Http::ServerAddress server = request.GetServer();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 
 #include <gmock/gmock.h>
 
@@ -81,6 +82,110 @@ TEST(StateFolder, AUsedFolderWithoutItsStateFileIsRefusedAndLeftAlone) {
   }
 }
 
+TEST(StateFolder, AnyFileThatOnlyAHostWritesMakesTheFolderUsed) {
+  const Testing::TempDir folder;
+  for (const char* sign : {"state.db-wal", "secrets.key", "root/"}) {
+    const std::filesystem::path state = folder / sign;
+    const std::filesystem::path file = state / sign;
+    if (file.filename().empty()) {
+      std::filesystem::create_directories(file);
+    } else {
+      Testing::WriteFile(file, "frames");
+    }
+    EXPECT_ERROR(StateFolder(state), Common::kOperationFailed) << sign;
+    EXPECT_FALSE(std::filesystem::exists(state / "state.db")) << sign;
+  }
+  // `zqm-host token` makes the token key before any host has run.
+  LoadOrCreateKey(folder / "token", "token.key");
+  EXPECT_FALSE(StateFolder(folder / "token").WasUsed());
+}
+
+TEST(StateFolder, AFailedFirstStartLeavesTheFolderAsItFoundIt) {
+  namespace fs = std::filesystem;
+  const Testing::TempDir folder;
+  const auto list = [](const fs::path& path) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(path))
+      names.push_back(fs::relative(entry.path(), path).string());
+    std::ranges::sort(names);
+    return names;
+  };
+  { const StateFolder failed(folder / "new/state", StateFolder::Use::kStart); }
+  EXPECT_EQ(list(folder.Path()), std::vector<std::string>{});
+
+  const fs::path state = folder / "state";
+  LoadOrCreateKey(state, "token.key");
+  fs::create_directory(state / "management");
+  Testing::WriteFile(state / "state.db", "");
+  for (const bool keep : {false, true}) {
+    {
+      StateFolder start(state, StateFolder::Use::kStart);
+      EXPECT_FALSE(start.WasUsed());
+      start.GetSettings().Set("key", "value");
+      Secrets(start).Set("name", "secret");
+      if (keep) start.Keep();
+    }
+    if (!keep) {
+      EXPECT_EQ(list(state), (std::vector<std::string>{"management", "state.db", "token.key"}));
+      EXPECT_EQ(fs::file_size(state / "state.db"), 0U);
+    }
+  }
+  EXPECT_TRUE(StateFolder(state).WasUsed());
+  EXPECT_EQ(StateFolder(state).GetSettings().Get("key"), "value");
+}
+
+TEST(StateFolder, AUsedFolderOnTrialWritesNothingUntilItIsAllowed) {
+  const Testing::TempDir folder;
+  {
+    StateFolder state(folder.Path());
+    state.GetSettings().Set("key", "value");
+    Secrets(state).Set("name", "secret");
+  }
+  const auto contents = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+      files[entry.path().string()] = entry.is_regular_file() ? Testing::ReadFile(entry.path()) : "";
+    return files;
+  };
+  const auto before = contents();
+  {
+    StateFolder state(folder.Path(), StateFolder::Use::kStart);
+    EXPECT_EQ(state.GetSettings().Get("key"), "value");
+    EXPECT_ERROR(state.GetSettings().Set("key", "other"), Common::kOperationFailed);
+    EXPECT_EQ(Secrets(state).Get("name"), "secret");
+  }
+  EXPECT_EQ(contents(), before);
+  {
+    StateFolder state(folder.Path(), StateFolder::Use::kStart);
+    state.AllowWrites();
+    state.GetSettings().Set("key", "other");
+  }
+  EXPECT_EQ(StateFolder(folder.Path()).GetSettings().Get("key"), "other");
+}
+
+TEST(StateFolder, FoldersAndKeysAreTheirOwnersAloneWhateverTheUmask) {
+  namespace fs = std::filesystem;
+  const Testing::TempDir folder;
+  const mode_t umask = ::umask(0);
+  for (const char* made : {"host", "token"}) {
+    const fs::path state = folder / made / "state";
+    if (std::string_view(made) == "host") {
+      StateFolder(state).Keep();
+    } else {
+      LoadOrCreateKey(state, "token.key");
+    }
+    LoadOrCreateKey(state, "key");
+    for (const fs::path& path : fs::recursive_directory_iterator(state)) {
+      const auto mode = fs::status(path).permissions() & fs::perms::all;
+      EXPECT_EQ(mode, fs::is_directory(path) ? fs::perms::owner_all
+                                             : fs::perms::owner_read | fs::perms::owner_write)
+          << path;
+    }
+    EXPECT_EQ(fs::status(state).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  ::umask(umask);
+}
+
 TEST(StateFolder, AFolderOrKeyThatAnotherUserMayChangeIsRefused) {
   namespace fs = std::filesystem;
   const Testing::TempDir folder;
@@ -102,17 +207,30 @@ TEST(StateFolder, AFolderOrKeyThatAnotherUserMayChangeIsRefused) {
   const auto keyRefused = [&](const char* reason) {
     expectRefused([&] { LoadOrCreateKey(state, "token.key"); }, reason);
   };
-  constexpr char kWritable[] = "may be written by its group or by others";
   for (const auto mode : {fs::perms::group_write, fs::perms::others_write}) {
     fs::permissions(state, mode, fs::perm_options::add);
-    folderRefused(kWritable);
+    folderRefused("may be written by its group or by others; run: chmod 700 ");
     fs::permissions(state, mode, fs::perm_options::remove);
+  }
+  for (const auto mode : {fs::perms::group_write, fs::perms::others_write, fs::perms::group_read,
+                          fs::perms::others_read, fs::perms::others_exec}) {
     fs::permissions(key, mode, fs::perm_options::add);
-    keyRefused(kWritable);
+    keyRefused("may be read or written by its group or by others; run: chmod 600 ");
     fs::permissions(key, mode, fs::perm_options::remove);
   }
+  fs::permissions(key, fs::perms::owner_read);
   StateFolder{state};
   LoadOrCreateKey(state, "token.key");
+
+  // Others could take the folder away from a parent that they may write, unless it is sticky.
+  const fs::path parent = folder / "parent";
+  fs::create_directory(parent);
+  fs::permissions(parent, fs::perms::all);
+  expectRefused([&] { StateFolder{parent / "state"}; }, "which another user may change");
+  expectRefused([&] { LoadOrCreateKey(parent / "state", "token.key"); },
+                "which another user may change");
+  fs::permissions(parent, fs::perms::sticky_bit, fs::perm_options::add);
+  StateFolder{parent / "state"};
 
   // Only the superuser can give a file away; anybody else meets a folder that root owns.
   constexpr char kForeign[] = "is not owned by the running user";
@@ -127,6 +245,11 @@ TEST(StateFolder, AFolderOrKeyThatAnotherUserMayChangeIsRefused) {
   ASSERT_EQ(chown(state.c_str(), kNobody, getegid()), 0);
   folderRefused(kForeign);
   ASSERT_EQ(chown(state.c_str(), 0, getegid()), 0);
+  fs::permissions(parent, fs::perms::owner_all);
+  ASSERT_EQ(chown(parent.c_str(), kNobody, getegid()), 0);
+  expectRefused([&] { StateFolder{parent / "state"}; }, "which another user may change");
+  fs::permissions(parent, fs::perms::sticky_bit, fs::perm_options::add);
+  StateFolder{parent / "state"};
 }
 
 TEST(StateFolder, RacingMakersGetTheSameKey) {
@@ -177,10 +300,13 @@ TEST(Secrets, AFolderWhoseKeyIsLostOrForeignIsRefused) {
 
   const std::string foreign(key.size(), 'k');
   Testing::WriteFile(folder / "secrets.key", foreign);
+  std::filesystem::permissions(folder / "secrets.key", std::filesystem::perms::owner_read);
   EXPECT_ERROR(open(), Common::kOperationFailed);
   EXPECT_EQ(Testing::ReadFile(folder / "secrets.key"), foreign);
 
+  std::filesystem::remove(folder / "secrets.key");
   Testing::WriteFile(folder / "secrets.key", key);
+  std::filesystem::permissions(folder / "secrets.key", std::filesystem::perms::owner_read);
   EXPECT_EQ(open(), "open sesame");
   {
     StateFolder state(folder.Path());
@@ -188,6 +314,12 @@ TEST(Secrets, AFolderWhoseKeyIsLostOrForeignIsRefused) {
   }
   std::filesystem::remove(folder / "secrets.key");
   EXPECT_EQ(open(), std::nullopt);  // Without secrets, a new key loses nothing.
+  EXPECT_FALSE(std::filesystem::exists(folder / "secrets.key"));
+  {
+    StateFolder state(folder.Path());
+    Secrets(state).Set("kept", "new");
+  }
+  EXPECT_EQ(open(), "new");
   EXPECT_NE(Testing::ReadFile(folder / "secrets.key"), key);
 }
 
