@@ -138,7 +138,8 @@ class Limits(HostTestCase):
         self.addCleanup(released.set)
 
         with concurrent.futures.ThreadPoolExecutor(8) as pool:
-            unregistering = [pool.submit(host.request, "DELETE", REGISTRATION, {}, token=None) for _ in range(8)]
+            unregistering = [pool.submit(host.request, "DELETE", REGISTRATION, {}, token=None)
+                             for _ in range(8)]
             wait_until(lambda: held)
             self.ok(host.get("/api/zqm/account"))
             self.assertFalse(any(call.done() for call in unregistering))
