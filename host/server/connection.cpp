@@ -91,10 +91,8 @@ class Connection {
   // The request's body, read whole. Throws when it cannot be, and the connection then answers for
   // the request itself.
   std::string ReadBody(BudgetShare& share) {
-    if (!parser_->is_done()) {
-      refusal_ = ReceiveBody(share);
-      if (refusal_) throw Failure("the request's body could not be read");
-    }
+    if (!refusal_ && !parser_->is_done()) refusal_ = ReceiveBody(share);
+    if (refusal_) throw Failure("the request's body could not be read");
     return std::move(parser_->get().body());
   }
 

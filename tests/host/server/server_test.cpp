@@ -125,6 +125,19 @@ class HttpServer : public testing::Test {
                          function, Runtime::ServiceHolder(nullptr), Http::Callers::Any));
   }
 
+  // "/block" answers "late" once `released_` lets it; "/quick" answers "quick" at once.
+  void RouteBlockedAndQuick() {
+    Route("/block", [this](const Http::Uri&) {
+      ++running_;
+      released_.acquire();
+      --running_;
+      return "late";
+    });
+    Route("/quick", [](const Http::Uri&) { return "quick"; });
+  }
+
+  std::atomic<int> running_ = 0;
+  std::counting_semaphore<> released_{0};
   Router router_;
   Listener listener_{"127.0.0.1:0"};
   const std::string endpoint_ = listener_.Endpoint();
@@ -208,15 +221,7 @@ TEST_F(HttpServer, EachPathGoesToTheFirstExpressionThatMatchesIt) {
 TEST_F(HttpServer, HandlersWorkOnABoundedNumberOfRequestsAndAnswerAllAtShutdown) {
   constexpr int kHandlers = 4;
   constexpr int kBlocked = 3 * kHandlers;
-  std::atomic<int> running = 0;
-  std::counting_semaphore<> released(0);
-  Route("/block", [&](const Http::Uri&) {
-    ++running;
-    released.acquire();
-    --running;
-    return "late";
-  });
-  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  RouteBlockedAndQuick();
 
   std::vector<Client> blocked;
   {
@@ -232,12 +237,12 @@ TEST_F(HttpServer, HandlersWorkOnABoundedNumberOfRequestsAndAnswerAllAtShutdown)
     for (int i = 0; i < kBlocked; ++i) {
       blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
     }
-    while (running < kHandlers) std::this_thread::yield();
+    while (running_ < kHandlers) std::this_thread::yield();
     // Without the bound the others would come in meanwhile; with it, no wait could be too short.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(running, kHandlers);
+    EXPECT_EQ(running_, kHandlers);
     Client waiting(endpoint_, "GET /quick HTTP/1.0\r\n\r\n");
-    released.release(kBlocked);
+    released_.release(kBlocked);
     EXPECT_THAT(waiting.ReadUntilClosed(), EndsWith("quick"));
   }
   for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
@@ -388,15 +393,7 @@ TEST_F(HttpServer, ABodyBeyondTheBudgetOfAllBodiesIsRefusedUnread) {
 }
 
 TEST_F(HttpServer, RequestsWithoutATokenHaveTheirOwnFewerPlaces) {
-  std::atomic<int> running = 0;
-  std::counting_semaphore<> released(0);
-  Route("/block", [&](const Http::Uri&) {
-    ++running;
-    released.acquire();
-    --running;
-    return "late";
-  });
-  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  RouteBlockedAndQuick();
   const Server server(std::move(listener_), router_, {.handlers = 2, .tokenFreeHandlers = 1},
                       HoldsGoodToken);
   std::vector<Client> blocked;
@@ -407,35 +404,28 @@ TEST_F(HttpServer, RequestsWithoutATokenHaveTheirOwnFewerPlaces) {
                                           "Connection: close\r\n\r\n");
     }
   }
-  while (running < 1) std::this_thread::yield();
+  while (running_ < 1) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(running, 1);
+  EXPECT_EQ(running_, 1);
   // One connection's requests are judged one by one, also after its token was accepted once.
   Client holder(endpoint_,
                 "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n"
                 "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n"
                 "GET /quick HTTP/1.1\r\nAuthorization: Bearer bad\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
-  while (running < 2) std::this_thread::yield();
+  while (running_ < 2) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(running, 2);
-  released.release(static_cast<std::ptrdiff_t>(blocked.size()) + 1);
+  EXPECT_EQ(running_, 2);
+  released_.release(static_cast<std::ptrdiff_t>(blocked.size()) + 1);
   EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("quick"));
   for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
 }
 
 TEST_F(HttpServer, BeyondItsBoundTheConnectionThatWaitedLongestIsClosed) {
-  std::counting_semaphore<> released(0);
-  std::atomic<int> running = 0;
-  Route("/block", [&](const Http::Uri&) {
-    ++running;
-    released.acquire();
-    return "late";
-  });
-  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  RouteBlockedAndQuick();
   const Server server(std::move(listener_), router_, {.connections = 4});
   Client working(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
-  while (running < 1) std::this_thread::yield();
+  while (running_ < 1) std::this_thread::yield();
   Client idle(endpoint_, "");
   Client partial(endpoint_, "GET /qu");
   Client answered(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
@@ -452,10 +442,10 @@ TEST_F(HttpServer, BeyondItsBoundTheConnectionThatWaitedLongestIsClosed) {
   for (int i = 0; i < 3; ++i) {
     blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(newcomers[i].ReadUntilClosed(), "");
-    while (running < i + 2) std::this_thread::yield();
+    while (running_ < i + 2) std::this_thread::yield();
   }
   EXPECT_EQ(Client(endpoint_, "GET /quick HTTP/1.0\r\n\r\n").ReadUntilClosed(), "");
-  released.release(4);
+  released_.release(4);
   EXPECT_THAT(working.ReadUntilClosed(), EndsWith("late"));
   for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
 }
