@@ -180,18 +180,16 @@ class Connection {
     return keepAlive;
   }
 
-  // Whose places the request waits for. The last token that the check accepted is not checked
-  // again for the next request of the connection.
-  Places& PlacesFor(const Http::Headers& headers) {
-    if (!shared_.holdsToken) return shared_.tokenPlaces;
+  // Whether the request draws on the share of those without a token. The last token that the
+  // check accepted is not checked again for the next request of the connection.
+  bool IsTokenFree(const Http::Headers& headers) {
+    if (!shared_.holdsToken) return false;
     std::string authorization;
     headers.Get(Http::kAuthorizationHeader, authorization);
-    if (!acceptedAuthorization_.empty() && authorization == acceptedAuthorization_) {
-      return shared_.tokenPlaces;
-    }
-    if (!shared_.holdsToken(headers)) return shared_.tokenFreePlaces;
+    if (!acceptedAuthorization_.empty() && authorization == acceptedAuthorization_) return false;
+    if (!shared_.holdsToken(headers)) return true;
     acceptedAuthorization_ = std::move(authorization);
-    return shared_.tokenPlaces;
+    return false;
   }
 
   Socket socket_;
@@ -243,7 +241,8 @@ std::optional<Reply> Connection::Answer() {
   request->SetBody(std::make_unique<ArrivingBody>(*this));
 
   refusal_.reset();
-  place_.emplace(PlacesFor(request->GetHeaders()));
+  place_.emplace(shared_.places,
+                 IsTokenFree(request->GetHeaders()) ? &shared_.tokenFreeShare : nullptr);
   if (!TakePlace()) return std::nullopt;
   Reply reply = shared_.router.Dispatch(std::move(request));
   place_.reset();

@@ -22,8 +22,8 @@ struct ConnectionLimits {
   std::uint64_t bodyBytes = 1024 * 1024;  // Beyond it: 413.
   // What the bodies being read may hold together. A body that would pass it gets 503, unread.
   std::uint64_t bodyBudget = 32 * 1024 * 1024;
-  std::ptrdiff_t handlers = 8;           // Requests with a token handled at once; the others wait.
-  std::ptrdiff_t tokenFreeHandlers = 2;  // Places of their own for the requests without one.
+  std::ptrdiff_t handlers = 8;           // Requests handled at once; the others wait.
+  std::ptrdiff_t tokenFreeHandlers = 2;  // Of them, those without a token that the host accepts.
   // Open at once. Beyond it, the connection that has waited longest for its client is closed.
   std::size_t connections = DefaultConnections();
   // How long a client may stay idle, take to send a request, or take to read an answer.
@@ -43,8 +43,8 @@ struct ConnectionShared : Common::NonCopyable {
   const Router& router;
   const ConnectionLimits limits;
   const TokenCheck holdsToken;
-  Places tokenPlaces{limits.handlers};
-  Places tokenFreePlaces{limits.tokenFreeHandlers};
+  Places places{limits.handlers};
+  Places tokenFreeShare{limits.tokenFreeHandlers};
   Budget bodies{limits.bodyBudget};
 };
 

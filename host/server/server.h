@@ -8,10 +8,10 @@
 namespace Host {
 
 // The HTTP server. Each connection has a thread of its own, on which its handlers run, so a slow
-// client holds up nobody else. At most `limits.handlers` requests with a token are handled at once,
-// and apart from them `limits.tokenFreeHandlers` without one; beyond them, a request waits until
-// another's answer is ready. So requests without a token, which any local user may send, can never
-// keep a token holder waiting.
+// client holds up nobody else. At most `limits.handlers` requests are handled at once, and of them
+// at most `limits.tokenFreeHandlers` without a token that the host accepts; beyond them, a request
+// waits until another's answer is ready. So requests without a token, which any local user may
+// send, always leave places to the token holders.
 //
 // At most `limits.connections` are open. A connection beyond them closes the one that has waited
 // longest for its client (idle, or still sending its request) or for a place; when every one has

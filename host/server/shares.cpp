@@ -19,6 +19,21 @@ void Places::Give() {
   freed_.notify_one();
 }
 
+bool Place::Take(const std::stop_token& stop) {
+  if (held_) return true;
+  if (share_ != nullptr && !share_->Take(stop)) return false;
+  held_ = places_.Take(stop);
+  if (!held_ && share_ != nullptr) share_->Give();
+  return held_;
+}
+
+void Place::Give() {
+  if (!held_) return;
+  places_.Give();
+  if (share_ != nullptr) share_->Give();
+  held_ = false;
+}
+
 bool Budget::TryTake(std::uint64_t bytes) {
   std::uint64_t left = left_;
   do {

@@ -28,21 +28,21 @@ class Places : Common::NonCopyable {
   std::ptrdiff_t free_ ZQM_GUARDED_BY(mutex_);
 };
 
-// One place of a set, held or not, and given back at the latest when this ends. One thread uses it.
+// One place of a set, and possibly one of a share of those that the same requests draw on as
+// well, held or not; given back at the latest when this ends. One thread uses it.
 class Place : Common::NonCopyable {
  public:
-  explicit Place(Places& places) : places_(places) {}
+  explicit Place(Places& places, Places* share = nullptr) : places_(places), share_(share) {}
   ~Place() { Give(); }
 
   bool Held() const { return held_; }
-  bool Take(const std::stop_token& stop) { return held_ = held_ || places_.Take(stop); }
-  void Give() {
-    if (held_) places_.Give();
-    held_ = false;
-  }
+  // The share first, so that a request waiting for it holds none of the places.
+  bool Take(const std::stop_token& stop);
+  void Give();
 
  private:
   Places& places_;
+  Places* const share_;
   bool held_ = false;
 };
 

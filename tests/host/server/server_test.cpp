@@ -392,7 +392,7 @@ TEST_F(HttpServer, ABodyBeyondTheBudgetOfAllBodiesIsRefusedUnread) {
   }
 }
 
-TEST_F(HttpServer, RequestsWithoutATokenHaveTheirOwnFewerPlaces) {
+TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirShareOfThePlaces) {
   RouteBlockedAndQuick();
   const Server server(std::move(listener_), router_, {.handlers = 2, .tokenFreeHandlers = 1},
                       HoldsGoodToken);
