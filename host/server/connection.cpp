@@ -119,9 +119,9 @@ class Connection {
     return true;
   }
 
-  // False when the connection is over. A head that cannot be read has then been refused.
+  // False when the connection is over. A head that cannot be read has then been refused. The
+  // connection has waited since it was accepted or since its last answer.
   bool ReadHead() {
-    state_.Wait();
     if (input_.size() == 0 && !Receive(NextDeadline())) return false;
     parser_.emplace();
     parser_->header_limit(limits_.headerBytes);

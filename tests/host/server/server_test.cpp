@@ -1,6 +1,7 @@
 #include "host/server/server.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -83,6 +84,14 @@ class Client {
     char c;
     return recv(socket_.Get(), &c, 1, MSG_DONTWAIT) != 0 &&
            send(socket_.Get(), "x", 1, MSG_NOSIGNAL) == 1;
+  }
+
+  // True when the server ends the connection, with nothing more sent, before its own patience
+  // would; the wait only ends one that has gone wrong.
+  bool IsClosedByServer() {
+    pollfd readable{socket_.Get(), POLLIN, 0};
+    char c;
+    return poll(&readable, 1, /*timeout=*/10'000) == 1 && recv(socket_.Get(), &c, 1, 0) <= 0;
   }
 
   void Send(std::string_view bytes) {
@@ -423,7 +432,8 @@ TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirShareOfThePlaces) {
 
 TEST_F(HttpServer, BeyondItsBoundTheConnectionThatWaitedLongestIsClosed) {
   RouteBlockedAndQuick();
-  const Server server(std::move(listener_), router_, {.connections = 4});
+  const Server server(std::move(listener_), router_,
+                      {.connections = 4, .patience = std::chrono::minutes(10)});
   Client working(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
   while (running_ < 1) std::this_thread::yield();
   Client idle(endpoint_, "");
@@ -435,16 +445,16 @@ TEST_F(HttpServer, BeyondItsBoundTheConnectionThatWaitedLongestIsClosed) {
   for (Client* closed : {&idle, &partial, &answered}) {
     newcomers.emplace_back(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
     EXPECT_THAT(newcomers.back().ReadUntil("quick"), EndsWith("quick"));
-    EXPECT_EQ(closed->ReadUntilClosed(), "");
+    EXPECT_TRUE(closed->IsClosedByServer());
   }
   // Once every connection is at work, a newcomer is closed instead.
   std::vector<Client> blocked;
   for (int i = 0; i < 3; ++i) {
     blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(newcomers[i].ReadUntilClosed(), "");
+    EXPECT_TRUE(newcomers[i].IsClosedByServer());
     while (running_ < i + 2) std::this_thread::yield();
   }
-  EXPECT_EQ(Client(endpoint_, "GET /quick HTTP/1.0\r\n\r\n").ReadUntilClosed(), "");
+  EXPECT_TRUE(Client(endpoint_, "GET /quick HTTP/1.0\r\n\r\n").IsClosedByServer());
   released_.release(4);
   EXPECT_THAT(working.ReadUntilClosed(), EndsWith("late"));
   for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
