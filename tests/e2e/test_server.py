@@ -90,6 +90,25 @@ class Server(HostTestCase):
             with self.subTest(head):
                 self.assertEqual(self.statuses(head + body), [status])
 
+    def test_a_body_past_what_all_bodies_may_hold_together_is_refused_unread(self):
+        """The bodies being read may hold 32 MiB together. Each is invited once it has its share."""
+        head = self.head + f"Content-Length: {BODY_LIMIT}\r\nExpect: 100-continue\r\n"
+        body = '{"password":"x"}'.ljust(BODY_LIMIT).encode()
+        pending = []
+        for _ in range(32):
+            connection = self.enterContext(self.host.connect())
+            connection.sendall((head + "\r\n").encode())
+            stream = self.enterContext(connection.makefile("rb"))
+            self.assertEqual([stream.readline(), stream.readline()],
+                             [b"HTTP/1.1 100 Continue\r\n", b"\r\n"])
+            pending.append((connection, stream))
+        self.assertEqual(self.statuses(head + "\r\n"), [503])
+        for connection, stream in pending:
+            connection.sendall(body)
+            self.assertEqual(stream.readline(), b"HTTP/1.1 200 OK\r\n")
+        self.assertEqual(self.statuses(head + "Connection: close\r\n\r\n" + body.decode()),
+                         [100, 200])
+
     def test_stalled_clients_hold_up_neither_others_nor_the_shutdown(self):
         for _ in range(50):
             self.enterContext(self.host.connect()).sendall(self.head.encode())
