@@ -1,12 +1,30 @@
 #include "host/app/application.h"
 
+#include "agent/ostrel_client.h"
 #include "common/error/error_text.h"
+#include "common/text/strings.h"
 #include "host/components/token_authority.h"
 #include "host/errors.h"
 #include "host/platform/logging.h"
 #include "host/platform/system_root.h"
 
 namespace Host {
+namespace {
+
+// Accepts what the agent core accepts, as the routes with a token do.
+TokenCheck MakeTokenCheck(ComponentRegistry& components) {
+  OstrelClient::Client& agentCore = OstrelClient::GetClient(Runtime::ServiceHolder(&components));
+  return [&agentCore](const Http::Headers& headers) {
+    std::string value;
+    if (!headers.Get(Http::kAuthorizationHeader, value)) return false;
+    const std::vector<std::string_view> words = Common::Split(value, ' ');
+    return words.size() >= 2 && Common::EqualsIgnoringAsciiCase(words[0], "bearer") &&
+           agentCore.ValidateToken(std::string(words[1]), [](const auto&...) { return true; })
+               .IsSuccess();
+  };
+}
+
+}  // namespace
 
 Application::Application(Options options, const std::filesystem::path& plugin)
     : options_(std::move(options)),
@@ -23,7 +41,9 @@ Application::Application(Options options, const std::filesystem::path& plugin)
                        ", in place of the missing one; tokens made before are refused");
   }
   BuildRoutes(plugin);
-  server_.emplace(std::move(listener_), router_, ConnectionLimits{.bodyBytes = options_.bodyLimit});
+  ConnectionLimits limits{.bodyBytes = options_.bodyLimit};
+  if (options_.connections != 0) limits.connections = options_.connections;
+  server_.emplace(std::move(listener_), router_, limits, MakeTokenCheck(components_));
   state_.Keep();
 }
 

@@ -128,6 +128,11 @@ void AddHostOptions(CLI::App& app, Options& options) {
                  "The largest request body; a larger one gets 413")
       ->type_name("BYTES")
       ->check(NumberFrom(0, 1e15, /*whole=*/true, "a whole number of bytes"));
+  app.add_option("--max-connections", options.connections,
+                 "Connections open at once; beyond them the longest waiting is closed. 0 for what "
+                 "the descriptor limit allows")
+      ->type_name("COUNT")
+      ->check(NumberFrom(0, 1e6, /*whole=*/true, "a whole number from 0 to 1000000"));
   AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
       ->type_name("KEY=VALUE");
 }

@@ -1,10 +1,15 @@
 #include "host/server/connection.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
+
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 
 #include "common/text/strings.h"
+#include "host/errors.h"
 #include "host/server/request.h"
 
 namespace Host {
@@ -17,10 +22,20 @@ using Parser = http::request_parser<http::string_body>;
 
 constexpr std::size_t kReadSize = 16384;
 
-http::status StatusOfParseError(const boost::system::error_code& error) {
-  if (error == http::error::header_limit) return http::status::request_header_fields_too_large;
-  if (error == http::error::body_limit) return http::status::payload_too_large;
-  return http::status::bad_request;
+// For the store, the plug-in's files, outbound connections and child processes.
+constexpr rlim_t kReservedDescriptors = 128;
+constexpr rlim_t kMostConnections = 65536;
+
+// A request that cannot be read whole: the status of its answer, or kNoAnswer when the connection
+// is over.
+using Refusal = std::uint16_t;
+constexpr Refusal kNoAnswer = 0;
+
+Refusal RefusalOfParseError(const boost::system::error_code& error) {
+  http::status status = http::status::bad_request;
+  if (error == http::error::header_limit) status = http::status::request_header_fields_too_large;
+  if (error == http::error::body_limit) status = http::status::payload_too_large;
+  return static_cast<Refusal>(status);
 }
 
 // The plug-in compares names byte for byte, so the standard ones get their usual spelling.
@@ -53,34 +68,43 @@ std::string Serialize(const Reply& reply, bool keepAlive, bool withBody) {
   return text;
 }
 
-// One of the slots, for as long as it lives.
-class Slot : Common::NonCopyable {
- public:
-  explicit Slot(HandlerSlots& slots) : slots_(slots) { slots_.acquire(); }
-  ~Slot() { slots_.release(); }
-
- private:
-  HandlerSlots& slots_;
-};
-
 class Connection {
  public:
-  Connection(Socket socket, const Router& router, const ConnectionLimits& limits,
-             HandlerSlots& slots)
-      : socket_(std::move(socket)), router_(router), limits_(limits), slots_(slots) {}
+  Connection(Socket socket, ConnectionShared& shared, ConnectionState& state)
+      : socket_(std::move(socket)),
+        shared_(shared),
+        limits_(shared.limits),
+        state_(state),
+        closing_(state.Closing(), [this] { socket_.Shutdown(); }) {}
 
   void Run() {
-    while (std::optional<Message> message = ReadRequest()) {
-      const bool keepAlive = message->keep_alive();
-      const bool withBody = message->method() != http::verb::head;
-      if (!Send(Answer(*message), keepAlive, withBody)) return;
+    while (ReadHead()) {
+      const bool keepAlive = parser_->get().keep_alive();
+      const bool withBody = parser_->get().method() != http::verb::head;
+      const std::optional<Reply> reply = Answer();
+      if (!reply) return;
+      // A body left unread would be taken for the next request.
+      if (!Send(*reply, keepAlive && parser_->is_done(), withBody)) return;
     }
+  }
+
+  // The request's body, read whole. Throws when it cannot be, and the connection then answers for
+  // the request itself.
+  std::string ReadBody(BudgetShare& share) {
+    if (!refusal_ && !parser_->is_done()) refusal_ = ReceiveBody(share);
+    if (refusal_) throw Failure("the request's body could not be read");
+    return std::move(parser_->get().body());
   }
 
  private:
   Deadline NextDeadline() const { return Deadline::clock::now() + limits_.patience; }
 
+  // A connection never waits for its client while it holds a place.
   bool Receive(Deadline deadline) {
+    if (place_ && place_->Held()) {
+      place_->Give();
+      state_.Wait();
+    }
     const auto space = input_.prepare(kReadSize);
     const std::size_t count =
         socket_.Read({static_cast<char*>(space.data()), space.size()}, deadline);
@@ -88,32 +112,45 @@ class Connection {
     return count != 0;
   }
 
-  // Nothing when the connection is over. A request that cannot be read has then been refused.
-  std::optional<Message> ReadRequest() {
-    if (input_.size() == 0 && !Receive(NextDeadline())) return std::nullopt;
-    const Deadline deadline = NextDeadline();
-    Parser parser;
-    parser.header_limit(limits_.headerBytes);
-    parser.body_limit(limits_.bodyBytes);
-
-    if (!Parse(parser, &Parser::is_header_done, deadline)) return std::nullopt;
-    if (!parser.is_done() &&
-        boost::beast::iequals(parser.get()[http::field::expect], "100-continue")) {
-      socket_.Write("HTTP/1.1 100 Continue\r\n\r\n", deadline);
-    }
-    // The parser adds the fields after the last chunk to the header, where they do not belong.
-    auto header = parser.chunked() ? std::optional(parser.get().base()) : std::nullopt;
-    if (!Parse(parser, &Parser::is_done, deadline)) return std::nullopt;
-    if (header) parser.get().base() = std::move(*header);
-    return parser.release();
+  bool TakePlace() {
+    state_.Wait();
+    if (!place_->Take(state_.Closing())) return false;
+    state_.Work();
+    return true;
   }
 
-  bool Parse(Parser& parser, bool (Parser::*reached)() const, Deadline deadline) {
+  // False when the connection is over. A head that cannot be read has then been refused. The
+  // connection has waited since it was accepted or since its last answer.
+  bool ReadHead() {
+    if (input_.size() == 0 && !Receive(NextDeadline())) return false;
+    parser_.emplace();
+    parser_->header_limit(limits_.headerBytes);
+    parser_->body_limit(limits_.bodyBytes);
+    const std::optional<Refusal> refusal = Parse(&Parser::is_header_done, NextDeadline());
+    if (refusal && *refusal != kNoAnswer) Send({*refusal}, /*keepAlive=*/false);
+    return !refusal;
+  }
+
+  std::optional<Refusal> ReceiveBody(BudgetShare& share) {
+    const std::uint64_t size = parser_->content_length().value_or(limits_.bodyBytes);
+    if (!share.Take(shared_.bodies, size)) return Http::Status::kServiceUnavailable;
+    const Deadline deadline = NextDeadline();
+    if (boost::beast::iequals(parser_->get()[http::field::expect], "100-continue") &&
+        !socket_.Write("HTTP/1.1 100 Continue\r\n\r\n", deadline)) {
+      return kNoAnswer;
+    }
+    const std::optional<Refusal> refusal = Parse(&Parser::is_done, deadline);
+    if (!place_->Held() && !TakePlace()) return kNoAnswer;
+    return refusal;
+  }
+
+  // Nothing once the parser has reached the state.
+  std::optional<Refusal> Parse(bool (Parser::*reached)() const, Deadline deadline) {
     std::size_t headerSize = 0;
-    while (!(parser.*reached)()) {
-      const bool inHeader = !parser.is_header_done();
+    while (!(*parser_.*reached)()) {
+      const bool inHeader = !parser_->is_header_done();
       boost::system::error_code error = http::error::need_more;
-      const std::size_t used = input_.size() != 0 ? parser.put(input_.data(), error) : 0;
+      const std::size_t used = input_.size() != 0 ? parser_->put(input_.data(), error) : 0;
       input_.consume(used);
       if (inHeader) headerSize += used;
 
@@ -122,27 +159,18 @@ class Connection {
       const std::size_t pending = error == http::error::need_more ? input_.size() : 0;
       if (headerSize + pending > limits_.headerBytes) error = http::error::header_limit;
       if (!error) continue;
-      if (error != http::error::need_more) {
-        return Send({static_cast<std::uint16_t>(StatusOfParseError(error))}, /*keepAlive=*/false);
-      }
-      if (!Receive(deadline)) return false;
+      if (error != http::error::need_more) return RefusalOfParseError(error);
+      if (!Receive(deadline)) return kNoAnswer;
     }
-    return true;
+    return std::nullopt;
   }
 
-  Reply Answer(Message& message) const {
-    const std::optional<Http::Method> method = Http::ParseMethod(message.method_string());
-    if (!method) return {Http::Status::kNotFound};
-    std::unique_ptr<Http::Request> request = MakeRequest(*method, message.target());
-    CopyHeaders(message, request->GetHeaders());
-    request->GetHeaders().Set(Http::kRemoteAddressHeader, socket_.PeerAddress());
-    request->SetBody(std::make_unique<Http::StringBody>(std::move(message.body())));
-    const Slot slot(slots_);
-    return router_.Dispatch(std::move(request));
-  }
+  // Nothing when the connection is over unanswered.
+  std::optional<Reply> Answer();
 
   // True when the connection goes on.
   bool Send(const Reply& reply, bool keepAlive, bool withBody = true) {
+    state_.Wait();
     const Deadline deadline = NextDeadline();
     // A large body goes out where it is rather than copied behind the head.
     const bool apart = withBody && reply.body.size() > kBodyCopiedUpTo;
@@ -152,18 +180,95 @@ class Connection {
     return keepAlive;
   }
 
+  // Whether the request draws on the share of those without a token. The last token that the
+  // check accepted is not checked again for the next request of the connection.
+  bool IsTokenFree(const Http::Headers& headers) {
+    if (!shared_.holdsToken) return false;
+    std::string authorization;
+    headers.Get(Http::kAuthorizationHeader, authorization);
+    if (!acceptedAuthorization_.empty() && authorization == acceptedAuthorization_) return false;
+    if (!shared_.holdsToken(headers)) return true;
+    acceptedAuthorization_ = std::move(authorization);
+    return false;
+  }
+
   Socket socket_;
-  const Router& router_;
+  ConnectionShared& shared_;
   const ConnectionLimits& limits_;
-  HandlerSlots& slots_;
+  ConnectionState& state_;
   boost::beast::flat_buffer input_;
+  std::optional<Parser> parser_;    // Of the request under way.
+  std::optional<Place> place_;      // Of the request under way.
+  std::optional<Refusal> refusal_;  // Of the request under way, when its body could not be read.
+  std::string acceptedAuthorization_;
+  // Destroyed before the socket.
+  const std::stop_callback<std::function<void()>> closing_;
 };
+
+// The body of a request as it arrives, read when a handler first asks for it. Until then it is not
+// complete.
+class ArrivingBody final : public Http::Body {
+ public:
+  explicit ArrivingBody(Connection& connection) : connection_(connection) {}
+
+  bool IsComplete() const override { return bytes_ != nullptr; }
+  const std::uint8_t* GetData(std::uint64_t wanted) override { return Read().GetData(wanted); }
+  std::uint64_t GetSize() const override { return Read().GetSize(); }
+  std::shared_ptr<Http::Async::Job> WriteAsync(Http::Streams::AsyncOutputStream& stream,
+                                               Http::Streams::AsyncWriteHandler& handler) override {
+    return Read().WriteAsync(stream, handler);
+  }
+
+ private:
+  Http::Body& Read() const {
+    if (bytes_ == nullptr)
+      bytes_ = std::make_unique<Http::StringBody>(connection_.ReadBody(share_));
+    return *bytes_;
+  }
+
+  Connection& connection_;
+  mutable BudgetShare share_;  // For as long as the bytes live.
+  mutable std::unique_ptr<Http::StringBody> bytes_;
+};
+
+std::optional<Reply> Connection::Answer() {
+  const Message& head = parser_->get();
+  const std::optional<Http::Method> method = Http::ParseMethod(head.method_string());
+  if (!method) return Reply{Http::Status::kNotFound};
+  std::unique_ptr<Http::Request> request = MakeRequest(*method, head.target());
+  CopyHeaders(head, request->GetHeaders());
+  request->GetHeaders().Set(Http::kRemoteAddressHeader, socket_.PeerAddress());
+  request->SetBody(std::make_unique<ArrivingBody>(*this));
+
+  refusal_.reset();
+  place_.emplace(shared_.places,
+                 IsTokenFree(request->GetHeaders()) ? &shared_.tokenFreeShare : nullptr);
+  if (!TakePlace()) return std::nullopt;
+  Reply reply = shared_.router.Dispatch(std::move(request));
+  place_.reset();
+  if (!refusal_) return reply;
+  if (*refusal_ == kNoAnswer) return std::nullopt;
+  return Reply{*refusal_};
+}
 
 }  // namespace
 
-void ServeConnection(Socket socket, const Router& router, const ConnectionLimits& limits,
-                     HandlerSlots& slots) {
-  Connection(std::move(socket), router, limits, slots).Run();
+std::optional<Deadline> ConnectionState::WaitingSince() const {
+  const Deadline::rep since = since_;
+  if (since == kWorking) return std::nullopt;
+  return Deadline(Deadline::duration(since));
+}
+
+std::size_t DefaultConnections() {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  const rlim_t descriptors = std::min(limit.rlim_cur, kMostConnections + kReservedDescriptors);
+  return descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors
+                                                : descriptors / 2;
+}
+
+void ServeConnection(Socket socket, ConnectionShared& shared, ConnectionState& state) {
+  Connection(std::move(socket), shared, state).Run();
 }
 
 }  // namespace Host

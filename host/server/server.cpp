@@ -1,32 +1,59 @@
 #include "host/server/server.h"
 
-#include <future>
-#include <list>
+#include <algorithm>
 
 #include "common/diagnostics/log.h"
 
 namespace Host {
 
-Server::Server(Listener listener, const Router& router, ConnectionLimits limits)
+struct Server::Tracked {
+  ConnectionState state;
+  std::atomic<bool> over = false;
+  std::jthread thread;  // Joined first when this ends.
+};
+
+Server::Server(Listener listener, const Router& router, ConnectionLimits limits,
+               TokenCheck holdsToken)
     : listener_(std::move(listener)),
-      router_(router),
-      limits_(limits),
-      slots_(limits_.handlers),
+      shared_(router, limits, std::move(holdsToken)),
       acceptor_(&Server::AcceptConnections, this) {}
 
 Server::~Server() { stop_.Raise(); }
 
+bool Server::MakeRoom(std::list<Tracked>& connections) const {
+  const auto open = std::ranges::count_if(
+      connections, [](const Tracked& connection) { return !connection.state.IsClosing(); });
+  if (static_cast<std::size_t>(open) < shared_.limits.connections) return true;
+  Tracked* longest = nullptr;
+  std::optional<Deadline> earliest;
+  for (Tracked& connection : connections) {
+    const std::optional<Deadline> since = connection.state.WaitingSince();
+    if (!since || connection.state.IsClosing() || (earliest && *earliest <= *since)) continue;
+    earliest = since;
+    longest = &connection;
+  }
+  if (longest == nullptr) return false;
+  longest->state.Close();
+  return true;
+}
+
 void Server::AcceptConnections() {
-  // Destroying one of these futures joins its thread.
-  std::list<std::future<void>> connections;
+  std::list<Tracked> connections;
   while (std::optional<Socket> socket = listener_.Accept(stop_)) {
-    connections.remove_if([](const std::future<void>& connection) {
-      return connection.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
+    connections.remove_if([](const Tracked& connection) { return connection.over.load(); });
+    if (!MakeRoom(connections)) {
+      ZQM_LOG(Common::kLogWarning, "host", "closed a new connection: %zu are at work",
+              connections.size());
+      continue;
+    }
+    Tracked& connection = connections.emplace_back();
     try {
-      connections.push_back(std::async(std::launch::async, ServeConnection, std::move(*socket),
-                                       std::cref(router_), std::cref(limits_), std::ref(slots_)));
+      connection.thread = std::jthread([this, &connection, socket = std::move(*socket)]() mutable {
+        ServeConnection(std::move(socket), shared_, connection.state);
+        connection.over = true;
+      });
     } catch (const std::system_error& error) {
+      connections.pop_back();
       ZQM_LOG(Common::kLogError, "host", "dropped a connection: %s", error.what());
     }
   }

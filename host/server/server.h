@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <thread>
 
 #include "host/server/connection.h"
@@ -7,22 +8,32 @@
 namespace Host {
 
 // The HTTP server. Each connection has a thread of its own, on which its handlers run, so a slow
-// client holds up nobody else. At most `limits.handlers` requests are handled at once: beyond
-// them, a request waits until another's answer is ready.
+// client holds up nobody else. At most `limits.handlers` requests are handled at once, and of them
+// at most `limits.tokenFreeHandlers` without a token that the host accepts; beyond them, a request
+// waits until another's answer is ready. So requests without a token, which any local user may
+// send, always leave places to the token holders.
+//
+// At most `limits.connections` are open. A connection beyond them closes the one that has waited
+// longest for its client (idle, or still sending its request) or for a place; when every one has
+// a handler at work, the new connection is closed instead.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.
-  Server(Listener listener, const Router& router, ConnectionLimits limits = {});
-  // Closes every connection. Waits for the handlers that are running, and sends their answers.
+  Server(Listener listener, const Router& router, ConnectionLimits limits = {},
+         TokenCheck holdsToken = {});
+  // Closes every connection. Waits for the handlers that are running and the requests that wait
+  // for them, and sends their answers.
   ~Server();
 
  private:
+  struct Tracked;
+
   void AcceptConnections();
+  // False when no connection may be closed to make room for another.
+  bool MakeRoom(std::list<Tracked>& connections) const;
 
   Listener listener_;
-  const Router& router_;
-  const ConnectionLimits limits_;
-  HandlerSlots slots_;
+  ConnectionShared shared_;
   StopSignal stop_;
   std::jthread acceptor_;
 };

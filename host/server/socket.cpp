@@ -169,6 +169,8 @@ void Socket::Drain(Deadline deadline) {
   }
 }
 
+void Socket::Shutdown() const { shutdown(descriptor_.Get(), SHUT_RDWR); }
+
 Listener::Listener(const std::string& endpoint) {
   const auto address = ParseEndpoint(endpoint);
   descriptor_.Reset(socket(address->ai_family, SOCK_STREAM | kListenerFlags, 0));

@@ -40,8 +40,8 @@ class StopSignal {
   mutable std::unordered_set<int> watched_ ZQM_GUARDED_BY(mutex_);
 };
 
-// A connection, used by one thread at a time. It waits for input inside the read itself, which
-// costs the kernel less than a poll before each read.
+// A connection, used by one thread at a time but for Shutdown. It waits for input inside the read
+// itself, which costs the kernel less than a poll before each read.
 class Socket {
  public:
   // The descriptor must be a blocking one.
@@ -59,6 +59,8 @@ class Socket {
   // Ends the output and discards what the peer still sends. Closing with unread input would reset
   // the connection, and the peer might lose the last answer.
   void Drain(Deadline deadline);
+  // Ends both directions, which wakes a read or write under way. Any thread may call it.
+  void Shutdown() const;
 
  private:
   // False when the deadline has passed. Otherwise the next read waits at most until it.

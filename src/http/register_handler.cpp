@@ -126,7 +126,6 @@ std::shared_ptr<Async::Job> Server::SyncRequestHandler::Handle(std::unique_ptr<R
 }
 
 std::unique_ptr<Response> SyncFunctionRequestHandler::Process(std::unique_ptr<Request> request) {
-  const std::unique_ptr<const Request> copy = CopyRequestForLog(*request);
   const DurationLogger duration(*request);
 
   std::string address;
@@ -139,6 +138,8 @@ std::unique_ptr<Response> SyncFunctionRequestHandler::Process(std::unique_ptr<Re
       return Logged(MakeEmptyResponse(Status::kForbidden), *request, kRequestStage, refusal);
     }
   }
+  // Made only now, as the copy reads the body, which a refused request keeps unread.
+  const std::unique_ptr<const Request> copy = CopyRequestForLog(*request);
   try {
     return function_(std::move(request), services_);
   } catch (const Common::Error& error) {

@@ -20,10 +20,11 @@ import yaml
 DOCUMENT = pathlib.Path(__file__).resolve().parents[2] / "docs/openapi.yaml"
 METHODS = ("get", "put", "post", "delete", "patch")
 # The server's own answers, given before it finds a route; every operation lists them.
-SERVER_ANSWERS = ("400", "413", "431")
+SERVER_ANSWERS = ("400", "413", "431", "503")
 # The refusals without a body that a route may give where its handler would give a body: a request
-# the server cannot read, a caller that is not local, a route not served in this mode.
-BODILESS_REFUSALS = ("400", "403", "404")
+# the server cannot read, a caller that is not local, a route not served in this mode, a body that
+# the server has no room for.
+BODILESS_REFUSALS = ("400", "403", "404", "503")
 
 
 def _close(schema):

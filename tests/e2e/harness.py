@@ -16,6 +16,7 @@ import json
 import os
 import pathlib
 import re
+import resource
 import select
 import signal
 import socket
@@ -99,14 +100,17 @@ class Host:
         self._log = folder / "host.log"
         self._own_token = None
 
-    def start(self, *options, env=None, listen="127.0.0.1:0", discard_log=False):
-        """`env` adds to the environment, which holds none of the plug-in's own variables."""
+    def start(self, *options, env=None, listen="127.0.0.1:0", discard_log=False, descriptors=None):
+        """`env` adds to the environment, which holds none of the plug-in's own variables.
+        `descriptors` limits the open descriptors of the host."""
         inherited = {name: value for name, value in os.environ.items()
                      if not name.startswith(("OSL_", "BRENVIK_"))}
         with open(os.devnull if discard_log else self._log, "ab") as log:
             self.process = subprocess.Popen(
                 [HOST_PROGRAM, "--state", self.state, "--listen", listen, *options],
-                stdout=subprocess.PIPE, stderr=log, text=True, env=inherited | (env or {}))
+                stdout=subprocess.PIPE, stderr=log, text=True, env=inherited | (env or {}),
+                preexec_fn=descriptors and (lambda: resource.setrlimit(
+                    resource.RLIMIT_NOFILE, (descriptors, descriptors))))
         ready = select.select([self.process.stdout], [], [], TIMEOUT)[0]
         line = self.process.stdout.readline() if ready else ""
         match = re.fullmatch(r"listening on http://\[?(.+?)\]?:(\d+)\n", line)

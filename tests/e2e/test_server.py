@@ -2,13 +2,18 @@
 
 import concurrent.futures
 import re
+import socket
+import threading
 
 import api_description
-from harness import HostTestCase, read_answers
+from harness import HostTestCase, read_answers, wait_until
+from management_server import ManagementServer
 
 VALIDATE = "/api/zqm/local_encryption/validate_password"
 BODY_LIMIT = 1024 * 1024
 READ_SIZE = 16384
+REGISTRATION = "/api/zqm/registration"
+SERVERLESS = {"OSL_SERVERLESS": "1"}
 
 
 class Server(HostTestCase):
@@ -71,6 +76,39 @@ class Server(HostTestCase):
         self.ok(self.host.post(VALIDATE, body.ljust(4 * BODY_LIMIT)))
         self.assertEqual(self.host.post(VALIDATE, body.ljust(4 * BODY_LIMIT + 1)).status, 413)
 
+    def test_a_request_refused_on_its_head_is_answered_without_its_body(self):
+        """Each body is announced and never sent."""
+        self.host.restart(env=SERVERLESS)
+        body = f"Content-Length: {BODY_LIMIT}\r\nExpect: 100-continue\r\n\r\n"
+        cases = [
+            (f"POST {VALIDATE} HTTP/1.1\r\n", 401),
+            (f"POST {VALIDATE} HTTP/1.1\r\nAuthorization: Bearer forged\r\n", 401),
+            (f"DELETE {REGISTRATION} HTTP/1.1\r\nOrigin: https://attacker.example\r\n", 403),
+            (f"POST {REGISTRATION} HTTP/1.1\r\nHost: attacker.example\r\n", 403),
+        ]
+        for head, status in cases:
+            with self.subTest(head):
+                self.assertEqual(self.statuses(head + body), [status])
+
+    def test_a_body_past_what_all_bodies_may_hold_together_is_refused_unread(self):
+        """The bodies being read may hold 32 MiB together. Each is invited once it has its share."""
+        head = self.head + f"Content-Length: {BODY_LIMIT}\r\nExpect: 100-continue\r\n"
+        body = '{"password":"x"}'.ljust(BODY_LIMIT).encode()
+        pending = []
+        for _ in range(32):
+            connection = self.enterContext(self.host.connect())
+            connection.sendall((head + "\r\n").encode())
+            stream = self.enterContext(connection.makefile("rb"))
+            self.assertEqual([stream.readline(), stream.readline()],
+                             [b"HTTP/1.1 100 Continue\r\n", b"\r\n"])
+            pending.append((connection, stream))
+        self.assertEqual(self.statuses(head + "\r\n"), [503])
+        for connection, stream in pending:
+            connection.sendall(body)
+            self.assertEqual(stream.readline(), b"HTTP/1.1 200 OK\r\n")
+        self.assertEqual(self.statuses(head + "Connection: close\r\n\r\n" + body.decode()),
+                         [100, 200])
+
     def test_stalled_clients_hold_up_neither_others_nor_the_shutdown(self):
         for _ in range(50):
             self.enterContext(self.host.connect()).sendall(self.head.encode())
@@ -82,3 +120,46 @@ class Server(HostTestCase):
         with concurrent.futures.ThreadPoolExecutor(8) as pool:
             list(pool.map(call, range(40)))
         self.host.stop()
+
+
+class Limits(HostTestCase):
+    """What callers without a token, or with many connections, can take from the others."""
+
+    def test_idle_connections_beyond_the_bound_make_way_for_a_token_holder(self):
+        host = self.start_host(descriptors=1024)
+        idle = [self.enterContext(host.connect()) for _ in range(1100)]
+        self.ok(host.get("/api/zqm/account"))
+
+        def is_open(connection):
+            connection.setblocking(False)
+            try:
+                return connection.recv(1, socket.MSG_PEEK) != b""
+            except BlockingIOError:
+                return True
+
+        # Had they been left open, the answer would have come only once the earlier ones had
+        # timed out.
+        still_open = [is_open(connection) for connection in idle]
+        self.assertFalse(still_open[0])
+        self.assertTrue(still_open[-1])
+        self.assertGreater(sum(still_open), 512)
+
+    def test_requests_without_a_token_cannot_hold_up_a_token_holder(self):
+        host = self.start_host(env=SERVERLESS)
+        server = self.enterContext(ManagementServer(None, cloud=False))
+        self.assertEqual(host.post(REGISTRATION, {
+            "environment": server.environment, "address": server.address, "port": server.port,
+            "login": server.login, "password": server.password}, token=None).status, 200)
+        # From now on the server takes each request and never answers.
+        released = threading.Event()
+        held = []
+        server.before_request = lambda request: held.append(request) or released.wait()
+        self.addCleanup(released.set)
+
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            unregistering = [pool.submit(host.request, "DELETE", REGISTRATION, {}, token=None)
+                             for _ in range(8)]
+            wait_until(lambda: held)
+            self.ok(host.get("/api/zqm/account"))
+            self.assertFalse(any(call.done() for call in unregistering))
+            released.set()

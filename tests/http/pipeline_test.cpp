@@ -63,6 +63,8 @@ TEST(Pipeline, ARouteWithoutTokenServesOnlyTheLoopbacksOwnSites) {
       {{"Host", "localhost.attacker.example"}},
       {{"Host", "127.0.0.1.nip.io:8700"}},
       {{"Host", "10.0.0.1:8700"}},
+      {{"Host", "[::ffff:10.0.0.1]:8700"}},
+      {{"Host", "localhost"}, {"Origin", "http://[::ffff:10.0.0.1]"}},
       {{"Host", "::1"}},
       {{"Host", "[127.0.0.1]"}},
       {{"Host", "localhost:80x"}},

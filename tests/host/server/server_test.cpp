@@ -1,6 +1,7 @@
 #include "host/server/server.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include "common/errors.h"
 #include "host/server/request.h"
+#include "http/access/link_constraints.h"
 #include "http/register_handler.h"
 #include "tests/support/errors.h"
 
@@ -21,6 +23,29 @@ namespace Host {
 namespace {
 
 using testing::EndsWith;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+// Accepts the one token "good".
+class OneTokenValidator final : public Http::IdpToken::Validator {
+ public:
+  void Validate(const std::string& token) const override { ValidateAndQueryToken(token); }
+  void ValidateAndQueryClaims(const std::string&, Json::Value&) const override {
+    throw Common::Error(Common::kOperationFailed);
+  }
+  std::unique_ptr<Network::JWT::Token> ValidateAndQueryToken(
+      const std::string& token) const override {
+    if (token != "good") throw Common::Error(Common::kOperationFailed, u"Not this token.");
+    auto result = std::make_unique<Network::JWT::Token>();
+    result->scope.push_back({.rn = u"", .role = u"agent"});
+    return result;
+  }
+};
+
+bool HoldsGoodToken(const Http::Headers& headers) {
+  std::string value;
+  return headers.Get(Http::kAuthorizationHeader, value) && value == "Bearer good";
+}
 
 class Client {
  public:
@@ -61,6 +86,18 @@ class Client {
            send(socket_.Get(), "x", 1, MSG_NOSIGNAL) == 1;
   }
 
+  // True when the server ends the connection, with nothing more sent, before its own patience
+  // would; the wait only ends one that has gone wrong.
+  bool IsClosedByServer() {
+    pollfd readable{socket_.Get(), POLLIN, 0};
+    char c;
+    return poll(&readable, 1, /*timeout=*/10'000) == 1 && recv(socket_.Get(), &c, 1, 0) <= 0;
+  }
+
+  void Send(std::string_view bytes) {
+    EXPECT_EQ(send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
+  }
+
   // Of a connection that stays open.
   std::string ReadUntil(std::string_view end) {
     std::string text;
@@ -84,6 +121,32 @@ class HttpServer : public testing::Test {
                          function, Runtime::ServiceHolder(nullptr), Http::Callers::Any));
   }
 
+  // A route that answers with the body's size, once `entered` lets it go on.
+  void RouteReadingBody(
+      Http::Method method, const char* expression, std::function<void()> entered = [] {}) {
+    const auto function = [entered](std::unique_ptr<Http::Request> request,
+                                    const Runtime::ServiceHolder&) {
+      entered();
+      return Http::MakeTextResponse(200, std::to_string(Http::ViewBody(request->GetBody()).size()));
+    };
+    router_.Register({expression, method}, 0,
+                     std::make_unique<Http::SyncFunctionRequestHandler>(
+                         function, Runtime::ServiceHolder(nullptr), Http::Callers::Any));
+  }
+
+  // "/block" answers "late" once `released_` lets it; "/quick" answers "quick" at once.
+  void RouteBlockedAndQuick() {
+    Route("/block", [this](const Http::Uri&) {
+      ++running_;
+      released_.acquire();
+      --running_;
+      return "late";
+    });
+    Route("/quick", [](const Http::Uri&) { return "quick"; });
+  }
+
+  std::atomic<int> running_ = 0;
+  std::counting_semaphore<> released_{0};
   Router router_;
   Listener listener_{"127.0.0.1:0"};
   const std::string endpoint_ = listener_.Endpoint();
@@ -167,15 +230,7 @@ TEST_F(HttpServer, EachPathGoesToTheFirstExpressionThatMatchesIt) {
 TEST_F(HttpServer, HandlersWorkOnABoundedNumberOfRequestsAndAnswerAllAtShutdown) {
   constexpr int kHandlers = 4;
   constexpr int kBlocked = 3 * kHandlers;
-  std::atomic<int> running = 0;
-  std::counting_semaphore<> released(0);
-  Route("/block", [&](const Http::Uri&) {
-    ++running;
-    released.acquire();
-    --running;
-    return "late";
-  });
-  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  RouteBlockedAndQuick();
 
   std::vector<Client> blocked;
   {
@@ -191,12 +246,12 @@ TEST_F(HttpServer, HandlersWorkOnABoundedNumberOfRequestsAndAnswerAllAtShutdown)
     for (int i = 0; i < kBlocked; ++i) {
       blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
     }
-    while (running < kHandlers) std::this_thread::yield();
+    while (running_ < kHandlers) std::this_thread::yield();
     // Without the bound the others would come in meanwhile; with it, no wait could be too short.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(running, kHandlers);
+    EXPECT_EQ(running_, kHandlers);
     Client waiting(endpoint_, "GET /quick HTTP/1.0\r\n\r\n");
-    released.release(kBlocked);
+    released_.release(kBlocked);
     EXPECT_THAT(waiting.ReadUntilClosed(), EndsWith("quick"));
   }
   for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
@@ -261,10 +316,148 @@ TEST_F(HttpServer, AClientThatTricklesItsRequestIsClosedAtTheDeadline) {
 }
 
 TEST_F(HttpServer, IdleAndStalledConnectionsAreClosed) {
+  RouteReadingBody(Http::Method::Put, "/");
   const Server server(std::move(listener_), router_, {.patience = std::chrono::milliseconds(20)});
   for (const char* sent : {"", "GET / HT", "PUT / HTTP/1.1\r\nContent-Length: 9\r\n\r\npart"}) {
     EXPECT_EQ(Client(endpoint_, sent).ReadUntilClosed(), "");
   }
+}
+
+// The body of each request is announced but never sent: only a request that is judged on its head
+// is answered.
+std::atomic<int> calls = 0;
+
+std::unique_ptr<Http::Response> Count(std::unique_ptr<Http::Request>,
+                                      const Runtime::ServiceHolder&) {
+  ++calls;
+  return Http::MakeTextResponse(200, "called");
+}
+
+TEST_F(HttpServer, ARequestRefusedOnItsHeadIsAnsweredBeforeItsBodyIsRead) {
+  const Runtime::ServiceHolder services(nullptr);
+  Http::Register(router_, services, {"/token", Http::Method::Post}, Count,
+                 Http::MakeLinkConstraints(std::make_shared<OneTokenValidator>(), {Http::kAgent}),
+                 Http::Callers::LocalOnly);
+  Http::Register(router_, services, {"/free", Http::Method::Post}, Count, Http::Callers::LocalOnly);
+  const Server server(std::move(listener_), router_);
+  const std::string body = "Content-Length: 1048576\r\nExpect: 100-continue\r\n\r\n";
+  const std::pair<std::string, const char*> cases[] = {
+      {"POST /token HTTP/1.1\r\n", "401"},
+      {"POST /token HTTP/1.1\r\nAuthorization: Bearer bad\r\n", "401"},
+      {"POST /token HTTP/1.1\r\nAuthorization: Bearer good\r\nX-Remote-IP: 127.0.0.1\r\n", ""},
+      {"POST /free HTTP/1.1\r\nOrigin: https://attacker.example\r\n", "403"},
+      {"POST /free HTTP/1.1\r\nHost: attacker.example\r\n", "403"},
+      {"POST /nowhere HTTP/1.1\r\n", "404"},
+  };
+  for (const auto& [head, status] : cases) {
+    SCOPED_TRACE(head);
+    Client client(endpoint_, head + body);
+    if (*status == '\0') continue;
+    const std::string answer = client.ReadHeader();
+    EXPECT_THAT(answer, StartsWith(std::string("HTTP/1.1 ") + status));
+    EXPECT_THAT(answer, HasSubstr("Connection: close"));
+  }
+  EXPECT_EQ(calls, 0);
+}
+
+// The invitation to send the body comes when the body is first asked for.
+TEST_F(HttpServer, ABodyIsReadWhenAskedForAndHoldsNoPlaceWhileItArrives) {
+  RouteReadingBody(Http::Method::Put, "/size");
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const Server server(std::move(listener_), router_, {.handlers = 1});
+  Client sending(endpoint_,
+                 "PUT /size HTTP/1.1\r\nContent-Length: 10\r\nExpect: 100-continue\r\n\r\n");
+  EXPECT_EQ(sending.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+  EXPECT_THAT(Client(endpoint_, "GET /quick HTTP/1.0\r\n\r\n").ReadUntilClosed(),
+              EndsWith("quick"));
+  sending.Send("0123456789");
+  const std::string answer = sending.ReadUntil("10");
+  EXPECT_THAT(answer, HasSubstr("keep-alive"));
+  EXPECT_THAT(answer, EndsWith("\r\n\r\n10"));
+}
+
+TEST_F(HttpServer, ABodyBeyondTheBudgetOfAllBodiesIsRefusedUnread) {
+  RouteReadingBody(Http::Method::Put, "/size");
+  const Server server(std::move(listener_), router_, {.bodyBudget = 100});
+  const auto put = [](int size) {
+    return "PUT /size HTTP/1.1\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
+  };
+  const auto size = [](int bytes) { return "\r\n\r\n" + std::to_string(bytes); };
+  // The invitation comes once the body has its share, which leaves 20 bytes for others.
+  Client pending(endpoint_,
+                 "PUT /size HTTP/1.1\r\nContent-Length: 80\r\nExpect: 100-continue\r\n\r\n");
+  EXPECT_EQ(pending.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+  for (const int bytes : {21, 200}) {
+    EXPECT_THAT(Client(endpoint_, put(bytes)).ReadUntilClosed(), StartsWith("HTTP/1.1 503"));
+  }
+  Client fitting(endpoint_, put(20) + std::string(20, 'x'));
+  EXPECT_THAT(fitting.ReadUntil(size(20)), EndsWith(size(20)));
+  pending.Send(std::string(80, 'x'));
+  EXPECT_THAT(pending.ReadUntil(size(80)), EndsWith(size(80)));
+  // The shares are given back; a body of the whole budget, or more, may then be had alone.
+  for (const int bytes : {100, 150}) {
+    Client whole(endpoint_, put(bytes) + std::string(bytes, 'x'));
+    EXPECT_THAT(whole.ReadUntil(size(bytes)), EndsWith(size(bytes)));
+  }
+}
+
+TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirShareOfThePlaces) {
+  RouteBlockedAndQuick();
+  const Server server(std::move(listener_), router_, {.handlers = 2, .tokenFreeHandlers = 1},
+                      HoldsGoodToken);
+  std::vector<Client> blocked;
+  for (const char* authorization : {"", "Authorization: Bearer bad\r\n", "Authorization: good\r\n",
+                                    "Authorization: Bearer good2\r\n"}) {
+    for (int i = 0; i < 2; ++i) {
+      blocked.emplace_back(endpoint_, std::string("GET /block HTTP/1.1\r\n") + authorization +
+                                          "Connection: close\r\n\r\n");
+    }
+  }
+  while (running_ < 1) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(running_, 1);
+  // One connection's requests are judged one by one, also after its token was accepted once.
+  Client holder(endpoint_,
+                "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n"
+                "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n"
+                "GET /quick HTTP/1.1\r\nAuthorization: Bearer bad\r\nConnection: close\r\n\r\n");
+  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  while (running_ < 2) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(running_, 2);
+  released_.release(static_cast<std::ptrdiff_t>(blocked.size()) + 1);
+  EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("quick"));
+  for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
+}
+
+TEST_F(HttpServer, BeyondItsBoundTheConnectionThatWaitedLongestIsClosed) {
+  RouteBlockedAndQuick();
+  const Server server(std::move(listener_), router_,
+                      {.connections = 4, .patience = std::chrono::minutes(10)});
+  Client working(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
+  while (running_ < 1) std::this_thread::yield();
+  Client idle(endpoint_, "");
+  Client partial(endpoint_, "GET /qu");
+  Client answered(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
+  EXPECT_THAT(answered.ReadUntil("quick"), EndsWith("quick"));
+  // Each newcomer closes the connection that has waited longest, never one at work.
+  std::vector<Client> newcomers;
+  for (Client* closed : {&idle, &partial, &answered}) {
+    newcomers.emplace_back(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
+    EXPECT_THAT(newcomers.back().ReadUntil("quick"), EndsWith("quick"));
+    EXPECT_TRUE(closed->IsClosedByServer());
+  }
+  // Once every connection is at work, a newcomer is closed instead.
+  std::vector<Client> blocked;
+  for (int i = 0; i < 3; ++i) {
+    blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(newcomers[i].IsClosedByServer());
+    while (running_ < i + 2) std::this_thread::yield();
+  }
+  EXPECT_TRUE(Client(endpoint_, "GET /quick HTTP/1.0\r\n\r\n").IsClosedByServer());
+  released_.release(4);
+  EXPECT_THAT(working.ReadUntilClosed(), EndsWith("late"));
+  for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
 }
 
 }  // namespace

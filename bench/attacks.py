@@ -1,0 +1,182 @@
+#!/usr/bin/env python3
+"""Measures what callers without a token can take from a token holder.
+
+    bench/attacks.py [seconds]
+
+"bodies": under a limit of 1,024 descriptors, 2,000 connections each send a body of 1 MiB without
+a token, all but its last byte, and are held open, beside 2,000 idle connections; whatever the
+host closes is opened again at once. "unregistrations": 8 unregistrations without a token wait on
+a management server that never answers. Throughout each, a token holder reads the account ten
+times a second on a connection of its own. The host's peak memory must stay under 300 MiB and every read must be
+answered within 1 s. The host runs on the first cores (at most four, at most half), the load on
+the others; a run in which the load generator was busy for most of its time is refused. Exits
+with 1 when a target is missed.
+"""
+
+import concurrent.futures
+import multiprocessing
+import os
+import pathlib
+import re
+import resource
+import selectors
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests/e2e"))
+
+import harness  # noqa: E402
+from management_server import ManagementServer  # noqa: E402
+
+DESCRIPTORS = 1024
+SENDERS = 2000
+IDLE = 2000
+BODY = 1024 * 1024
+PEAK_LIMIT_KIB = 300 * 1024
+ANSWER_LIMIT = 1.0
+PROBE_INTERVAL = 0.1
+BUSY_LIMIT = 0.8
+READ = "/api/zqm/account"
+REGISTRATION = "/api/zqm/registration"
+
+CORES = sorted(os.sched_getaffinity(0))
+HOST_CORES = CORES[:max(1, min(4, len(CORES) // 2))]
+LOAD_CORES = CORES[len(HOST_CORES):] or CORES
+
+
+def kib(pid, name):
+    status = pathlib.Path(f"/proc/{pid}/status").read_text()
+    return int(re.search(name + r":\s+(\d+)", status)[1])
+
+
+def flood(address, seconds, share, counts):
+    """Keeps its share of the senders and the idle connections open, each sender sending its body
+    once; puts how often connections were opened and the processor time used."""
+    resource.setrlimit(resource.RLIMIT_NOFILE, (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
+    head = (f"POST /api/zqm/local_encryption/validate_password HTTP/1.1\r\n"
+            f"Content-Type: application/json\r\nContent-Length: {BODY}\r\n\r\n").encode()
+    # Short of its last byte, so that a server that reads bodies ahead holds each one whole.
+    payload = memoryview(head + b" " * (BODY - 1))
+    selector = selectors.DefaultSelector()
+    opened = 0
+
+    def open_one(sends):
+        nonlocal opened
+        connection = socket.socket()
+        connection.setblocking(False)
+        connection.connect_ex(address)
+        opened += 1
+        events = selectors.EVENT_READ | (selectors.EVENT_WRITE if sends else 0)
+        selector.register(connection, events, [sends, 0])
+
+    for number in range((SENDERS + IDLE) // share):
+        open_one(number < SENDERS // share)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        for key, events in selector.select(0.1):
+            connection, state = key.fileobj, key.data
+            try:
+                if events & selectors.EVENT_WRITE:
+                    state[1] += connection.send(payload[state[1]:state[1] + 262144])
+                    if state[1] == len(payload):
+                        selector.modify(connection, selectors.EVENT_READ, state)
+                if events & selectors.EVENT_READ and connection.recv(65536) == b"":
+                    raise ConnectionError
+            except BlockingIOError:
+                continue
+            except OSError:
+                selector.unregister(connection)
+                connection.close()
+                open_one(state[0])
+    used = os.times()
+    counts.put((opened, used.user + used.system))
+
+
+class Attacks(unittest.TestCase):
+    seconds = int(sys.argv[1]) if len(sys.argv) > 1 else 20
+
+    def start(self, **keywords):
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        host = harness.Host(folder)
+        self.addCleanup(host.stop)
+        host.start("--log-level", "4", **keywords)
+        # Threads made later inherit it.
+        subprocess.run(["taskset", "-a", "-p", "-c", ",".join(map(str, HOST_CORES)),
+                        str(host.process.pid)], check=True, capture_output=True)
+        return host
+
+    @staticmethod
+    def probe(host, token, running):
+        """The longest wait for an answer, and how many reads there were."""
+        longest, count = 0.0, 0
+        while running():
+            start = time.monotonic()
+            try:
+                status = host.get(READ, token=token).status
+            except OSError as error:
+                status = str(error)
+            waited = time.monotonic() - start
+            if status != 200:
+                raise AssertionError(f"the token holder's read got {status}")
+            longest, count = max(longest, waited), count + 1
+            time.sleep(max(0.0, PROBE_INTERVAL - waited))
+        return longest, count
+
+    def report(self, name, host, longest, count, busy=None):
+        peak = kib(host.process.pid, "VmHWM")
+        load = f", the busiest load process {busy:.0%} busy" if busy is not None else ""
+        print(f"\n{name}: peak {peak / 1024:.0f} MiB; {count} reads, the longest answered in "
+              f"{longest * 1000:.0f} ms{load}", flush=True)
+        self.assertLess(peak, PEAK_LIMIT_KIB)
+        self.assertLess(longest, ANSWER_LIMIT)
+        if busy is not None:
+            self.assertLess(busy, BUSY_LIMIT, "the load generator was the limit")
+
+    def test_bodies_and_idle_connections_without_a_token(self):
+        host = self.start(descriptors=DESCRIPTORS)
+        token = host.token("protection:readonly")
+        counts = multiprocessing.Queue()
+        attackers = [multiprocessing.Process(target=flood, args=(
+            host.address, self.seconds, len(LOAD_CORES), counts)) for _ in LOAD_CORES]
+        for attacker, core in zip(attackers, LOAD_CORES):
+            attacker.start()
+            os.sched_setaffinity(attacker.pid, [core])
+        start = time.monotonic()
+        longest, count = self.probe(host, token, lambda: any(a.is_alive() for a in attackers))
+        results = [counts.get() for _ in attackers]
+        for attacker in attackers:
+            attacker.join()
+        print(f"\n{sum(opened for opened, _ in results)} connections opened in "
+              f"{time.monotonic() - start:.1f} s by {len(attackers)} processes", end="")
+        busiest = max(used for _, used in results) / self.seconds
+        self.report("bodies", host, longest, count, busiest)
+
+    def test_unregistrations_without_a_token_that_never_end(self):
+        host = self.start(env={"OSL_SERVERLESS": "1"})
+        server = self.enterContext(ManagementServer(None, cloud=False))
+        registered = host.post(REGISTRATION, {
+            "environment": server.environment, "address": server.address, "port": server.port,
+            "login": server.login, "password": server.password}, token=None)
+        self.assertEqual(registered.status, 200)
+        released = threading.Event()
+        server.before_request = lambda request: released.wait()
+        self.addCleanup(released.set)
+        token = host.token("protection:readonly")
+        end = time.monotonic() + self.seconds
+        with concurrent.futures.ThreadPoolExecutor(8) as pool:
+            for _ in range(8):
+                pool.submit(host.request, "DELETE", REGISTRATION, {}, token=None)
+            longest, count = self.probe(host, token, lambda: time.monotonic() < end)
+            released.set()
+        self.report("unregistrations", host, longest, count)
+
+
+if __name__ == "__main__":
+    os.sched_setaffinity(0, LOAD_CORES)
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,81 @@
+// What the connections of a server share out among their requests: handler places and the bytes
+// of the bodies being read.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <stop_token>
+
+#include "common/non_copyable.h"
+#include "common/thread/lock.h"
+
+namespace Host {
+
+// A fixed number of places, each held by one request at a time. Thread-safe.
+class Places : Common::NonCopyable {
+ public:
+  explicit Places(std::ptrdiff_t count) : free_(count) {}
+
+  // Waits for a place. False, with none taken, when the stop is requested first.
+  bool Take(const std::stop_token& stop);
+  void Give();
+
+ private:
+  Common::PlainMutex mutex_;
+  std::condition_variable_any freed_;
+  std::ptrdiff_t free_ ZQM_GUARDED_BY(mutex_);
+};
+
+// One place of a set, and possibly one of a share of those that the same requests draw on as
+// well, held or not; given back at the latest when this ends. One thread uses it.
+class Place : Common::NonCopyable {
+ public:
+  explicit Place(Places& places, Places* share = nullptr) : places_(places), share_(share) {}
+  ~Place() { Give(); }
+
+  bool Held() const { return held_; }
+  // The share first, so that a request waiting for it holds none of the places.
+  bool Take(const std::stop_token& stop);
+  void Give();
+
+ private:
+  Places& places_;
+  Places* const share_;
+  bool held_ = false;
+};
+
+// A number of bytes that are taken and given back, never waited for. Thread-safe.
+class Budget : Common::NonCopyable {
+ public:
+  explicit Budget(std::uint64_t bytes) : whole_(bytes), left_(bytes) {}
+
+  // A share of more than the whole budget takes the whole of it, so that it can be had alone.
+  std::uint64_t Fit(std::uint64_t bytes) const { return bytes < whole_ ? bytes : whole_; }
+  // False, and nothing taken, when less is left.
+  bool TryTake(std::uint64_t bytes);
+  void Give(std::uint64_t bytes) { left_ += bytes; }
+
+ private:
+  const std::uint64_t whole_;
+  std::atomic<std::uint64_t> left_;
+};
+
+// A share of a budget, given back when this ends. One thread uses it.
+class BudgetShare : Common::NonCopyable {
+ public:
+  BudgetShare() = default;
+  ~BudgetShare() {
+    if (budget_ != nullptr) budget_->Give(bytes_);
+  }
+
+  // Takes as much of the budget as Budget::Fit allows; false when that is not left. Once only.
+  bool Take(Budget& budget, std::uint64_t bytes);
+
+ private:
+  Budget* budget_ = nullptr;
+  std::uint64_t bytes_ = 0;
+};
+
+}  // namespace Host
