@@ -29,24 +29,6 @@ locale_t ClassicLocale() {
   return locale;
 }
 
-void AppendUtf8(char32_t point, std::string& text) {
-  if (point < 0x80) {
-    text += static_cast<char>(point);
-  } else if (point < 0x800) {
-    text += static_cast<char>(0xC0 | point >> 6);
-    text += static_cast<char>(0x80 | (point & 0x3F));
-  } else if (point < kFirstSupplementary) {
-    text += static_cast<char>(0xE0 | point >> 12);
-    text += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-    text += static_cast<char>(0x80 | (point & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | point >> 18);
-    text += static_cast<char>(0x80 | (point >> 12 & 0x3F));
-    text += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-    text += static_cast<char>(0x80 | (point & 0x3F));
-  }
-}
-
 // Every function returns false at the first thing that is not JSON, wherever it stands.
 class PlainReader {
  public:
@@ -174,7 +156,7 @@ class PlainReader {
         }
         point = kFirstSupplementary + ((point - kHighSurrogates) << 10 | (low - kLowSurrogates));
       }
-      AppendUtf8(point, buffer_);
+      Common::AppendUtf8(buffer_, point);
       return true;
     }
     constexpr std::string_view kEscapes = "\"\\/bfnrt";

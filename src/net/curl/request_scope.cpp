@@ -237,8 +237,9 @@ CURLcode RequestScope::Send() {
     result_.body.clear();
     if (handle_.GetTimeout().count() != 0) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0)
+      if (left.count() <= 0) {
         return Refuse(CURLE_OPERATION_TIMEDOUT, "Timed out at a redirect to ", url);
+      }
       handle_.Set(CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     }
   }

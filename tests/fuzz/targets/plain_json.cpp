@@ -1,11 +1,13 @@
 // Input: a JSON text. What the plain reader reads, jsoncpp's strict mode reads to the same value,
-// typed alike, and what it refuses it leaves untouched. Each object that jsoncpp reads is also
-// written again, as JSON for certain, which the plain reader must then read as jsoncpp does.
+// typed alike, and what it refuses it leaves untouched. Each object that jsoncpp reads is written
+// again, which makes JSON of it when its texts are Unicode; the plain reader must read that too.
 
 #include <algorithm>
 
 #include <json/value.h>
 
+#include "common/text/strings.h"
+#include "common/text/utf8.h"
 #include "json/plain_reader.h"
 #include "json/strict.h"
 #include "tests/fuzz/harness.h"
@@ -13,13 +15,33 @@
 
 namespace {
 
-int Depth(const Json::Value& value) {
-  int deepest = 0;
-  if (value.isArray() || value.isObject()) {
-    for (const Json::Value& child : value) deepest = std::max(deepest, Depth(child));
-    return deepest + 1;
+// UTF-8 without surrogates, which the writer would escape one by one; a NUL included.
+bool IsUnicode(std::string_view text) {
+  for (std::size_t at = 0; (at = text.find('\xED', at)) != std::string_view::npos; ++at) {
+    if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0xA0) return false;
   }
-  return 0;
+  return std::ranges::all_of(Common::Split(text, '\0'), Common::IsValidUtf8);
+}
+
+// The writer writes it as JSON, which is not deeper than the plain reader reads.
+bool IsWritten(const Json::Value& value, int depth = 0) {
+  if (value.isString()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    return value.getString(&begin, &end) &&
+           IsUnicode({begin, static_cast<std::size_t>(end - begin)});
+  }
+  if (!value.isArray() && !value.isObject()) return true;
+  if (depth == StrictJson::kMaxPlainDepth) return false;
+  for (auto child = value.begin(); child != value.end(); ++child) {
+    if (value.isObject()) {
+      const char* end = nullptr;
+      const char* begin = child.memberName(&end);
+      if (!IsUnicode({begin, static_cast<std::size_t>(end - begin)})) return false;
+    }
+    if (!IsWritten(*child, depth + 1)) return false;
+  }
+  return true;
 }
 
 // What one reading shows.
@@ -40,10 +62,7 @@ void Judge(std::string_view text) {
 void Fuzz::Run(std::string_view input) {
   Judge(input);
   Json::Value strict;
-  if (!TestSupport::ReadStrictly(input, strict) || !strict.isObject() ||
-      Depth(strict) > StrictJson::kMaxPlainDepth) {
-    return;
-  }
+  if (!TestSupport::ReadStrictly(input, strict) || !strict.isObject() || !IsWritten(strict)) return;
   const std::string written = StrictJson::WriteCompact(strict);
   Json::Value plain;
   Require(StrictJson::ReadPlainObject(written, plain), "the plain reader reads every JSON object");
