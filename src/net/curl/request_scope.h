@@ -6,7 +6,7 @@
 
 namespace Http::Curl::CurlDetails {
 
-// What a request may carry to a URL.
+// The scheme, host and port of a URL, as libcurl reads them: where secrets may be carried.
 struct Origin {
   std::string scheme;
   std::string host;
@@ -35,10 +35,10 @@ class RequestScope : Common::NonCopyable {
   //
   // When the handle follows redirects, a 301, 302, 303, 307 or 308 is followed here with the same
   // method and body, up to kMaxRedirects times and within the one time-out. Each URL is read as
-  // libcurl reads it and then given to libcurl as it was judged. A request with a body or
-  // credentials, or one that stays in its origin, follows no redirect to another scheme, host or
-  // port, and none leads from HTTPS to HTTP: such a redirect fails the request, which sends
-  // nothing there.
+  // libcurl reads it and then given to libcurl as it was judged. No redirect is followed from
+  // HTTPS to HTTP, and none to another scheme, host or port by a request with a body or
+  // credentials or one that stays in its origin: such a redirect fails the request, and nothing
+  // is sent to its target.
   TransportResult PerformRequest();
 
   static constexpr int kMaxRedirects = 30;
