@@ -117,15 +117,18 @@ class PlainReader {
   bool ReadString(std::string_view& text) {
     const char* run = ++at_;
     bool escaped = false;
-    for (; at_ != end_ && *at_ != '"'; ++at_) {
+    while (at_ != end_ && *at_ != '"') {
       if (static_cast<unsigned char>(*at_) < kFirstPrintable) return false;
-      if (*at_ != '\\') continue;
+      if (*at_ != '\\') {
+        ++at_;
+        continue;
+      }
       if (!Common::IsValidUtf8({run, static_cast<std::size_t>(at_ - run)})) return false;
       if (!escaped) buffer_.clear();
       escaped = true;
       buffer_.append(run, at_);
       if (!ReadEscape()) return false;
-      run = at_--;
+      run = at_;
     }
     if (at_ == end_) return false;
     const std::string_view last(run, static_cast<std::size_t>(at_ - run));
