@@ -1,4 +1,4 @@
-// A quick reader for the plain JSON that most writers produce, such as the segments of a token.
+// The reader of exactly one JSON object, such as a segment of a token.
 #pragma once
 
 #include <string_view>
@@ -7,14 +7,18 @@
 
 namespace StrictJson {
 
-// Reads a text that is one object of plain JSON, with each member named once, into `out`, to the
-// value that ParseUniqueMembers reads, and returns true. Any other text returns false and leaves
-// `out` as it was, for the general reader to judge; this one refuses nothing on its own.
+// Reads a text that is exactly one JSON object, with each member named once, into `out`, and
+// returns true. Any other text returns false and leaves `out` as it was.
 //
-// Plain JSON is objects, arrays, true, false, null, integers of at most 18 digits without a leading
-// zero or a "-0", and strings without escapes or control characters, separated by spaces, tabs,
-// line feeds and carriage returns, nested at most kMaxPlainDepth deep, and nothing after the
-// object.
+// JSON is read by its grammar alone: no comment, no trailing comma or text, no byte order mark, no
+// control character in a string, no number that its grammar does not write (a "+" or a leading
+// zero), and strings of UTF-8 whose escapes name characters, a high surrogate always followed by a
+// low one. Between the tokens stand only spaces, tabs, line feeds and carriage returns. Values nest
+// at most kMaxPlainDepth deep.
+//
+// Values are typed as jsoncpp's reader types them: an integer that fits in 64 bits signed is
+// Json::Int64, a larger one that fits in 64 bits unsigned is Json::UInt64, and any other number is
+// a double, with a number too large for one refused.
 bool ReadPlainObject(std::string_view text, Json::Value& out);
 
 inline constexpr int kMaxPlainDepth = 64;

@@ -14,8 +14,6 @@
 #include <json/reader.h>
 #include <json/writer.h>
 
-#include "json/plain_reader.h"
-
 namespace StrictJson {
 namespace {
 
@@ -157,30 +155,6 @@ bool Parse(std::string_view text, Json::Value& out, std::string* errors) {
   }
   if (errors != nullptr) *errors = std::move(messages);
   return false;
-}
-
-bool ParseUniqueMembers(std::string_view text, Json::Value& out) {
-  // Tokens are plain JSON, and a general reader costs more to make than to read one with.
-  return ReadPlainObject(text, out) || ParseUniqueMembersWithGeneralReader(text, out);
-}
-
-bool ParseUniqueMembersWithGeneralReader(std::string_view text, Json::Value& out) {
-  // Reads what Json::Reader reads.
-  static const Json::CharReaderBuilder kBuilder = [] {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["allowTrailingCommas"] = false;
-    builder["skipBom"] = false;
-    builder["rejectDupKeys"] = true;
-    return builder;
-  }();
-  // A reader keeps state while it parses. A thread_local one would keep the module from unloading.
-  const std::unique_ptr<Json::CharReader> reader(kBuilder.newCharReader());
-  try {
-    return reader->parse(text.data(), text.data() + text.size(), &out, nullptr);
-  } catch (const Json::Exception&) {  // Too deep a nesting.
-    return false;
-  }
 }
 
 std::string WriteCompact(const Json::Value& value) {

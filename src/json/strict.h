@@ -43,12 +43,7 @@ std::vector<std::string> MemberNames(const Json::Value& object);
 // Reads the first value of the text; comments are allowed and what follows is ignored. On failure,
 // too deep a nesting included, `errors` gets the reader's messages if it is not null.
 bool Parse(std::string_view text, Json::Value& out, std::string* errors = nullptr);
-// As Parse, except that an object that names a member twice fails, and that an integer that fits in
-// 63 bits is signed.
-bool ParseUniqueMembers(std::string_view text, Json::Value& out);
-// The same, with the general reader even for plain JSON, which ParseUniqueMembers reads with
-// ReadPlainObject (json/plain_reader.h).
-bool ParseUniqueMembersWithGeneralReader(std::string_view text, Json::Value& out);
+// For exactly one object of strict JSON, such as a segment of a token, see json/plain_reader.h.
 
 // One line, and indented lines. Both end with a line feed.
 std::string WriteCompact(const Json::Value& value);

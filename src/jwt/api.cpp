@@ -7,6 +7,7 @@
 #include "common/text/base64.h"
 #include "common/text/strings.h"
 #include "common/text/utf8.h"
+#include "json/plain_reader.h"
 #include "json/strict.h"
 #include "jwt/errors.h"
 #include "jwt/messages.h"
@@ -55,11 +56,7 @@ bool IsEmptyText(const Text& text) {
   return text.empty() || text.front() == 0;
 }
 
-// A service or role that holds a NUL keeps one, so that it equals no text without.
-void KeepNul(std::string_view text, String& out) {
-  if (text.find('\0') != std::string_view::npos) out.push_back(u'\0');
-}
-void KeepNul(std::string_view, std::string&) {}
+bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
 // Each Read converts one claim by the type of its target.
 
@@ -85,13 +82,22 @@ void Read(const Json::Value& value, std::map<std::string, Text>& out) {
   for (const std::string& name : value.getMemberNames()) Read(value[name], out[name]);
 }
 
+// False for an entry that is left out, as it would match nothing.
 template <typename Text>
-void Read(const Json::Value& value, BasicTokenScope<Text>& out);
+bool Read(const Json::Value& value, BasicTokenScope<Text>& out);
 
 template <typename Element>
 void Read(const Json::Value& value, std::vector<Element>& out) {
   out.clear();
   for (const Json::Value& element : value) Read(element, out.emplace_back());
+}
+
+template <typename Text>
+void Read(const Json::Value& value, std::vector<BasicTokenScope<Text>>& out) {
+  out.clear();
+  for (const Json::Value& element : value) {
+    if (!Read(element, out.emplace_back())) out.pop_back();
+  }
 }
 
 template <typename Text>
@@ -107,34 +113,36 @@ void ReadClaim(const Json::Value& object, std::string_view name, auto& out) {
   if (!value.empty()) Read(value, out);
 }
 
-// `member` gives the text of a member of the entry, empty when it is absent.
+// `member` gives the text of a member of the entry, empty when it is absent. An entry with a NUL in
+// any member is left out: the text before the NUL, which is all that the UTF-16 form keeps, would
+// match what the entry does not say.
 template <typename Text>
-void ReadScope(const auto& member, BasicTokenScope<Text>& out) {
-  const auto read = [&member](const char* name, Text& field, bool isName) {
+bool ReadScope(const auto& member, BasicTokenScope<Text>& out) {
+  bool holdsNul = false;
+  const auto read = [&member, &holdsNul](const char* name, Text& field, bool required) {
     const std::string text = member(name);
     Convert(text, field);
-    if (isName) KeepNul(text, field);
+    holdsNul = holdsNul || HoldsNul(text);
+    if (required && IsEmptyText(field)) throw MissingClaim(name, InDo());
   };
-  read("tid", out.tid, false);
-  if (IsEmptyText(out.tid)) throw MissingClaim("tid", InDo());
-  read("rn", out.rn, true);
+  read("tid", out.tid, true);
+  read("rn", out.rn, false);
   read("role", out.role, true);
-  if (IsEmptyText(out.role)) throw MissingClaim("role", InDo());
   read("rp", out.rp, false);
   read("rs", out.rs, false);
+  return !holdsNul;
 }
 
 template <typename Text>
-void Read(const Json::Value& value, BasicTokenScope<Text>& out) {
+bool Read(const Json::Value& value, BasicTokenScope<Text>& out) {
   if (value.isString()) {
     const std::string text = StrictJson::AsString(value);
     Convert(text, out.role);
     if (IsEmptyText(out.role)) throw Malformed(InDo());
-    KeepNul(text, out.role);
-    return;
+    return !HoldsNul(text);
   }
   if (!value.isObject()) throw Malformed();
-  ReadScope(
+  return ReadScope(
       [&value](std::string_view name) {
         const Json::Value& member = StrictJson::Member(value, name);
         return member.empty() ? std::string() : StrictJson::AsString(member);
@@ -178,13 +186,13 @@ void FillPayload(const Json::Value& payload, BasicToken<Text>& token) {
   ReadClaim(payload, "jti", token.jti);
 }
 
-// A member named twice would leave its meaning to the reader.
+// A segment is exactly one object, each member named once: anything that one reader might read
+// otherwise than another is malformed.
 Json::Value DecodeObject(std::string_view segment, LineTag where = LineTag::Here()) {
   const std::vector<std::uint8_t> bytes = FromBase64(segment);
   Json::Value object;
-  if (!StrictJson::ParseUniqueMembers(
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), object) ||
-      !StrictJson::IsObject(object)) {
+  if (!StrictJson::ReadPlainObject(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), object)) {
     throw Malformed(where);
   }
   return object;
@@ -293,14 +301,15 @@ std::unique_ptr<Token> TokenFromClaims(const Json::Value& claims) {
   return token;
 }
 
-TokenScope ScopeFromTexts(std::string_view tid, std::string_view rn, std::string_view role) {
+std::optional<TokenScope> ScopeFromTexts(std::string_view tid, std::string_view rn,
+                                         std::string_view role) {
   TokenScope scope;
-  ReadScope(
+  const bool kept = ReadScope(
       [&](std::string_view name) {
         return std::string(name == "tid" ? tid : name == "rn" ? rn : name == "role" ? role : "");
       },
       scope);
-  return scope;
+  return kept ? std::optional(std::move(scope)) : std::nullopt;
 }
 
 Json::Value DecodePayload(std::string_view segment) { return DecodeObject(segment); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,8 @@ struct DecodeOptions {
 };
 
 // The token must have a subject. Its signature is checked only when `key` is not null. A header or
-// claim set that names a member twice, and a header with "crit", make it malformed.
+// claim set that is not exactly one JSON object (json/plain_reader.h), with each member named once,
+// and a header with "crit", make it malformed. A scope entry with a NUL in any member is left out.
 std::unique_ptr<Token> Decode(std::string_view text, const Key& key, const DecodeOptions& options);
 // Also overwrites those members of `header` that the token's header has.
 std::unique_ptr<Token> DecodeFull(std::string_view text, const Key& key, Header& header,
@@ -36,8 +38,10 @@ std::unique_ptr<Utf8Token> DecodeUtf8(std::string_view text, const HmacKey& key,
 
 // For claims that someone else has validated: no rule is applied.
 std::unique_ptr<Token> TokenFromClaims(const Json::Value& claims);
-// The entry that TokenFromClaims reads from a scope entry of these three members.
-TokenScope ScopeFromTexts(std::string_view tid, std::string_view rn, std::string_view role);
+// The entry that TokenFromClaims reads from a scope entry of these three members; nothing for one
+// that it leaves out.
+std::optional<TokenScope> ScopeFromTexts(std::string_view tid, std::string_view rn,
+                                         std::string_view role);
 
 // The claims in a token's second segment.
 Json::Value DecodePayload(std::string_view segment);

@@ -45,6 +45,9 @@ struct TransportRequest {
   // When set, it gets the outcome, which is then neither returned nor thrown.
   std::function<void(const Common::Error& error, TransportResult& result)> completion;
   bool collectTimings = false;
+  // For a request whose answer says where secrets go next: like one with a body or credentials, it
+  // follows no redirect to another scheme, host or port.
+  bool staysInOrigin = false;
   // Called with byte counts during the transfer. Setting `cancel` aborts it.
   std::function<void(std::int64_t downloadTotal, std::int64_t downloadNow, std::int64_t uploadTotal,
                      std::int64_t uploadNow, bool& cancel)>

@@ -41,7 +41,9 @@ class OstrelValidator final : public IdpToken::Validator {
                              const std::string& /*resource*/, const std::string& role) {
       if (unreadable) return true;
       try {
-        result->scope.push_back(Network::JWT::ScopeFromTexts(tenantId, service, role));
+        if (auto scope = Network::JWT::ScopeFromTexts(tenantId, service, role)) {
+          result->scope.push_back(*std::move(scope));
+        }
       } catch (const Common::Error& error) {
         unreadable = error;
       }

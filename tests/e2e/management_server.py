@@ -24,9 +24,17 @@ import urllib.parse
 TENANT = "tenant-1"
 GATEWAY_KEY = "gateway-public-key"
 
-# Faults, beside an HTTP status. The server acts on the request before it spoils the answer.
+# Faults, beside an HTTP status and a Redirect. The server acts on the request before it spoils the
+# answer.
 DROP = "drop"
 GARBAGE = "garbage"
+
+
+@dataclasses.dataclass(frozen=True)
+class Redirect:
+    """A fault: a 307 that sends the client to the location, which may name others after it."""
+    location: str
+    others: tuple = ()
 
 
 class Certificate:
@@ -135,13 +143,15 @@ class ManagementServer:
         return token
 
     def answer(self, request):
-        """The status and the body, or None to drop the connection."""
+        """The status, the body and any further headers, or None to drop the connection."""
         self.before_request(request)
         with self._lock:
             fault = self._faults.pop(len(self.requests), None)
             self.requests.append(request)
             if isinstance(fault, int):
                 return fault, "refused"
+            if isinstance(fault, Redirect):
+                return 307, "", [("Location", each) for each in (fault.location, *fault.others)]
             try:
                 document = self._dispatch(request)
                 answer = (204, "") if document is None else (200, json.dumps(document))
@@ -279,8 +289,11 @@ class _Handler(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode(errors="replace")
         answer = self.server.owner.answer(Request(self.command, self.path, dict(self.headers), body))
         if answer:
-            content = answer[1].encode()
-            self.send_response(answer[0])
+            status, body, *headers = answer
+            content = body.encode()
+            self.send_response(status)
+            for name, value in headers[0] if headers else ():
+                self.send_header(name, value)
             self.send_header("Content-Length", str(len(content)))
             self.end_headers()
             self.wfile.write(content)

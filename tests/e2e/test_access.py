@@ -68,6 +68,11 @@ class Access(HostTestCase):
             "a mistyped claim": sign(key, claims | {"sub": [1]}),
             "a claim named twice": sign(key, json.dumps(claims).encode()[:-1] + b', "sub": "x"}'),
             "a critical extension": sign(key, claims, header={"alg": "HS256", "crit": ["exp"]}),
+            "text after the claims": sign(key, json.dumps(claims).encode() + b" //"),
+            "a second object": sign(key, json.dumps(claims).encode() + b"{}"),
+            "a number JSON does not write":
+                sign(key, json.dumps(claims).encode()[:-1] + b', "iat": +1}'),
+            "text after the header": sign(key, claims, header=b'{"alg": "HS256"} x'),
         }
         for name, token in refused.items():
             with self.subTest(name):
@@ -84,11 +89,14 @@ class Access(HostTestCase):
 
     def test_a_scope_text_with_a_nul_matches_nothing(self):
         key = (self.host.state / "token.key").read_bytes()
-        for service, role in ("protection\0x", "readonly"), ("protection", "readonly\0"):
+        for tenant, service, role in [("t", "protection\0x", "readonly"),
+                                      ("t", "protection", "readonly\0"),
+                                      ("t\0x", "protection", "readonly")]:
             claims = {"sub": "s", "exp": int(time.time()) + 3600,
-                      "scope": [{"tid": "t", "rn": service, "role": role}]}
+                      "scope": [{"tid": tenant, "rn": service, "role": role}]}
             response = self.host.get(READ, token=sign(key, claims))
-            self.assertEqual((response.status, response.text), (403, "Forbidden"), repr(service + role))
+            self.assertEqual((response.status, response.text), (403, "Forbidden"),
+                             repr(tenant + service + role))
 
     def test_a_reader_may_not_write(self):
         token = self.host.token("other:role:resource", "protection:readonly")

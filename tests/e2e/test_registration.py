@@ -11,7 +11,8 @@ import threading
 import urllib.parse
 
 from harness import TIMEOUT, HostTestCase, run_host
-from management_server import DROP, GARBAGE, GATEWAY_KEY, TENANT, Certificate, ManagementServer
+from management_server import (DROP, GARBAGE, GATEWAY_KEY, TENANT, Certificate, ManagementServer,
+                               Redirect)
 
 ROUTE = "/api/zqm/registration"
 SERVERLESS = {"OSL_SERVERLESS": "1"}
@@ -184,6 +185,25 @@ class Direct(RegistrationTestCase):
         self.assertEqual(plain.requests, [])
         self.assertNotIn("secret", self.host.log)
         self.assertEqual(self.registered_at(), ("https://localhost", self.cloud.port))
+
+    def test_the_account_lookup_follows_no_redirect_to_another_server(self):
+        """Whoever answered it would be sent the password."""
+        elsewhere = self.enterContext(ManagementServer(self.certificate, cloud=True,
+                                                       login=self.cloud.login,
+                                                       password=self.cloud.password))
+        lookup = f"/api/1/accounts?login={urllib.parse.quote(self.cloud.login)}"
+        there = f"https://localhost:{elsewhere.port}{lookup}"
+        for redirect in [Redirect(there), Redirect(there, (lookup,)), Redirect(there, ("",)),
+                         Redirect("", (there,)), Redirect(f"https://localhost:{self.cloud.port}")]:
+            with self.subTest(redirect):
+                self.cloud.fail(0, redirect)
+                self.refused(self.register(self.cloud), 500, (0x2470001, 0x226002F),
+                             "Refused to follow a redirect to another origin: https://localhost:")
+                self.assertEqual(self.lines(self.cloud), [f"GET {lookup}"])
+        self.assertEqual(elsewhere.requests, [])
+        self.cloud.fail(0, Redirect(lookup))
+        self.done(self.register(self.cloud))
+        self.assertEqual(self.lines(self.cloud)[:2], [f"GET {lookup}"] * 2)
 
     def test_on_premises_with_a_forward_proxy_and_the_legacy_clean_up(self):
         self.restart("--set", "jvr=1", "--set", "components/agent_registration=0")

@@ -212,6 +212,71 @@ TEST(JwtDecode, RefusesMembersNamedTwiceAndCriticalExtensions) {
   }
 }
 
+// One reader reads the segments, and what it does not read as exactly one object is malformed.
+TEST(JwtDecode, RefusesASegmentThatIsNotExactlyOneObject) {
+  constexpr std::string_view kHeader = R"({"alg": "HS256"})";
+  constexpr std::string_view kClaims = R"({"sub": "s"})";
+  const Key key = HmacKey();
+  const auto token =
+      Decode(Raw(kHeader, R"({"sub": "\u00e9\ud83d\ude00\"", "iamUserId": 1e2})"), key, {});
+  EXPECT_EQ(token->sub, u"\u00e9\U0001F600\"");
+  EXPECT_EQ(token->iamUserId, 100U);
+  for (const std::string& bad : {
+           std::string(R"({"sub": "s"} trailing)"),
+           std::string(R"({"sub": "s"}{"sub": "t"})"),
+           std::string(R"({"sub": "s"} // note)"),
+           std::string(R"({/* note */ "sub": "s"})"),
+           std::string(R"({"sub": "s", "iamUserId": +1})"),
+           std::string(R"({"sub": "s", "iamUserId": 01})"),
+           std::string(R"({"sub": "s",})"),
+           std::string(R"({"sub": "\ud800"})"),
+           std::string("{\"sub\": \"s\t\"}"),
+           std::string("\xEF\xBB\xBF{\"sub\": \"s\"}"),
+           std::string(R"(["sub"])"),
+       }) {
+    std::string header = bad;
+    if (const std::size_t at = header.find(R"("sub": "s")"); at != std::string::npos) {
+      header.replace(at, 10, R"("alg": "HS256")");
+    }
+    EXPECT_ERROR(Decode(Raw(header, kClaims), key, {}), kMalformedToken) << header;
+    EXPECT_ERROR(Decode(Raw(kHeader, bad), key, {}), kMalformedToken) << bad;
+    EXPECT_ERROR(Decode(Raw(kHeader, bad), nullptr, {}), kMalformedToken) << bad;
+  }
+}
+
+// The text before the NUL, which is all that the UTF-16 form keeps, would match what the entry
+// does not say: "resource_id=x\u0000y" would name the resource x.
+TEST(JwtDecode, AScopeEntryWithANulInAnyMemberIsLeftOut) {
+  const Network::JWT::HmacKey prepared("HS256", std::vector<std::uint8_t>{1, 2, 3});
+  for (const char* entry : {
+           R"({"tid": "t\u0000x", "rn": "n", "role": "r"})",
+           R"({"tid": "t", "rn": "n\u0000", "role": "r"})",
+           R"({"tid": "t", "rn": "n", "role": "r\u0000x"})",
+           R"({"tid": "t", "rn": "n", "role": "r", "rp": "\u0000"})",
+           R"({"tid": "t", "rn": "n", "role": "r", "rs": "resource_id=x\u0000y"})",
+           R"("r\u0000")",
+       }) {
+    SCOPED_TRACE(entry);
+    const std::string token =
+        Raw(R"({"alg": "HS256"})", std::string(R"({"sub": "s", "scope": [)") + entry +
+                                       R"(, {"tid": "t", "rn": "n", "role": "r", "rs": "x"}]})");
+    Header header;
+    for (const auto& scope : {DecodeFull(token, HmacKey(), header, {})->scope}) {
+      ASSERT_EQ(scope.size(), 1U);
+      EXPECT_EQ(scope[0].rs, u"x");
+    }
+    const auto utf8 = DecodeUtf8(token, prepared, header, {})->scope;
+    ASSERT_EQ(utf8.size(), 1U);
+    EXPECT_EQ(utf8[0].rs, "x");
+  }
+  EXPECT_FALSE(ScopeFromTexts("t", std::string_view("n\0x", 3), "r"));
+  EXPECT_FALSE(ScopeFromTexts(std::string_view("t\0", 2), "n", "r"));
+  EXPECT_EQ(ScopeFromTexts("t", "n", "r")->rn, u"n");
+  for (const std::string_view tid : {std::string_view(), std::string_view("\0x", 2)}) {
+    EXPECT_ERROR(ScopeFromTexts(tid, "n", "r"), kMalformedToken);
+  }
+}
+
 std::string BeforeNul(const Common::String& text) { return Common::ConvertToUtf8(text); }
 std::string BeforeNul(const std::string& text) { return text.substr(0, text.find('\0')); }
 bool HoldsNul(const auto& text) { return std::ranges::count(text, 0) != 0; }

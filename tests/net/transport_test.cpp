@@ -120,65 +120,98 @@ TEST_F(CurlTransport, FollowsRedirectsButNotDownToPlainHttp) {
             302);
 }
 
+// The redirect that is judged is the one that is followed, however the answer names it.
 TEST_F(CurlTransport, CarriesABodyOrCredentialsAcrossARedirectOnlyWithinTheOrigin) {
-  const TestServer other({middle.IssueServer("IP:127.0.0.1,DNS:localhost"), middle});
+  const std::vector<Testing::Certificate> named = {middle.IssueServer("IP:127.0.0.1,DNS:localhost"),
+                                                   middle};
+  const TestServer other(named);
   const auto [otherAddress, otherPort] = other.Address();
   std::atomic<std::uint32_t> ownPort = 0;
-  const auto redirect = [&](std::string location) {
-    return [&ownPort, location](const std::string& request) {
-      if (!request.starts_with("POST / ") && !request.starts_with("GET / "))
+  const auto redirect = [&](std::string locations) {
+    return [&ownPort, locations](const std::string& request) {
+      if (!request.starts_with("POST / ") && !request.starts_with("GET / ")) {
         return HttpResponse(200);
-      std::string target = location;
-      if (const std::size_t at = target.find("OWN"); at != std::string::npos) {
-        target.replace(at, 3, std::to_string(ownPort.load()));
       }
-      return HttpResponse(307, "Location: " + target + "\r\n");
+      std::string headers = locations;
+      for (std::size_t at = 0; (at = headers.find("OWN", at)) != std::string::npos;) {
+        headers.replace(at, 3, std::to_string(ownPort.load()));
+      }
+      return HttpResponse(307, headers);
     };
   };
-  const std::string toOther = otherAddress + ':' + std::to_string(otherPort) + "/next";
-  const std::string toOtherHost = "https://localhost:" + std::to_string(otherPort) + "/next";
+  const auto location = [](const std::string& target) { return "Location: " + target + "\r\n"; };
+  const std::string toOther = location(otherAddress + ':' + std::to_string(otherPort) + "/next");
+  const std::string toOwn = location("https://127.0.0.1:OWN/next");
   const struct {
-    std::string location;
+    std::string locations;
     bool sameOrigin;
   } targets[] = {
-      {"/next", true},
-      {"https://127.0.0.1:OWN/next", true},
-      {"HTTPS://127.0.0.1:OWN/next", true},
+      {location("/next"), true},
+      {toOwn, true},
+      {location("HTTPS://127.0.0.1:OWN/next"), true},
       {toOther, false},
-      {toOtherHost, false},
-      {"//127.0.0.1:" + std::to_string(otherPort) + "/next", false},
+      {location("https://localhost:" + std::to_string(otherPort) + "/next"), false},
+      {location("https://localhost:OWN/next"), false},
+      {location("//127.0.0.1:" + std::to_string(otherPort) + "/next"), false},
+      // libcurl would follow the first that is not empty.
+      {toOther + location("/next"), false},
+      {toOther + "Location:\r\n", false},
+      {toOther + toOwn, false},
+      {"Location:\r\n" + toOther, false},
+      {location("/next") + toOther, true},
   };
-  for (const auto& [location, sameOrigin] : targets) {
-    const TestServer server(chain, redirect(location));
+  for (const auto& [locations, sameOrigin] : targets) {
+    SCOPED_TRACE(locations);
+    const TestServer server(named, redirect(locations));
     ownPort = server.Port();
+    const auto followed = [&] {
+      std::size_t count = 0;
+      for (const TestServer* each : {&server, &other}) {
+        count += std::ranges::count_if(each->Requests(), [](const std::string& request) {
+          return request.find(" /next ") != std::string::npos;
+        });
+      }
+      return count;
+    };
     const auto sends = [&](const std::unique_ptr<Transport>& transport, bool withBody,
-                           std::map<std::string, std::string> headers = {}) {
-      const std::size_t before = other.Requests().size();
+                           std::map<std::string, std::string> headers = {},
+                           bool staysInOrigin = false) {
+      const std::size_t before = followed();
       const TransportRequest request{.headers = std::move(headers),
-                                     .body = Bytes(withBody ? "password=SECRET" : "")};
+                                     .body = Bytes(withBody ? "password=SECRET" : ""),
+                                     .staysInOrigin = staysInOrigin};
       const Common::Error error = Testing::ThrownBy(
           [&] { return withBody ? transport->Post(request) : transport->Get(request); });
+      EXPECT_EQ(followed(), before + (error.IsSuccess() ? 1 : 0));
       if (error.IsFailure()) {
-        EXPECT_EQ(error.GetNumber("curlResult"), kRedirectFailed) << location;
-        EXPECT_EQ(other.Requests().size(), before) << location;
+        EXPECT_EQ(error.GetNumber("curlResult"), kRedirectFailed);
       }
       return error.IsSuccess();
     };
     const auto plain = Connect(server.Address());
-    EXPECT_TRUE(sends(plain, /*withBody=*/false)) << location;
-    EXPECT_EQ(sends(plain, /*withBody=*/true), sameOrigin) << location;
-    EXPECT_EQ(sends(plain, /*withBody=*/false, {{"Cookie", "s=SECRET"}}), sameOrigin) << location;
+    EXPECT_TRUE(sends(plain, /*withBody=*/false));
+    EXPECT_EQ(sends(plain, /*withBody=*/false, {}, /*staysInOrigin=*/true), sameOrigin);
+    EXPECT_EQ(sends(plain, /*withBody=*/true), sameOrigin);
+    EXPECT_EQ(sends(plain, /*withBody=*/false, {{"Cookie", "s=SECRET"}}), sameOrigin);
     EXPECT_EQ(sends(Connect(server.Address(), BasicCredentials{u"u", u"SECRET"}), false),
-              sameOrigin)
-        << location;
+              sameOrigin);
     EXPECT_EQ(sends(Connect(server.Address(), AuthorizationHeader{"Bearer", "SECRET"}), false),
-              sameOrigin)
-        << location;
+              sameOrigin);
+    EXPECT_EQ(sends(Connect({"https://u:SECRET@127.0.0.1", server.Port()}), false), sameOrigin);
   }
   for (const std::string& request : other.Requests()) {
     EXPECT_THAT(request, Not(HasSubstr("SECRET")));
+    EXPECT_THAT(request, Not(HasSubstr("Authorization")));
   }
   EXPECT_FALSE(other.Requests().empty());
+}
+
+TEST_F(CurlTransport, FollowsALoopOfRedirectsOnlySoFar) {
+  const TestServer loop(chain, Answer(HttpResponse(302, "Location: /again\r\n")));
+  const Common::Error error = Testing::ThrownBy([&] { return Connect(loop.Address())->Get({}); });
+  EXPECT_EQ(error.GetNumber("curlResult"), kRedirectFailed);
+  EXPECT_EQ(loop.Requests().size(), 31U);
+  EXPECT_EQ(loop.CountConnections(), 1U);
 }
 
 TEST_F(CurlTransport, RefusesUnsafeRequestsBeforeConnecting) {

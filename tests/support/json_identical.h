@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include <json/reader.h>
 #include <json/value.h>
 
 namespace TestSupport {
@@ -25,6 +28,21 @@ inline bool IdenticalJson(const Json::Value& value, const Json::Value& other) {
     return true;
   }
   return value == other;
+}
+
+// jsoncpp's reader in its strict mode, the oracle of the plain reader (json/plain_reader.h).
+inline bool ReadStrictly(std::string_view text, Json::Value& out) {
+  static const Json::CharReaderBuilder kBuilder = [] {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    return builder;
+  }();
+  const std::unique_ptr<Json::CharReader> reader(kBuilder.newCharReader());
+  try {
+    return reader->parse(text.data(), text.data() + text.size(), &out, nullptr);
+  } catch (const Json::Exception&) {  // Too deep a nesting.
+    return false;
+  }
 }
 
 }  // namespace TestSupport

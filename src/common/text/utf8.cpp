@@ -21,14 +21,6 @@ constexpr char32_t kLeastOfLength[] = {0, 0, 0x80, 0x800, kFirstSupplementary};
 
 bool IsSurrogate(char32_t unit, char32_t half) { return (unit & ~0x3FFU) == half; }
 
-void AppendUtf8(std::string& out, char32_t point) {
-  int length = 4;
-  while (point < kLeastOfLength[length]) --length;
-  const unsigned lead = length == 1 ? 0 : 0xFF00U >> length;
-  out += static_cast<char>(lead | point >> 6 * (length - 1));
-  for (int i = length - 2; i >= 0; --i) out += static_cast<char>(0x80 | (point >> 6 * i & 0x3F));
-}
-
 void AppendUtf16(String& out, char32_t point) {
   if (point < kFirstSupplementary) {
     out += static_cast<char16_t>(point);
@@ -73,6 +65,14 @@ std::size_t CopyAscii(std::basic_string<To>& out, std::basic_string_view<From> t
 }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, char32_t point) {
+  int length = 4;
+  while (point < kLeastOfLength[length]) --length;
+  const unsigned lead = length == 1 ? 0 : 0xFF00U >> length;
+  out += static_cast<char>(lead | point >> 6 * (length - 1));
+  for (int i = length - 2; i >= 0; --i) out += static_cast<char>(0x80 | (point >> 6 * i & 0x3F));
+}
 
 void ConvertUtf16ToUtf8(std::string& out, StringView text) {
   for (std::size_t i = CopyAscii(out, text); i < text.size() && text[i] != 0; ++i) {

@@ -18,6 +18,9 @@ bool ConvertUtf8ToUtf16(String& out, std::string_view text);
 
 std::string ConvertToUtf8(StringView text);
 
+// Appends the code point's sequence; a NUL and a surrogate too.
+void AppendUtf8(std::string& out, char32_t point);
+
 // What ConvertUtf8ToUtf16 answers, without converting.
 bool IsValidUtf8(std::string_view text);
 

@@ -33,13 +33,12 @@ void GlobalOptions::SetProxy(const OstrelClient::ProxySettings& proxy) {
 
 void GlobalOptions::Apply(Handle& handle) {
   ApplyTls(handle);
-  if (totalTimeout_.count() != 0) handle.Set(CURLOPT_TIMEOUT, totalTimeout_.count());
-  handle.Set(CURLOPT_FOLLOWLOCATION, 1L);
+  if (totalTimeout_.count() != 0) handle.SetTimeout(totalTimeout_);
+  handle.FollowRedirects();
   ApplyProxy(handle);
-  if (!defaultProtocol_.empty()) handle.Set(CURLOPT_DEFAULT_PROTOCOL, defaultProtocol_);
-  if (defaultProtocol_ == "https") handle.Set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (!defaultProtocol_.empty()) handle.SetDefaultProtocol(defaultProtocol_);
   if (!pinnedPublicKey_.empty()) {
-    handle.Set(CURLOPT_DEFAULT_PROTOCOL, "https");
+    handle.SetDefaultProtocol("https");
     handle.Set(CURLOPT_PROTOCOLS_STR, "https");
   }
   if (cookieEngine_) handle.Set(CURLOPT_COOKIEFILE, "");

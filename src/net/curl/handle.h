@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,10 +58,7 @@ class Handle : Common::NonCopyable {
   CURL* Get() const { return handle_.get(); }
 
   // libcurl copies texts, except that of CURLOPT_POSTFIELDS.
-  void Set(CURLoption option, long number) {
-    if (option == CURLOPT_FOLLOWLOCATION) followsRedirects_ = number != 0;
-    Check(curl_easy_setopt(Get(), option, number));
-  }
+  void Set(CURLoption option, long number) { Check(curl_easy_setopt(Get(), option, number)); }
   void Set(CURLoption option, const std::string& text);
   void Set(CURLoption option, std::nullptr_t) { Set(option, static_cast<void*>(nullptr)); }
   template <typename Target>
@@ -81,7 +79,19 @@ class Handle : Common::NonCopyable {
     return curl_easy_getinfo(Get(), info, &value) == CURLE_OK ? value : Value{};
   }
 
+  // What the request's scope reads back, as it follows redirects itself: libcurl's own following
+  // stays off, so that the URL that is judged is the one that is requested.
+  void FollowRedirects() { followsRedirects_ = true; }
   bool FollowsRedirects() const { return followsRedirects_; }
+  // For the whole request, its redirects included. 0 is no limit.
+  void SetTimeout(std::chrono::seconds timeout) {
+    timeout_ = timeout;
+    Set(CURLOPT_TIMEOUT, static_cast<long>(timeout.count()));
+  }
+  std::chrono::seconds GetTimeout() const { return timeout_; }
+  // The scheme of an address that names none. Empty lets libcurl guess it from the host.
+  void SetDefaultProtocol(std::string protocol) { defaultProtocol_ = std::move(protocol); }
+  const std::string& GetDefaultProtocol() const { return defaultProtocol_; }
 
   // Percent-encodes all but the unreserved characters. Throws kEscapeFailed.
   std::string Escape(const std::string& text) const;
@@ -91,6 +101,8 @@ class Handle : Common::NonCopyable {
   CurlPtr<CURL> handle_;
   CURLcode setupResult_ = CURLE_OK;
   bool followsRedirects_ = false;
+  std::chrono::seconds timeout_{0};
+  std::string defaultProtocol_;
 };
 
 }  // namespace Http::Curl

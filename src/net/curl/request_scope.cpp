@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <optional>
+#include <limits>
 
 #include "common/diagnostics/log.h"
 #include "common/text/format_message.h"
@@ -18,13 +17,10 @@ namespace Http::Curl::CurlDetails {
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 20;
-constexpr long kTotalTimeoutSeconds = 120;
+constexpr std::chrono::seconds kTotalTimeout{120};
 constexpr std::string_view kSetCookie = "Set-Cookie";
 
-bool IsHttps(std::string_view url) {
-  constexpr std::string_view kScheme = "https:";
-  return Common::EqualsIgnoringAsciiCase(url.substr(0, kScheme.size()), kScheme);
-}
+bool IsHttps(std::string_view scheme) { return Common::EqualsIgnoringAsciiCase(scheme, "https"); }
 
 // Names the port unless it is the scheme's own.
 std::string DescribeServer(const std::string& address, std::uint32_t port) {
@@ -38,36 +34,52 @@ bool IsCredentialHeader(std::string_view name) {
          Common::EqualsIgnoringAsciiCase(name, "Cookie");
 }
 
-// "scheme:" or "//" before anything else.
-bool IsAbsoluteReference(std::string_view reference) {
-  if (reference.starts_with("//")) return true;
-  const std::size_t colon = reference.find(':');
-  return colon != std::string_view::npos && colon > 0 &&
-         std::all_of(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(colon),
-                     [](char c) {
-                       return Common::IsAsciiLetter(c) || Common::IsAsciiDigit(c) || c == '+' ||
-                              c == '-' || c == '.';
-                     });
+// What libcurl uses to read the URL that it is given to request.
+constexpr unsigned kAsLibcurlReadsIt = CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME;
+
+// The statuses that send a request elsewhere.
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-struct Origin {
-  std::string scheme;
-  std::string host;
-  std::string port;
-};
+// As libcurl tells an address that names its scheme, before it adds the default one.
+bool NamesScheme(std::string_view url) {
+  const auto end = std::find_if_not(url.begin(), url.end(), [](char c) {
+    return Common::IsAsciiLetter(c) || Common::IsAsciiDigit(c) || c == '+' || c == '-' || c == '.';
+  });
+  return end != url.begin() && std::string_view(end, url.end()).starts_with(":/");
+}
 
-// Nothing when the URL does not parse.
-std::optional<Origin> OriginOf(CURLU* url) {
-  Origin origin;
-  for (auto [part, text] :
-       {std::pair(CURLUPART_SCHEME, &origin.scheme), std::pair(CURLUPART_HOST, &origin.host),
-        std::pair(CURLUPART_PORT, &origin.port)}) {
-    char* value = nullptr;
-    if (curl_url_get(url, part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) return std::nullopt;
-    const CurlPtr<char> owner(value);
-    *text = value;
+CURLUcode GetPart(CURLU* url, CURLUPart part, std::string& text) {
+  char* value = nullptr;
+  const CURLUcode result =
+      curl_url_get(url, part, &value, part == CURLUPART_PORT ? CURLU_DEFAULT_PORT : 0);
+  const CurlPtr<char> owner(value);
+  if (result == CURLUE_OK) text = value;
+  return result;
+}
+
+// The origin of a URL as libcurl reads it to request it, or why libcurl would refuse it.
+CURLcode ReadOrigin(const std::string& url, Origin& origin) {
+  const CurlPtr<CURLU> parsed(curl_url());
+  if (!parsed) return CURLE_OUT_OF_MEMORY;
+  if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), kAsLibcurlReadsIt) != CURLUE_OK ||
+      GetPart(parsed.get(), CURLUPART_SCHEME, origin.scheme) != CURLUE_OK) {
+    return CURLE_URL_MALFORMAT;
   }
-  return origin;
+  if (!IsHttps(origin.scheme) && !Common::EqualsIgnoringAsciiCase(origin.scheme, "http")) {
+    return CURLE_UNSUPPORTED_PROTOCOL;
+  }
+  if (GetPart(parsed.get(), CURLUPART_HOST, origin.host) != CURLUE_OK ||
+      GetPart(parsed.get(), CURLUPART_PORT, origin.port) != CURLUE_OK) {
+    return CURLE_URL_MALFORMAT;
+  }
+  return CURLE_OK;
+}
+
+bool SameOrigin(const Origin& origin, const Origin& other) {
+  return Common::EqualsIgnoringAsciiCase(origin.scheme, other.scheme) &&
+         Common::EqualsIgnoringAsciiCase(origin.host, other.host) && origin.port == other.port;
 }
 
 // libcurl is handed "" in place of null, which would make it read standard input.
@@ -132,17 +144,14 @@ std::string RequestScope::MakeRequestUrl(std::string address) const {
 }
 
 void RequestScope::Prepare() {
-  const std::string url = MakeRequestUrl(server_.address);
+  url_ = MakeRequestUrl(server_.address);
   shownUrl_ = Common::HidePassword(MakeRequestUrl(Common::HidePassword(server_.address)));
-  if (shownUrl_ != url) carriesSecrets_ = true;
+  if (shownUrl_ != url_) carriesSecrets_ = true;
 
-  handle_.Set(CURLOPT_URL, url);
-  handle_.Set(CURLOPT_PORT, long{server_.port});
   // The address comes from a caller, and a redirect carries the body with it.
   handle_.Set(CURLOPT_PROTOCOLS_STR, "http,https");
-  handle_.Set(CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(url) ? "https" : "http,https");
   handle_.Set(CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  handle_.Set(CURLOPT_TIMEOUT, kTotalTimeoutSeconds);
+  handle_.SetTimeout(kTotalTimeout);
   handle_.Set(CURLOPT_HTTPHEADER, headers_.get());
   handle_.Set(CURLOPT_ERRORBUFFER, errorBuffer_);
   handle_.Set(CURLOPT_WRITEFUNCTION, WriteCallback);
@@ -156,6 +165,26 @@ void RequestScope::Prepare() {
   }
 }
 
+// With the scheme and the port in the text, no option of libcurl changes where it goes.
+CURLcode RequestScope::MakeFirstUrl(std::string& url) const {
+  std::string text = url_;
+  if (const std::string& protocol = handle_.GetDefaultProtocol();
+      !protocol.empty() && !NamesScheme(text)) {
+    text.insert(0, protocol + "://");
+  }
+  const CurlPtr<CURLU> parsed(curl_url());
+  if (!parsed) return CURLE_OUT_OF_MEMORY;
+  if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), kAsLibcurlReadsIt) != CURLUE_OK) {
+    return CURLE_URL_MALFORMAT;
+  }
+  if (server_.port > std::numeric_limits<std::uint16_t>::max() ||
+      (server_.port != 0 && curl_url_set(parsed.get(), CURLUPART_PORT,
+                                         std::to_string(server_.port).c_str(), 0) != CURLUE_OK)) {
+    return CURLE_BAD_FUNCTION_ARGUMENT;
+  }
+  return GetPart(parsed.get(), CURLUPART_URL, url) == CURLUE_OK ? CURLE_OK : CURLE_URL_MALFORMAT;
+}
+
 TransportResult RequestScope::PerformRequest() {
   using Clock = std::chrono::steady_clock;
   static std::atomic<unsigned long long> counter = 0;
@@ -163,7 +192,7 @@ TransportResult RequestScope::PerformRequest() {
   const Clock::time_point start = Clock::now();
   ZQM_LOG(Common::kLogInfo, kLogModule, "[%llu] +%s %s", number, method_, shownUrl_.c_str());
 
-  const Common::Error error = MakeError(handle_.Perform());
+  const Common::Error error = MakeError(Send());
   if (error.IsSuccess()) ReadStatistics();
   if (result_.code != 0) {
     const unsigned long long elapsed = (Clock::now() - start) / std::chrono::milliseconds(1);
@@ -183,29 +212,95 @@ TransportResult RequestScope::PerformRequest() {
   return std::move(result_);
 }
 
+CURLcode RequestScope::Send() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + handle_.GetTimeout();
+  std::string url;
+  CURLcode result = MakeFirstUrl(url);
+  if (result == CURLE_OK) result = ReadOrigin(url, origin_);
+  handle_.Check(result);
+  Origin current = origin_;
+  for (int redirects = 0;; ++redirects) {
+    handle_.Set(CURLOPT_URL, url);
+    result = handle_.Perform();
+    const char* const next = handle_.GetInfo<char*>(CURLINFO_REDIRECT_URL);
+    if (result != CURLE_OK || !handle_.FollowsRedirects() || next == nullptr ||
+        !IsRedirect(handle_.GetInfo<long>(CURLINFO_RESPONSE_CODE))) {
+      return result;
+    }
+    url = next;
+    if (const CURLcode refusal = JudgeRedirect(url, redirects, current); refusal != CURLE_OK) {
+      return refusal;
+    }
+    redirectMicroseconds_ += handle_.GetInfo<curl_off_t>(CURLINFO_TOTAL_TIME_T);
+    result_.body.clear();
+    if (handle_.GetTimeout().count() != 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        return Refuse(CURLE_OPERATION_TIMEDOUT, "Timed out at a redirect to ", url);
+      }
+      handle_.Set(CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    }
+  }
+}
+
+CURLcode RequestScope::JudgeRedirect(const std::string& target, int redirects, Origin& current) {
+  if (redirects == kMaxRedirects) {
+    return Refuse(CURLE_TOO_MANY_REDIRECTS, "Refused to follow one redirect too many, to ", target);
+  }
+  Origin next;
+  if (const CURLcode unreadable = ReadOrigin(target, next); unreadable != CURLE_OK) {
+    return Refuse(unreadable, "Refused to follow a redirect to an unusable address: ", target);
+  }
+  // The first origin counts: no redirect that got this far has left it.
+  if ((carriesSecrets_ || request_.staysInOrigin) && !SameOrigin(origin_, next)) {
+    return Refuse(CURLE_TOO_MANY_REDIRECTS,
+                  carriesSecrets_
+                      ? "Refused to follow a redirect to another origin with the body or the "
+                        "credentials: "
+                      : "Refused to follow a redirect to another origin: ",
+                  target);
+  }
+  if ((IsHttps(current.scheme) || IsHttps(handle_.GetDefaultProtocol())) && !IsHttps(next.scheme)) {
+    return Refuse(CURLE_UNSUPPORTED_PROTOCOL, "Refused to follow a redirect from HTTPS to ",
+                  target);
+  }
+  current = std::move(next);
+  return CURLE_OK;
+}
+
+CURLcode RequestScope::Refuse(CURLcode result, std::string_view reason, const std::string& target) {
+  refusal_ = std::string(reason) + Common::HidePassword(target);
+  return result;
+}
+
+// The times of the last response count from the start of the first, as libcurl counts them when it
+// follows redirects itself.
 void RequestScope::ReadStatistics() {
+  const curl_off_t before = redirectMicroseconds_;
+  const auto since = [this, before](CURLINFO info) -> std::int64_t {
+    const auto time = handle_.GetInfo<curl_off_t>(info);
+    return time == 0 ? 0 : before + time;
+  };
   result_.code = handle_.GetInfo<long>(CURLINFO_RESPONSE_CODE);
-  result_.totalTime = handle_.GetInfo<double>(CURLINFO_TOTAL_TIME);
+  result_.totalTime = static_cast<double>(since(CURLINFO_TOTAL_TIME_T)) / 1e6;
   if (!request_.collectTimings) return;
   result_.timings = {
-      .nameLookup = handle_.GetInfo<curl_off_t>(CURLINFO_NAMELOOKUP_TIME_T),
-      .connect = handle_.GetInfo<curl_off_t>(CURLINFO_CONNECT_TIME_T),
-      .tlsHandshake = handle_.GetInfo<curl_off_t>(CURLINFO_APPCONNECT_TIME_T),
-      .readyToTransfer = handle_.GetInfo<curl_off_t>(CURLINFO_PRETRANSFER_TIME_T),
-      .firstByte = handle_.GetInfo<curl_off_t>(CURLINFO_STARTTRANSFER_TIME_T),
-      .redirects = handle_.GetInfo<curl_off_t>(CURLINFO_REDIRECT_TIME_T),
+      .nameLookup = since(CURLINFO_NAMELOOKUP_TIME_T),
+      .connect = since(CURLINFO_CONNECT_TIME_T),
+      .tlsHandshake = since(CURLINFO_APPCONNECT_TIME_T),
+      .readyToTransfer = since(CURLINFO_PRETRANSFER_TIME_T),
+      .firstByte = since(CURLINFO_STARTTRANSFER_TIME_T),
+      .redirects = before,
   };
 }
 
 Common::Error RequestScope::MakeError(CURLcode result) const {
   if (result == CURLE_OK) return {};
   const std::string address = Common::HidePassword(server_.address);
-  std::string reason = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result);
-  if (!refusedRedirect_.empty()) {
-    result = CURLE_TOO_MANY_REDIRECTS;
-    reason = "Refused to follow a redirect to another origin with the body or the credentials: " +
-             Common::HidePassword(refusedRedirect_);
-  }
+  const std::string reason = !refusal_.empty()         ? refusal_
+                             : errorBuffer_[0] != '\0' ? errorBuffer_
+                                                       : curl_easy_strerror(result);
   const Common::Error cause(
       LibraryCode(result),
       Common::FormatMessage(ServerFailureKey, DescribeServer(address, server_.port), reason));
@@ -216,52 +311,6 @@ Common::Error RequestScope::MakeError(CURLcode result) const {
                         {"port", server_.port},
                         {"curlResult", static_cast<int>(result)}})
       .WithReason(cause);
-}
-
-bool RequestScope::TrackRedirect(std::string_view line) {
-  if (line.starts_with("HTTP/")) {
-    const std::size_t blank = line.find(' ');
-    status_ = blank == std::string_view::npos
-                  ? 0
-                  : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
-    location_.clear();
-    return true;
-  }
-  const std::size_t colon = line.find(':');
-  if (colon != std::string_view::npos) {
-    if (Common::EqualsIgnoringAsciiCase(line.substr(0, colon), "Location")) {
-      location_ = Common::Trim(line.substr(colon + 1));
-    }
-    return true;
-  }
-  // The blank line after the headers: libcurl would now follow the redirect.
-  const bool isRedirect = status_ >= 300 && status_ <= 399 && !location_.empty();
-  if (!isRedirect || !carriesSecrets_ || !handle_.FollowsRedirects() || !LeavesOrigin(location_)) {
-    return true;
-  }
-  refusedRedirect_ = location_;
-  return false;
-}
-
-// The first origin counts: no redirect that got this far has left it.
-bool RequestScope::LeavesOrigin(std::string_view location) const {
-  if (!IsAbsoluteReference(location)) return false;
-  const char* const current = handle_.GetInfo<char*>(CURLINFO_EFFECTIVE_URL);
-  const CurlPtr<CURLU> url(curl_url());
-  if (current == nullptr || !url ||
-      curl_url_set(url.get(), CURLUPART_URL, current, CURLU_GUESS_SCHEME) != CURLUE_OK) {
-    return true;
-  }
-  std::optional<Origin> before = OriginOf(url.get());
-  if (before && server_.port != 0) before->port = std::to_string(server_.port);
-  const std::string target(location);
-  if (!before ||
-      curl_url_set(url.get(), CURLUPART_URL, target.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK) {
-    return true;
-  }
-  const std::optional<Origin> after = OriginOf(url.get());
-  return !after || !Common::EqualsIgnoringAsciiCase(before->scheme, after->scheme) ||
-         !Common::EqualsIgnoringAsciiCase(before->host, after->host) || before->port != after->port;
 }
 
 void RequestScope::StoreHeader(std::string_view line) {
@@ -296,9 +345,8 @@ std::size_t RequestScope::WriteCallback(char* data, std::size_t size, std::size_
 
 std::size_t RequestScope::HeaderCallback(char* data, std::size_t size, std::size_t count,
                                          void* self) noexcept try {
-  auto* const scope = static_cast<RequestScope*>(self);
-  scope->StoreHeader({data, size * count});
-  return scope->TrackRedirect({data, size * count}) ? size * count : CURL_WRITEFUNC_ERROR;
+  static_cast<RequestScope*>(self)->StoreHeader({data, size * count});
+  return size * count;
 } catch (...) {
   return CURL_WRITEFUNC_ERROR;
 }

@@ -6,6 +6,13 @@
 
 namespace Http::Curl::CurlDetails {
 
+// The scheme, host and port of a URL, as libcurl reads them: where secrets may be carried.
+struct Origin {
+  std::string scheme;
+  std::string host;
+  std::string port;
+};
+
 // One request, from its set-up to its result. It refers to the constructor's arguments.
 // Used only on the thread that sends the request.
 class RequestScope : Common::NonCopyable {
@@ -19,14 +26,22 @@ class RequestScope : Common::NonCopyable {
   void AddHeader(const std::string& name, const std::string& value);
   void AttachBody();
   void AttachForm(const FilePart& part);
-  // For credentials that are not in a header. A request with a body or credentials follows a
-  // redirect to another scheme, host or port not at all: it fails with the redirect error.
+  // For credentials that are not in a header.
   void NoteCredentials() { carriesSecrets_ = true; }
-  // Sets the URL, the limits and the callbacks. Throws kEscapeFailed.
+  // Sets the limits and the callbacks, and writes the URL. Throws kEscapeFailed.
   void Prepare();
 
   // Returns, throws or hands over the outcome as Transport describes.
+  //
+  // When the handle follows redirects, a 301, 302, 303, 307 or 308 is followed here with the same
+  // method and body, up to kMaxRedirects times and within the one time-out. Each URL is read as
+  // libcurl reads it and then given to libcurl as it was judged. No redirect is followed from
+  // HTTPS to HTTP, and none to another scheme, host or port by a request with a body or
+  // credentials or one that stays in its origin: such a redirect fails the request, and nothing
+  // is sent to its target.
   TransportResult PerformRequest();
+
+  static constexpr int kMaxRedirects = 30;
 
  private:
   static std::size_t WriteCallback(char* data, std::size_t size, std::size_t count,
@@ -38,21 +53,26 @@ class RequestScope : Common::NonCopyable {
 
   void CheckHeaderText(std::string_view text);
   std::string MakeRequestUrl(std::string address) const;
+  CURLcode MakeFirstUrl(std::string& url) const;
+  // Sends the request, and again for each redirect that it follows.
+  CURLcode Send();
+  // CURLE_OK when the request may follow the redirect from `current` to `target`, which it then
+  // becomes.
+  CURLcode JudgeRedirect(const std::string& target, int redirects, Origin& current);
+  CURLcode Refuse(CURLcode result, std::string_view reason, const std::string& target);
   void StoreHeader(std::string_view line);
-  // False when the response ends a redirect that the request must not follow.
-  bool TrackRedirect(std::string_view line);
-  bool LeavesOrigin(std::string_view location) const;
   void ReadStatistics();
   Common::Error MakeError(CURLcode result) const;
 
   const char* const method_;
   const ServerAddress& server_;
   const TransportRequest& request_;
+  std::string url_;       // As the caller gave it: the scheme and the port may be missing.
   std::string shownUrl_;  // Without a password.
   bool carriesSecrets_ = false;
-  long status_ = 0;  // Of the response whose headers arrive.
-  std::string location_;
-  std::string refusedRedirect_;
+  Origin origin_;        // Of the first URL.
+  std::string refusal_;  // Why the scope failed the request itself.
+  curl_off_t redirectMicroseconds_ = 0;
   TransportResult result_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   CurlPtr<curl_slist> headers_;

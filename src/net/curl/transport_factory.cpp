@@ -68,8 +68,6 @@ class TransportWithSharedCaches final : public Transport {
     try {
       Handle& handle = scope.GetHandle();
       handle.Set(CURLOPT_SHARE, share_.Get());
-      // The method and the body survive a 301, 302 or 303.
-      handle.Set(CURLOPT_POSTREDIR, long{CURL_REDIR_POST_ALL});
       Authenticate(scope);
       for (const auto& [name, value] : request.headers) scope.AddHeader(name, value);
       scope.Prepare();

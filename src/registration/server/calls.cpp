@@ -104,9 +104,11 @@ CallResult GetRegionalServer(Http::Transport& transport, const Http::ServerAddre
                              const Common::String& login) {
   ZQM_LOG_INFO("%s status: running, msg: resolving regional server address using server '%s:%u'",
                kRegistrationLog, Common::HidePassword(server.address).c_str(), server.port);
-  return ReadText(
-      transport.Get({.path = kAccountsPath, .query = {{"login", ConvertToUtf8(login)}}}),
-      "Resolving of regional server address is failed. Body: ", "server_url");
+  // The answer says where the password goes next.
+  return ReadText(transport.Get({.path = kAccountsPath,
+                                 .query = {{"login", ConvertToUtf8(login)}},
+                                 .staysInOrigin = true}),
+                  "Resolving of regional server address is failed. Body: ", "server_url");
 }
 
 CallResult FetchRefreshToken(Http::Transport& transport, const Common::String& login,

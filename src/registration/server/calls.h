@@ -38,6 +38,7 @@ struct TenantInfo {
 std::string FormEncode(const Form& form);
 
 // Gives the URL of the cloud server that keeps the account. `server`, the transport's, is logged.
+// The lookup follows no redirect to another origin.
 CallResult GetRegionalServer(Http::Transport& transport, const Http::ServerAddress& server,
                              const Common::String& login);
 

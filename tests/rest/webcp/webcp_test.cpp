@@ -121,8 +121,14 @@ TEST_F(WebCp, TheInstanceIsCheckedBeforeTheBody) {
 }
 
 TEST_F(WebCp, WithoutAResourceInTheTokenTheServerIsAsked) {
-  EXPECT_CALL(agentCore, IsRegistered).WillOnce(Return(false)).WillRepeatedly(Return(true));
+  EXPECT_CALL(agentCore, IsRegistered)
+      .WillOnce(Return(false))
+      .WillOnce(Return(false))
+      .WillRepeatedly(Return(true));
   EXPECT_EQ(Patch("{}", "").json["message"], "Agent is not registered.");
+  // The text before the NUL would name this instance; the entry names none.
+  EXPECT_EQ(Patch("{}", "resource_id=" + kInstance + "\\u0000x").json["message"],
+            "Agent is not registered.");
 
   const auto named = [](const std::string& name) {
     return R"({"data": {"client_name": ")" + name + "\"}}";
