@@ -27,7 +27,9 @@ class DurationLogger : Common::NonCopyable {
  public:
   explicit DurationLogger(const Request& request)
       : enabled_(Logging_CheckLevel(kLogModule, Common::kLogInfo)),
-        description_(enabled_ ? BuildRequestUriText(request.GetMethod(), request.GetUri()) : "") {}
+        description_(enabled_ ? Common::HidePassword(
+                                    BuildRequestUriText(request.GetMethod(), request.GetUri()))
+                              : "") {}
   ~DurationLogger() {
     if (!enabled_) return;
     const auto elapsed =
@@ -217,11 +219,13 @@ bool IsLoopbackOrigin(std::string_view origin) {
 
 void LogError(const Request& request, std::uint16_t status, const char* stage,
               const Common::Error& error) {
-  const Common::Error chain = Common::Error(kRequestFailed, stage,
-                                            {{"method", MethodToString(request.GetMethod())},
-                                             {"uri", FormatUri(request.GetUri())},
-                                             {"status", status}})
-                                  .WithReason(error);
+  const Common::Error chain =
+      Common::Error(kRequestFailed, stage,
+                    {{"method", MethodToString(request.GetMethod())},
+                     // A password that a client put in the URI reads "***".
+                     {"uri", Common::HidePassword(FormatUri(request.GetUri()))},
+                     {"status", status}})
+          .WithReason(error);
   ZQM_LOG_CHAIN(Common::kLogError, kLogModule, chain, "%" PRIu64 ": ", request.GetId());
 }
 

@@ -141,6 +141,9 @@ TEST(Strings, AShownUriKeepsItsUserButNotItsPassword) {
       {"https://u:p@h/?password=p&password=", "https://u:***@h/?password=***&password=***"},
       {"GET /x?password=p HTTP/1.1", "GET /x?password=*** HTTP/1.1"},
       {"https://h/x?apassword=p&password", "https://h/x?apassword=p&password"},
+      // The server reads the name decoded.
+      {"https://h/x?pass%77ord=p&%50ASSWORD=q", "https://h/x?pass%77ord=***&%50ASSWORD=***"},
+      {"https://h/x?password%3D=p&pass%7word=q", "https://h/x?password%3D=p&pass%7word=q"},
   };
   for (const auto& [text, shown] : kCases) {
     EXPECT_EQ(HidePassword(text), shown);

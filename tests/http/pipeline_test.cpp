@@ -108,6 +108,19 @@ TEST(Pipeline, OutsideTextReachesTheLogEscaped) {
                                 Not(HasSubstr("\r")), Not(HasSubstr("\x1B"))));
 }
 
+TEST(Pipeline, APasswordInTheQueryNeverReachesTheLog) {
+  const Testing::LogCapture log;
+  SyncFunctionRequestHandler handler(
+      [](std::unique_ptr<Request>, const Runtime::ServiceHolder&) -> std::unique_ptr<Response> {
+        throw Common::Error(kConflict, "taken");
+      },
+      Runtime::ServiceHolder(nullptr), Callers::Any);
+  EXPECT_EQ(Testing::Call(handler, {.query = "a=1&Pass%77ord=s3cret&b=2"}).status, 409);
+  EXPECT_THAT(log.Text(),
+              AllOf(HasSubstr("GET /test?a=1&Pass%77ord=***&b=2 "),
+                    HasSubstr("uri: /test?a=1&Pass%77ord=***&b=2"), Not(HasSubstr("s3cret"))));
+}
+
 TEST(Pipeline, WhatAHandlerThrowsIsAnsweredLoggedAndTimed) {
   const struct {
     void (*action)();

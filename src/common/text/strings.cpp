@@ -70,24 +70,43 @@ void HideUserPassword(Text& shown) {
   if (at != Text::npos && colon < at) shown.replace(colon + 1, at - colon - 1, kHidden);
 }
 
+// Whether a parameter's name reads "password" in any case once its percent codes are decoded, as
+// the server that receives it reads it.
+template <typename Char>
+bool NamesPassword(std::basic_string_view<Char> name) {
+  constexpr std::string_view kPassword = "password";
+  std::size_t matched = 0;
+  for (std::size_t i = 0; i < name.size(); ++i, ++matched) {
+    char32_t c = name[i];
+    if (c == '%' && i + 2 < name.size() && HexDigitValue(name[i + 1]) >= 0 &&
+        HexDigitValue(name[i + 2]) >= 0) {
+      c = static_cast<char32_t>(HexDigitValue(name[i + 1]) * 16 + HexDigitValue(name[i + 2]));
+      i += 2;
+    }
+    if (matched == kPassword.size() ||
+        ToAsciiLower(c) != static_cast<char32_t>(kPassword[matched])) {
+      return false;
+    }
+  }
+  return matched == kPassword.size();
+}
+
 // Each parameter of the query, which starts at the first '?' and ends at a '#' or a blank.
 template <typename Text>
 void HideQueryPasswords(Text& shown) {
   using Char = typename Text::value_type;
   using View = std::basic_string_view<Char>;
-  constexpr Char kName[] = {'p', 'a', 's', 's', 'w', 'o', 'r', 'd', '=', 0};
   constexpr Char kHidden[] = {'*', '*', '*', 0};
   constexpr Char kValueEnds[] = {'&', '#', ' ', 0};
-  const View name(kName);
   std::size_t start = shown.find('?');
   while (start != Text::npos) {
     ++start;
     std::size_t end = shown.find_first_of(kValueEnds, start);
     const View parameter = View(shown).substr(start, end - start);
-    if (parameter.size() >= name.size() &&
-        EqualIgnoringCase(parameter.substr(0, name.size()), name)) {
-      const std::size_t value = start + name.size();
-      shown.replace(value, parameter.size() - name.size(), kHidden);
+    if (const std::size_t equals = parameter.find('=');
+        equals != View::npos && NamesPassword(parameter.substr(0, equals))) {
+      const std::size_t value = start + equals + 1;
+      shown.replace(value, parameter.size() - equals - 1, kHidden);
       end = shown.find_first_of(kValueEnds, value);
     }
     start = end != Text::npos && shown[end] == '&' ? end : Text::npos;
