@@ -72,6 +72,9 @@ constexpr Field kScheduleFields[] = {
 
 }  // namespace
 
+ConvertFunction* const ConvertPeriod = DocumentOf<WriteTable<kPeriodFields>>;
+ConvertFunction* const ConvertRetentionPeriod = DocumentOf<WriteTable<kRetentionPeriodFields>>;
+
 void WriteDate(const Por::ConstUnit& unit, std::string& text) {
   WriteTable<kDateFields>(unit, text);
 }

@@ -11,6 +11,13 @@ WriteFunction WriteDate;
 WriteFunction WriteTimeOfDay;
 WriteFunction WriteRetention;
 WriteFunction WriteSchedule;
+// Their documents, and those of the periods of a retention rule.
+inline constexpr ConvertFunction* ConvertDate = DocumentOf<WriteDate>;
+inline constexpr ConvertFunction* ConvertTimeOfDay = DocumentOf<WriteTimeOfDay>;
+inline constexpr ConvertFunction* ConvertRetention = DocumentOf<WriteRetention>;
+inline constexpr ConvertFunction* ConvertSchedule = DocumentOf<WriteSchedule>;
+extern ConvertFunction* const ConvertPeriod;
+extern ConvertFunction* const ConvertRetentionPeriod;
 
 // A day of the month (a dword) as a string: its digits, or "last".
 ConvertFunction ConvertDayNumber;

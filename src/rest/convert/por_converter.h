@@ -82,6 +82,12 @@ std::string ReadUtf8String(const Por::ConstUnit& unit);
 Json::Value ConvertScalar(const Por::ConstUnit& unit);
 // The document whose compact text `write` appends, with its failures.
 Json::Value ToJson(WriteFunction* write, const Por::ConstUnit& unit);
+// The same as a ConvertFunction: a document's converter for the callers that want a tree is this
+// over the one function that writes the document.
+template <WriteFunction* kWrite>
+Json::Value DocumentOf(const Por::ConstUnit& unit) {
+  return ToJson(kWrite, unit);
+}
 // Takes a dword only; throws Por::kConversionFailed.
 Json::Value ConvertEnum(const Por::ConstUnit& unit, EnumNameTable names);
 

@@ -178,6 +178,10 @@ constexpr Field kPlanFields[] = {
 
 }  // namespace
 
+ConvertFunction* const ConvertTenant = DocumentOf<WriteTable<kTenantFields>>;
+ConvertFunction* const ConvertPlanSource = DocumentOf<WriteTable<kPlanSourceFields>>;
+ConvertFunction* const ConvertPlanLocation = DocumentOf<WriteTable<kPlanLocationFields>>;
+
 void WriteProtectionPlan(const Por::ConstUnit& plan, std::string& text) {
   WriteTable<kPlanFields>(plan, text);
 }

@@ -27,4 +27,15 @@ WriteFunction WriteBackupOptions;
 // options; null when the options have none.
 WriteFunction WriteBackupExclusions;
 
+// The documents of the same, for the callers that want a tree, and of the other parts of a plan.
+inline constexpr ConvertFunction* ConvertProtectionPlan = DocumentOf<WriteProtectionPlan>;
+inline constexpr ConvertFunction* ConvertScheme = DocumentOf<WriteScheme>;
+inline constexpr ConvertFunction* ConvertAlarm = DocumentOf<WriteAlarm>;
+inline constexpr ConvertFunction* ConvertBackupOptions = DocumentOf<WriteBackupOptions>;
+inline constexpr ConvertFunction* ConvertBackupExclusions = DocumentOf<WriteBackupExclusions>;
+extern ConvertFunction* const ConvertBackupKind;
+extern ConvertFunction* const ConvertTenant;
+extern ConvertFunction* const ConvertPlanSource;
+extern ConvertFunction* const ConvertPlanLocation;
+
 }  // namespace ZqmRestApi

@@ -112,6 +112,8 @@ constexpr Field kSchemeFields[] = {
 
 }  // namespace
 
+ConvertFunction* const ConvertBackupKind = DocumentOf<WriteTable<kBackupKindFields>>;
+
 void WriteScheme(const Por::ConstUnit& unit, std::string& text) {
   WriteTable<kSchemeFields>(unit, text);
 }

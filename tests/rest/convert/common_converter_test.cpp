@@ -23,7 +23,7 @@ TEST(CommonConverter, ScheduleShowsAllItsFields) {
       {"DayNumbers", Array({0u, 15u, 32u})},
       {"RepeatInterval", Composite({{"PeriodType", 3u}, {"Value", 8u}})},
   });
-  EXPECT_TRUE(SameJson(ToJson(WriteSchedule, HandleOf(schedule)), R"({
+  EXPECT_TRUE(SameJson(ConvertSchedule(HandleOf(schedule)), R"({
       "type":"monthlyByDaysOfWeek", "daysOfWeek":["sunday","saturday","unknown"],
       "occurence":["first","last"], "startAt":{"hour":1,"minute":2,"second":3},
       "from":{"hour":4}, "to":{"hour":5},
@@ -35,11 +35,11 @@ TEST(CommonConverter, RetentionListsItsPeriodsUnderTime) {
   const Tree period = Composite({{"PeriodType", 6u}, {"Value", 2u}});
   const Tree byTime = Composite(
       {{"Type", 0u}, {"Period", Array({Composite({{"BackupSet", 2u}, {"Period", period}})})}});
-  EXPECT_TRUE(SameJson(ToJson(WriteRetention, HandleOf(byTime)), R"({"type":"cleanupByTime",
+  EXPECT_TRUE(SameJson(ConvertRetention(HandleOf(byTime)), R"({"type":"cleanupByTime",
       "time":[{"backupSet":"weekly", "period":{"type":"months","value":2}}]})"));
 
   const Tree byCount = Composite({{"Type", 1u}, {"BackupCount", 10u}, {"Period", Array()}});
-  EXPECT_TRUE(SameJson(ToJson(WriteRetention, HandleOf(byCount)),
+  EXPECT_TRUE(SameJson(ConvertRetention(HandleOf(byCount)),
                        R"({"type":"cleanupByBackupCount", "backupCount":10, "time":null})"));
 }
 

@@ -47,7 +47,7 @@ TEST(PlanConverter, PlanShowsItsOptionsTenantSourcesAndLocations) {
   });
   plan.GetTrait("Is").Set("Dori::Dto::ProtectionPlan");
   plan.GetTrait("Is").Set("Dori::Dto::DefaultPlan");
-  EXPECT_TRUE(SameJson(ToJson(WriteProtectionPlan, plan), R"({
+  EXPECT_TRUE(SameJson(ConvertProtectionPlan(plan), R"({
       "name":"Daily", "enabled":1, "origin":"centralizely_deployed", "editable":true,
       "isDefault":true, "scheme":{"type":"monthly_full_weekly_diff_daily_inc"},
       "options":{"backupOptions":{
@@ -67,11 +67,11 @@ TEST(PlanConverter, ExclusionsAreTheExclusionsOfTheOptionsAndNothingElse) {
       {".BackupOptions.Exclusions.InclusionMasks", Array({u"*.doc"})},
       {".BackupOptions.ArchiveProtection.Algorithm", 3u},
   });
-  EXPECT_TRUE(SameJson(ToJson(WriteBackupExclusions, withExclusions), R"({"backupOptions":{
+  EXPECT_TRUE(SameJson(ConvertBackupExclusions(withExclusions), R"({"backupOptions":{
       "exclusions":{"excludeSystem":false, "inclusionMasks":["*.doc"]}}})"));
   const Por::Unit without = UnitWith({{".BackupOptions.ArchiveProtection.UsePassword", true}});
-  EXPECT_TRUE(ToJson(WriteBackupExclusions, without).isNull());
-  EXPECT_TRUE(SameJson(ToJson(WriteBackupOptions, without), R"({"backupOptions":{
+  EXPECT_TRUE(ConvertBackupExclusions(without).isNull());
+  EXPECT_TRUE(SameJson(ConvertBackupOptions(without), R"({"backupOptions":{
       "archiveProtection":{"algorithm":"none", "usePassword":true}}})"));
 }
 
@@ -96,7 +96,7 @@ TEST(PlanConverter, SchemeShowsAllItsFields) {
            {"BasicAlarm", Composite({{"SessType", 4u}})},
        })},
   });
-  EXPECT_TRUE(SameJson(ToJson(WriteScheme, scheme), R"({
+  EXPECT_TRUE(SameJson(ConvertScheme(scheme), R"({
       "type":"unknown", "schedule":{"type":"hourly"},
       "scheduleItems":{"backupKind":"incremental_as_synthetic_full", "schedule":{"type":"daily"}},
       "parameters":{
@@ -134,7 +134,7 @@ TEST(PlanConverter, AlarmIsFlattened) {
                                                         {"Weeks", 4u},
                                                         {"Months", 5u}})},
   });
-  EXPECT_TRUE(SameJson(ToJson(WriteAlarm, alarm), R"({
+  EXPECT_TRUE(SameJson(ConvertAlarm(alarm), R"({
       "type":"deviceChanged", "machineWake":true, "runLater":false, "utcBasedSettings":true,
       "beginDate":{"day":1}, "endDate":{"day":2}, "startDate":{"day":3}, "startTime":{"hour":4},
       "repeatAtDay":{"endTime":{"hour":5}, "timeInterval":6}, "startTimeDelay":7,
@@ -160,7 +160,7 @@ TEST(PlanConverter, TheFirstRuleThatDecidesGivesTheBackupType) {
       {{{kInclusions, machine}}, Json::Value()},
   };
   for (const auto& [paths, type] : cases) {
-    EXPECT_EQ(ToJson(WriteProtectionPlan, UnitWith(paths))["backupType"], type);
+    EXPECT_EQ(ConvertProtectionPlan(UnitWith(paths))["backupType"], type);
   }
 }
 
@@ -175,7 +175,7 @@ TEST(PlanConverter, ACentralPlanIsEditableByTheTenantsInItsLocator) {
   };
   for (const auto& [paths, editable] : cases) {
     const Por::Unit plan = UnitWith(paths);
-    EXPECT_EQ(ToJson(WriteProtectionPlan, plan)["editable"], editable) << Dump(plan.GetUnit());
+    EXPECT_EQ(ConvertProtectionPlan(plan)["editable"], editable) << Dump(plan.GetUnit());
   }
 }
 
