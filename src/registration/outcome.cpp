@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/diagnostics/log.h"
+#include "common/error/error_text.h"
 #include "common/text/strings.h"
 #include "common/text/utf8.h"
 #include "http/error_response.h"
@@ -37,6 +38,10 @@ bool IsConnectionFailure(const Common::Error& error) {
 void LogResult(int level, const char* prefix, const char* state, const CallResult& result) {
   ZQM_LOG(level, nullptr, "%s status: %s, code: %u, reason: '%s'", prefix, state, result.status,
           result.text.c_str());
+}
+
+std::string ErrorToText(const Common::Error& error) {
+  return Common::ConvertToUtf8(Common::FormatErrorChain(error));
 }
 
 void LogFailure(const char* prefix, const std::string& reason) {

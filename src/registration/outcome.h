@@ -33,6 +33,10 @@ struct CallResult {
 // is not trusted is no such failure.
 bool IsConnectionFailure(const Common::Error& error);
 
+// The whole chain as text, in UTF-8, one record a line. A log line takes the error itself
+// (LogFailure below), so that its line breaks are kept as the chain's and nowhere else.
+std::string ErrorToText(const Common::Error& error);
+
 // "<prefix> status: <state>, code: <status>, reason: '<text>'"
 void LogResult(int level, const char* prefix, const char* state, const CallResult& result);
 // "<prefix> status: failed, reason: <reason>", as an error.

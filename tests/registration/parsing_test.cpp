@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "common/text/utf8.h"
+#include "registration/outcome.h"
 #include "registration/request.h"
 #include "registration/server/split_url.h"
 #include "tests/support/errors.h"
@@ -54,6 +55,16 @@ TEST(RegistrationRequest, DropsOneSlashAndChoosesThePortAndTheTrust) {
   for (const auto& [keys, mode] : cases) {
     EXPECT_EQ(Convert(R"({"update": true, )" + keys + '}').https_mode, mode) << keys;
   }
+}
+
+TEST(Outcome, AnErrorAsTextIsItsWholeChainInUtf8) {
+  const Common::Error error =
+      Common::Error(Common::ErrorCode(0x2260001), u"outer ü")
+          .WithReason(Common::Error(Common::ErrorCode(0x2470001), u"inner"));
+  const std::string text = ErrorToText(error);
+  EXPECT_THAT(text, testing::AllOf(testing::HasSubstr("outer \xC3\xBC"),
+                                   testing::HasSubstr("inner"), testing::HasSubstr("\n")));
+  EXPECT_LT(text.find("outer"), text.find("inner"));
 }
 
 TEST(SplitUrl, FindsThePartsThatAreThere) {
