@@ -108,7 +108,8 @@ ConstUnit ConstUnit::Get(std::string_view nameOrPath) const {
 
 const View::Unit* ConstUnit::Find(std::string_view nameOrPath) const {
   const bool isPath = !nameOrPath.empty() && Util::IsPathSeparator(nameOrPath.front());
-  const bool plain = (isPath || nameOrPath.find_first_of(".^") == std::string_view::npos) &&
+  // Not find_first_of, which searches the set once for each character.
+  const bool plain = (isPath || std::ranges::none_of(nameOrPath, Util::IsPathSeparator)) &&
                      (path_.empty() || !Util::IsPathSeparator(path_.back())) &&
                      std::ranges::adjacent_find(nameOrPath, [](char a, char b) {
                        return a == b && Util::IsPathSeparator(a);

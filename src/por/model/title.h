@@ -67,8 +67,13 @@ class Title {
   constexpr std::uint64_t GetHash() const { return hash_; }
   Common::String ToString() const { return Common::ToUtf16String(text_); }
 
+  // As strcmp orders them. Most names that are compared differ in their first byte, which spares
+  // the call.
   friend std::strong_ordering operator<=>(const Title& a, const Title& b) {
-    return std::strcmp(a.text_, b.text_) <=> 0;
+    const auto first = static_cast<unsigned char>(a.text_[0]);
+    const auto other = static_cast<unsigned char>(b.text_[0]);
+    if (first != other || first == 0) return first <=> other;
+    return std::strcmp(a.text_ + 1, b.text_ + 1) <=> 0;
   }
   friend bool operator==(const Title& a, const Title& b) { return std::is_eq(a <=> b); }
 

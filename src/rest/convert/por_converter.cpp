@@ -9,7 +9,9 @@
 #include "json/strict.h"
 #include "por/handle/path_utils.h"
 #include "por/handle/value_getter.h"
+#include "por/model/cast.h"
 #include "por/model/visit.h"
+#include "por/ops/properties.h"
 #include "por/serialize/to_unit.h"
 #include "rest/errors.h"
 
@@ -108,6 +110,16 @@ std::string_view NameOf(const Por::ConstUnit& unit, EnumNameTable names) {
   return FindEnumName(Por::Util::GetValue<Por::DWord>(unit), names).value_or(kUnknownName);
 }
 
+// A plain name, which ends at a NUL, below the unit, as FindBelow finds it.
+const Por::View::Unit* FindNamed(const Por::View::Unit& unit, const char* name) {
+  if (const auto* composite = Por::AsComposite(unit)) {
+    const Por::View::Property* property =
+        Por::Util::FindProperty(*composite, Por::Title::Borrow(name));
+    return property != nullptr ? &property->GetValue() : nullptr;
+  }
+  return Por::Util::FindUnit(std::string_view(name), &unit);  // An element, by its index.
+}
+
 // Whether a converter takes the unit itself rather than a handle.
 template <typename Convert>
 constexpr bool kTakesUnit =
@@ -143,6 +155,30 @@ std::string_view LookupValue(std::string_view key, std::span<const TextPair> pai
 
 void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target) {
   SlotAt(path, target).swap(value);
+}
+
+const Por::View::Unit* FindBelow(const Por::View::Unit& unit, std::string_view nameOrPath) {
+  const bool isPath = nameOrPath.starts_with('.');
+  std::string_view rest = isPath ? nameOrPath.substr(1) : nameOrPath;
+  char name[kPlainNameSize + 1];
+  const Por::View::Unit* found = &unit;
+  while (found != nullptr) {
+    // The name, copied with its NUL, up to the next "." of a path.
+    std::size_t length = 0;
+    for (; length < rest.size() && !(isPath && rest[length] == '.'); ++length) {
+      const char c = rest[length];
+      if (!IsPlainNameByte(c) || length == kPlainNameSize) {
+        return Por::ConstUnit(&unit).Find(nameOrPath);
+      }
+      name[length] = c;
+    }
+    if (length == 0) return Por::ConstUnit(&unit).Find(nameOrPath);
+    name[length] = '\0';
+    found = FindNamed(*found, name);
+    if (length == rest.size()) break;
+    rest.remove_prefix(length + 1);
+  }
+  return found;
 }
 
 std::string ReadUtf8String(const Por::ConstUnit& unit) {
@@ -428,8 +464,6 @@ bool PorJsonMapper::WriteValue(const Field& field, std::string& text) {
 const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
   if (!isResolved_) {
     resolved_ = source_.GetUnitPtr();
-    // A source with no path of its own is its own anchor.
-    if (!source_.GetPath().empty()) anchor_.emplace(resolved_, source_.GetFactory());
     isResolved_ = true;
   }
   return resolved_;
@@ -437,21 +471,26 @@ const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
 
 const Por::View::Unit* PorJsonMapper::FindBelowSource(const FieldPath& path) {
   const std::string_view parentPath = path.por.substr(0, path.parent);
-  const Por::ConstUnit& anchor = anchor_ ? *anchor_ : source_;
-  if (path.parent == 0 || parentPath.size() > kParentPathSize) return anchor.Find(path.por);
+  if (path.parent == 0 && path.name != std::string_view::npos) {
+    return FindNamed(*resolved_, path.por.data() + path.name);
+  }
+  if (path.parent == 0 || parentPath.size() > kParentPathSize)
+    return FindBelow(*resolved_, path.por);
   // Fields with one parent come together in the tables, so the parent of the last is kept, and the
   // unit of its first name, which often has no unit and then is all that is looked for.
   if (std::string_view(parentPath_.data(), parentLength_) != parentPath) {
     const std::string_view top = parentPath.substr(0, parentPath.find('.', 1));
     if (std::string_view(topPath_.data(), topLength_) != top) {
-      top_ = anchor.Find(top);  // Each is kept only when it does not throw.
+      top_ = FindBelow(*resolved_, top);  // Each is kept only when it does not throw.
       topLength_ = top.copy(topPath_.data(), topPath_.size());
     }
     const std::string_view below = parentPath.substr(top.size());
-    parent_ = top_ == nullptr || below.empty() ? top_ : Por::Util::FindUnit(below, top_);
+    parent_ = top_ == nullptr || below.empty() ? top_ : FindBelow(*top_, below);
     parentLength_ = parentPath.copy(parentPath_.data(), parentPath_.size());
   }
-  return parent_ != nullptr ? Por::Util::FindUnit(path.por.substr(path.parent), parent_) : nullptr;
+  if (parent_ == nullptr) return nullptr;
+  if (path.name != std::string_view::npos) return FindNamed(*parent_, path.por.data() + path.name);
+  return FindBelow(*parent_, path.por.substr(path.parent));
 }
 
 void PorJsonMapper::MapWith(FieldPath path, const auto& fallback, const auto& convert) {

@@ -74,6 +74,17 @@ std::string_view LookupValue(std::string_view key, std::span<const TextPair> pai
 // Each key gets its first letter in lower case, so "ID" becomes "iD".
 void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target);
 
+// Whether a name that holds the byte may be plain: one that a path step looks up as it stands. A
+// plain name is ASCII, shorter than 128 bytes, and has no separator, escape or NUL.
+constexpr bool IsPlainNameByte(char c) {
+  return c != '.' && c != '^' && c != '&' && c != '\0' && static_cast<unsigned char>(c) < 0x80;
+}
+inline constexpr std::size_t kPlainNameSize = 127;
+
+// What Por::ConstUnit::Find(nameOrPath) gives on a handle rooted at the unit. Where each name is
+// plain, it is looked up as it stands, with no handle made and no path taken apart.
+const Por::View::Unit* FindBelow(const Por::View::Unit& unit, std::string_view nameOrPath);
+
 // The value of a string unit, through the deserializer and with its errors: those of
 // Por::Util::GetText for the unit itself, which name no path.
 std::string ReadUtf8String(const Por::ConstUnit& unit);
@@ -119,14 +130,25 @@ struct Conversion {
 struct FieldPath {
   constexpr FieldPath(const char* both) : FieldPath(both, both) {}
   constexpr FieldPath(const char* porPath, const char* jsonPath)
-      : por(porPath), json(jsonPath), parent(ParentLength(por)) {}
+      : por(porPath), json(jsonPath), parent(ParentLength(por)), name(NameOffset(por, parent)) {}
 
   std::string_view por;
   std::string_view json;
   // The length of the Por path of the parent, when both are run of "." and a plain name; else 0.
   std::size_t parent;
+  // Where the last name begins, when it follows that parent or is all of the path, and is plain;
+  // else std::string_view::npos. It ends with `por`, at the NUL of the text `por` was made of.
+  std::size_t name;
 
  private:
+  static constexpr std::size_t NameOffset(std::string_view path, std::size_t parent) {
+    const std::size_t begin = parent != 0 ? parent + 1 : path.starts_with('.') ? 1 : 0;
+    const std::string_view last = path.substr(std::min(begin, path.size()));
+    const bool plain = !last.empty() && last.size() <= kPlainNameSize &&
+                       std::ranges::all_of(last, IsPlainNameByte);
+    return plain ? begin : std::string_view::npos;
+  }
+
   static constexpr std::size_t ParentLength(std::string_view path) {
     for (std::size_t at = 0; at < path.size(); ++at) {
       const char c = path[at];
@@ -224,7 +246,6 @@ class PorJsonMapper {
 
   Por::ConstUnit source_;
   std::shared_ptr<const Por::View::Unit> resolved_;
-  std::optional<Por::ConstUnit> anchor_;  // Rooted at the resolved source; none where that is it.
   bool isResolved_ = false;
   // The parent of the field before, as a copy of its path; a longer one is not kept.
   static constexpr std::size_t kParentPathSize = 96;
