@@ -61,7 +61,7 @@ const Common::String& MachineIdTagName() {
 }
 
 // Not through a handle: a tag may have a name that no path can address.
-std::string ReadString(const Por::ConstUnit& key, const Common::String& name) {
+std::string ReadString(const Por::ConstUnit& key, const Por::Title& name) {
   try {
     return Por::Util::GetText(Por::Util::GetPropertyValue(key.GetUnit(), name).GetValue());
   } catch (const Common::Error& cause) {
@@ -153,10 +153,9 @@ ItemKey ReadDotForm(const std::string& id) {
   return key;
 }
 
-}  // namespace
-
-Json::Value SerializeItemKey(const Por::ConstUnit& key) {
-  const std::string itemType = ReadString(key, u"ItemType");
+// The id of SerializeItemKey, unquoted.
+std::string IdOf(const Por::ConstUnit& key) {
+  const std::string itemType = ReadString(key, "ItemType");
   Properties properties;
   Por::Util::CompositeToStringMap(key.GetUnit(), properties);
   if (itemType == kVirtualInstanceType) properties.erase(KindTagName());
@@ -165,6 +164,14 @@ Json::Value SerializeItemKey(const Por::ConstUnit& key) {
   return !shortType.empty() && HasOnlyDotFormProperties(properties)
              ? WriteDotForm(shortType, key, properties)
              : WriteArrayForm(key, properties);
+}
+
+}  // namespace
+
+Json::Value SerializeItemKey(const Por::ConstUnit& key) { return IdOf(key); }
+
+void WriteItemKey(const Por::ConstUnit& key, std::string& text) {
+  StrictJson::AppendQuoted(IdOf(key), text);
 }
 
 ItemKey DeserializeItemKey(const Json::Value& id) {

@@ -8,6 +8,8 @@
 // without a kind the machine takes its place. Clients hold such ids, so it stays that way.
 #pragma once
 
+#include <string>
+
 #include <json/value.h>
 
 #include "items/keys/item_key.h"
@@ -17,6 +19,8 @@ namespace ZqmRestApi {
 
 // The id of a key unit, as a JSON string. Throws Por::kConversionFailed.
 Json::Value SerializeItemKey(const Por::ConstUnit& key);
+// The same as compact JSON text, appended.
+void WriteItemKey(const Por::ConstUnit& key, std::string& text);
 
 // Throws Http::kBadRequest and Http::kWrongFormat, and std::runtime_error where a JSON value is no
 // text.

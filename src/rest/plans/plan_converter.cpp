@@ -54,15 +54,15 @@ constexpr Field kProtectionFields[] = {
 constexpr Field kTenantFields[] = {{{"ID", "id"}}, {"Name"}, {"ParentID"}, {"Locator"}};
 
 constexpr Field kPlanSourceFields[] = {
-    {{"ID", "id"}, SerializeItemKey},
-    {"MachineID", SerializeItemKey},
+    {{"ID", "id"}, WriteItemKey},
+    {"MachineID", WriteItemKey},
     {"DisplayName"},
     {"HostID"},
     {"MachineName"},
 };
 
 constexpr Field kPlanLocationFields[] = {
-    {{"ID", "id"}, SerializeItemKey},
+    {{"ID", "id"}, WriteItemKey},
     {"Type"},
     {"DisplayName"},
     {{"Retention", "cleanup"}, WriteRetention},
