@@ -1,5 +1,6 @@
 #include "rest/convert/item_key_text.h"
 
+#include "common/text/strings.h"
 #include "http/errors.h"
 #include "items/keys/well_known.h"
 #include "por/errors.h"
@@ -45,7 +46,12 @@ TEST(ItemKeyText, KeysAreWrittenInTheDotFormWhereItCanHoldThem) {
        R"([["","x"],["ItemType","vdl::physical_machines"],["\u0416.","y"]])"
        "\n"},
   };
-  for (const auto& [key, id] : cases) EXPECT_EQ(SerializeItemKey(HandleOf(key)).asString(), id);
+  for (const auto& [key, id] : cases) {
+    EXPECT_EQ(SerializeItemKey(HandleOf(key)).asString(), id);
+    std::string text = "[";
+    WriteItemKey(HandleOf(key), text);
+    EXPECT_EQ(text, "[" + Common::Trim(StrictJson::WriteCompact(Json::Value(id))));
+  }
 }
 
 TEST(ItemKeyText, AKeyNeedsATypeAndStringValues) {
@@ -53,6 +59,8 @@ TEST(ItemKeyText, AKeyNeedsATypeAndStringValues) {
                           Composite({{"ItemType", kPhysical}, {"LocalID", 1u}}),
                           Composite({{"ItemType", u"other"}, {kKind, 1u}})}) {
     EXPECT_ERROR(SerializeItemKey(HandleOf(key)), Por::kConversionFailed) << Dump(*key);
+    std::string text;
+    EXPECT_ERROR(WriteItemKey(HandleOf(key), text), Por::kConversionFailed) << Dump(*key);
   }
 }
 
