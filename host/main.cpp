@@ -83,6 +83,7 @@ int Fail(std::string_view reason) {
 
 int main(int argc, char** argv) try {
   Host::MakeUndumpable();
+  Host::KeepFilesPrivate();
   Host::ReturnLargeBlocks();
   std::visit([](const auto& command) { Run(command); }, Host::ParseCommandLine(argc, argv));
   return EXIT_SUCCESS;

@@ -216,6 +216,21 @@ class State(HostTestCase):
             self.assertRegex(self.refused(host), "damaged|not a database")
             self.assertEqual(file.read_bytes(), content)
 
+    def test_everything_in_a_new_folder_is_its_owners_alone_whatever_the_umask(self):
+        host = self.new_host()
+        umask = os.umask(0)
+        try:
+            host.token("protection:readonly")
+            host.start()
+            self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        finally:
+            os.umask(umask)
+        host.stop()
+        entries = [host.state, *host.state.rglob("*")]
+        self.assertGreater(len(entries), 5)
+        self.assertEqual({str(path): oct(path.stat().st_mode & 0o777) for path in entries
+                          if path.stat().st_mode & 0o077}, {})
+
     def test_a_key_file_taken_from_under_the_host_is_written_back_from_the_key_it_holds(self):
         host = self.start_host()
         key = host.state / "secrets.key"
