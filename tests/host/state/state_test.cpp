@@ -56,7 +56,7 @@ std::optional<Account> OtherUser() {
   return Account{nobody->pw_uid, nobody->pw_gid};
 }
 
-constexpr char kNeedsOtherUser[] = "needs root and the user nobody, to give a folder away";
+constexpr char kNeedsOtherUser[] = "needs root and the user nobody, to give files away";
 
 // A group that nobody belongs to, as a user's private group, for the running user, is to others.
 gid_t UnusedGroup() {
