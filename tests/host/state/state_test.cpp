@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -54,6 +55,22 @@ std::optional<Account> OtherUser() {
   const passwd* const nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
   if (nobody == nullptr) return std::nullopt;
   return Account{nobody->pw_uid, nobody->pw_gid};
+}
+
+// A group that lists the other user among its members, and has no user of its own: made on the
+// first run, and found on the next.
+std::optional<gid_t> GroupListing(const char* member) {
+  constexpr char kName[] = "zqm-test-members";
+  if (getgrnam(kName) == nullptr) {
+    const std::string command = std::string("groupadd --users ") + member + ' ' + kName;
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return std::nullopt;
+  }
+  const group* const found = getgrnam(kName);
+  if (found == nullptr) return std::nullopt;
+  for (char** name = found->gr_mem; *name != nullptr; ++name) {
+    if (std::string_view(*name) == member) return found->gr_gid;
+  }
+  return std::nullopt;
 }
 
 constexpr char kNeedsOtherUser[] = "needs root and the user nobody, to give files away";
@@ -268,6 +285,7 @@ TEST(StateFolder, AFolderThatAnotherUserMayChangeIsRefusedUpToTheRoot) {
   const std::optional<Account> other = OtherUser();
   const Account me{geteuid(), getegid()};
   const Account anybody = other.value_or(me);
+  const std::optional<gid_t> listing = other ? GroupListing("nobody") : std::nullopt;
 
   constexpr char kChangeable[] = "which another user may change";
   struct Case {
@@ -292,6 +310,11 @@ TEST(StateFolder, AFolderThatAnotherUserMayChangeIsRefusedUpToTheRoot) {
       {above,
        groupWrites,
        {me.user, anybody.group},
+       "(its group, which holds other users, may write it)",
+       true},
+      {parent,
+       groupWrites,
+       {me.user, listing.value_or(anybody.group)},
        "(its group, which holds other users, may write it)",
        true},
       {parent,
