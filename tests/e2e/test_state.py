@@ -72,7 +72,9 @@ class State(HostTestCase):
                      ("which takes a flag, 0 or 1", nothing, ("--set", "jvr=yes")),
                      ("token.key may be read or written by its group or by others; run: chmod 600",
                       chmod("token.key", 0o644), ()),
-                     ("secrets.key may be read or written", chmod("secrets.key", 0o640), ())]
+                     ("secrets.key may be read or written", chmod("secrets.key", 0o640), ()),
+                     ("state.db may be read or written by its group or by others; run: chmod 600",
+                      chmod("state.db", 0o604), ())]
             self.assertEqual((host.state / "state.db-wal").exists(), ending == "kill")
             for hint, spoil, options in cases:
                 with self.subTest(ending=ending, refusal=hint):
