@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "common/diagnostics/log_bind.h"
 #include "common/text/utf8.h"
@@ -50,22 +51,23 @@ void Run(const Host::Options& options) {
 // token that it refuses.
 void Run(const Host::TokenCommand& token) {
   namespace fs = std::filesystem;
-  const bool newFolder = !fs::exists(token.state);
-  const fs::path keyFile = token.state / Host::kTokenKeyFile;
-  const bool newKey = !fs::exists(keyFile);
-  if (newKey && !newFolder && Host::IsServed(token.state)) {
+  std::error_code unseen;  // What cannot be looked at, the folder's checks refuse.
+  const bool newFolder = !fs::exists(fs::symlink_status(token.state, unseen));
+  const fs::path folder = Host::MakeStateFolder(token.state);
+  const fs::path keyFile = folder / Host::kTokenKeyFile;
+  const std::optional<Host::SecretKey> key = Host::LoadKey(keyFile);
+  if (!key && !newFolder && Host::IsServed(folder)) {
     throw Host::Failure(keyFile.string() +
                         " is missing, and the host that serves its folder still signs with the "
                         "key it started with; restart that host, then make the token");
   }
-  std::cout << Host::TokenAuthority(token.state).Issue(token.subject, token.scopes, token.expiresIn)
-            << '\n';
-  const std::string folder = fs::absolute(token.state).lexically_normal().string();
+  const Host::TokenAuthority tokens(key ? *key : Host::LoadOrCreateKeyFile(keyFile));
+  std::cout << tokens.Issue(token.subject, token.scopes, token.expiresIn) << '\n';
   if (newFolder) {
-    std::cerr << "zqm-host: made the new state folder " << folder
+    std::cerr << "zqm-host: made the new state folder " << folder.string()
               << "; only a host started with it accepts this token\n";
-  } else if (newKey) {
-    std::cerr << "zqm-host: made a new token key in " << folder
+  } else if (!key) {
+    std::cerr << "zqm-host: made a new token key in " << folder.string()
               << "; tokens made before it are refused\n";
   }
 }
@@ -81,6 +83,7 @@ int Fail(std::string_view reason) {
 
 int main(int argc, char** argv) try {
   Host::MakeUndumpable();
+  Host::KeepFilesPrivate();
   Host::ReturnLargeBlocks();
   std::visit([](const auto& command) { Run(command); }, Host::ParseCommandLine(argc, argv));
   return EXIT_SUCCESS;

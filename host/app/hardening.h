@@ -7,4 +7,9 @@ namespace Host {
 // its memory: both would show the keys of the state folder. Throws Common::Error.
 void MakeUndumpable();
 
+// Makes all that the process and its children create their owner's alone, as everything in the
+// state folder is, whatever the umask that it was given: the plug-in makes its system paths with
+// the modes that a service gives them.
+void KeepFilesPrivate();
+
 }  // namespace Host

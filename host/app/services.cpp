@@ -96,7 +96,7 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   // start changes nothing in it.
   RefuseSeedForUsedState(options, state);
   secrets_ = std::make_unique<Secrets>(state);
-  const std::optional<SecretKey> tokenKey = LoadKey(state.Path(), kTokenKeyFile);
+  const std::optional<SecretKey> tokenKey = LoadKey(state.Path() / kTokenKeyFile);
   // The objects of a store are read, and a damaged one refused, before anything writes; a new
   // store is written as it is made.
   Database& database = state.GetDatabase();
@@ -107,7 +107,7 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   state.AllowWrites();
 
   tokens_ = std::make_unique<TokenAuthority>(
-      tokenKey ? *tokenKey : LoadOrCreateKey(state.Path(), kTokenKeyFile));
+      tokenKey ? *tokenKey : LoadOrCreateKeyFile(state.Path() / kTokenKeyFile));
   for (const auto& [key, value] : options.settings) state.GetSettings().Set(key, value);
   standIns_ = std::unique_ptr<StandIns>(
       new StandIns{options, state, Runtime::ServiceHolder(&table), *secrets_, *store_, *tokens_});

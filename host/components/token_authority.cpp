@@ -29,9 +29,6 @@ JWT::HmacKey MakeKey(const SecretKey& secret) {
 
 }  // namespace
 
-TokenAuthority::TokenAuthority(const std::filesystem::path& stateFolder)
-    : TokenAuthority(LoadOrCreateKey(stateFolder, kTokenKeyFile)) {}
-
 TokenAuthority::TokenAuthority(const SecretKey& key) : key_(MakeKey(key)) {}
 
 std::string TokenAuthority::Issue(const std::string& subject, const std::vector<Scope>& scopes,

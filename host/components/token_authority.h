@@ -25,8 +25,6 @@ struct Scope {
 // Thread-safe. Failures throw Common::Error.
 class TokenAuthority {
  public:
-  // With the key of that state folder, made if it has none.
-  explicit TokenAuthority(const std::filesystem::path& stateFolder);
   explicit TokenAuthority(const SecretKey& key);
 
   std::string Issue(const std::string& subject, const std::vector<Scope>& scopes,

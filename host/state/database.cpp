@@ -7,7 +7,7 @@
 
 #include <sqlite3.h>
 
-#include "common/system/file_descriptor.h"
+#include "common/diagnostics/log.h"
 #include "common/thread/lock.h"
 #include "host/errors.h"
 
@@ -30,7 +30,18 @@ int Bind(sqlite3_stmt* statement, int index, std::int64_t number) {
   return sqlite3_bind_int64(statement, index, number);
 }
 
+constexpr FileKind kStateFile = "the state file";
+
 std::filesystem::path LogOf(const std::filesystem::path& file) { return file.string() + "-wal"; }
+
+// SQLite opens these beside the file when it finds them, and gives a new one the file's
+// permissions.
+FileId OpenStateFile(const std::filesystem::path& file) {
+  for (const char* const companion : {"-wal", "-shm"}) {
+    OpenOwnFile(file.string() + companion, O_RDONLY, kStateFile);
+  }
+  return OpenOwnFile(file, O_RDWR, kStateFile, /*create=*/true).id;
+}
 
 }  // namespace
 
@@ -50,11 +61,7 @@ Database::Bytes Database::Row::Blob(int column) const {
 }
 
 Database::Database(const std::filesystem::path& file, Writes writes)
-    : file_(file), connection_(nullptr, sqlite3_close) {
-  // SQLite gives its journal the permissions of this file.
-  if (!Common::FileDescriptor(open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))) {
-    throw SystemFailure("cannot open " + file.string());
-  }
+    : file_(file), id_(OpenStateFile(file)), connection_(nullptr, sqlite3_close) {
   logFound_ = access(LogOf(file).c_str(), F_OK) == 0;
   sqlite3* connection = nullptr;
   const int result = sqlite3_open_v2(file.c_str(), &connection,
@@ -117,6 +124,7 @@ void Database::Execute(const char* sql, Parameters parameters,
   sqlite3_stmt* statement = nullptr;
   Check(sqlite3_prepare_v2(connection_.get(), sql, -1, &statement, nullptr));
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(statement, sqlite3_finalize);
+  if (sqlite3_stmt_readonly(statement) == 0) CheckInPlace();
 
   int index = 0;
   for (const auto& parameter : parameters) {
@@ -141,6 +149,20 @@ void Database::Transact(const std::function<void()>& changes) {
                  nullptr);
     throw;
   }
+}
+
+void Database::CheckInPlace() const {
+  const Presence presence = FindFile(file_, id_);
+  if (presence == Presence::kInPlace) return;
+  const std::string line =
+      "the state file " + file_.string() +
+      (presence == Presence::kMissing ? " was removed" : " was replaced") +
+      " while the host ran, so no change can be kept; " +
+      (presence == Presence::kMissing ? "stop the host, then put the file back, or remove " +
+                                            file_.parent_path().string() + " to start afresh"
+                                      : "restart the host to serve the file in its place");
+  ZQM_LOG_ERROR("%s", line.c_str());
+  throw Failure(line);
 }
 
 void Database::Check(int result) const {

@@ -13,6 +13,7 @@
 #include "common/non_copyable.h"
 #include "common/thread/lock.h"
 #include "common/thread/mutex.h"
+#include "host/state/own_files.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -20,7 +21,8 @@ struct sqlite3_stmt;
 namespace Host {
 
 // One SQLite file, readable by its owner only. A change is on disk when the call that made it, or
-// the outermost transaction around it, returns. Thread-safe. Failures throw Common::Error.
+// the outermost transaction around it, returns; a statement that would write fails once the file
+// has left its path, since what it wrote would be lost. Thread-safe. Failures throw Common::Error.
 //
 //   database.Execute("INSERT INTO notes VALUES (?, ?)", {id, text});
 class Database : Common::NonCopyable {
@@ -45,7 +47,8 @@ class Database : Common::NonCopyable {
   // closing leaves the file and its log byte for byte as they were, even the log of a crash.
   enum class Writes { kAllowed, kHeld };
 
-  // Creates the file if there is none.
+  // Creates the file if there is none. Refuses a file, or one that SQLite keeps beside it, that is
+  // not the running user's alone.
   explicit Database(const std::filesystem::path& file, Writes writes = Writes::kAllowed);
   ~Database();
 
@@ -67,9 +70,11 @@ class Database : Common::NonCopyable {
 
  private:
   void Check(int result) const ZQM_REQUIRES(mutex_);
+  void CheckInPlace() const;
   void Hold(bool held);
 
   const std::filesystem::path file_;
+  const FileId id_;
   Common::Mutex mutex_;
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_ ZQM_GUARDED_BY(mutex_);
   std::vector<const char*> waitingTables_ ZQM_GUARDED_BY(mutex_);

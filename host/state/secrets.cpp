@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "common/diagnostics/log.h"
 #include "host/errors.h"
 
 namespace Host {
@@ -63,35 +64,64 @@ std::int64_t CountSecrets(Database& database) {
 // Only a store without secrets, which no other key could open, may go without its key until the
 // first secret makes one.
 Secrets::Secrets(StateFolder& state)
-    : database_(state.GetDatabase()),
-      folder_(state.Path()),
-      key_(LoadKey(folder_, kSecretsKeyFile)) {
-  const std::filesystem::path file = folder_ / kSecretsKeyFile;
-  if (CountSecrets(database_) == 0) return;
-  if (!key_) {
-    throw Failure(file.string() +
+    : database_(state.GetDatabase()), file_(state.Path() / kSecretsKeyFile) {
+  std::optional<SecretKey> key = LoadKey(file_);
+  const std::string folder = state.Path().string();
+  const bool none = CountSecrets(database_) == 0;
+  if (!none && !key) {
+    throw Failure(file_.string() +
                   ", the key of the secrets in the state file, is missing; put it back, or "
                   "remove " +
-                  folder_.string() + " to start afresh");
+                  folder + " to start afresh");
   }
   // A secret may be damaged on its own, but a key that opens none of them belongs elsewhere.
-  bool opened = false;
-  database_.Execute("SELECT name, box FROM secrets", {}, [&](const Database::Row& row) {
-    Bytes box(row.Blob(1).begin(), row.Blob(1).end());
-    opened = opened || Transform(kOpen, *key_, std::string(row.Text(0)), box);
-  });
+  bool opened = none;
+  if (!none) {
+    database_.Execute("SELECT name, box FROM secrets", {}, [&](const Database::Row& row) {
+      Bytes box(row.Blob(1).begin(), row.Blob(1).end());
+      opened = opened || Transform(kOpen, *key, std::string(row.Text(0)), box);
+    });
+  }
   if (!opened) {
-    throw Failure("the secrets in the state file do not open with " + file.string() +
-                  "; put back the key that they were made with, or remove " + folder_.string() +
+    throw Failure("the secrets in the state file do not open with " + file_.string() +
+                  "; put back the key that they were made with, or remove " + folder +
                   " to start afresh");
   }
+  const Common::ScopedLock lock(mutex_);
+  key_ = key;
 }
 
-const SecretKey& Secrets::Key() const {
-  std::call_once(made_, [this] {
-    if (!key_) key_ = LoadOrCreateKey(folder_, kSecretsKeyFile);
-  });
+SecretKey Secrets::Key() const {
+  const Common::ScopedLock lock(mutex_);
+  if (!key_) key_ = LoadOrCreateKeyFile(file_);
   return *key_;
+}
+
+SecretKey Secrets::KeyInPlace() {
+  const Common::ScopedLock lock(mutex_);
+  if (!key_) key_ = LoadOrCreateKeyFile(file_);
+  KeepKeyFile();
+  return *key_;
+}
+
+void Secrets::KeepKeyFile() {
+  std::optional<SecretKey> found = LoadKey(file_);
+  if (!found) {
+    WriteKey(file_, *key_);
+    found = LoadKey(file_);
+    ZQM_LOG_WARNING(
+        "%s, the key of the secrets, was missing; the host wrote back the key that it "
+        "holds",
+        file_.c_str());
+  }
+  if (found != key_) {
+    const std::string line =
+        file_.string() +
+        " holds another key than the one that the secrets in the state file are sealed with, "
+        "which the host holds; remove that file, and the host writes its key back";
+    ZQM_LOG_ERROR("%s", line.c_str());
+    throw Failure(line);
+  }
 }
 
 std::optional<std::string> Secrets::Get(const std::string& name) const {
@@ -108,13 +138,14 @@ std::optional<std::string> Secrets::Get(const std::string& name) const {
 void Secrets::Set(const std::string& name, std::string_view secret) {
   Bytes box(kHeaderSize);
   box.insert(box.end(), secret.begin(), secret.end());
-  if (RAND_bytes(box.data(), kNonceSize) != 1 || !Transform(kSeal, Key(), name, box)) {
+  if (RAND_bytes(box.data(), kNonceSize) != 1 || !Transform(kSeal, KeyInPlace(), name, box)) {
     throw Failure("cannot encrypt the secret " + name);
   }
   database_.Execute("INSERT OR REPLACE INTO secrets VALUES (?, ?)", {name, box});
 }
 
 void Secrets::Erase(const std::string& name) {
+  if (const Common::ScopedLock lock(mutex_); key_) KeepKeyFile();
   database_.Execute("DELETE FROM secrets WHERE name = ?", {name});
 }
 

@@ -21,74 +21,28 @@ constexpr char kStateFile[] = "state.db";
 constexpr char kLogFile[] = "state.db-wal";
 constexpr char kSystemRoot[] = "root";
 
-struct stat StatusOf(const fs::path& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) throw SystemFailure("cannot read " + path.string());
-  return status;
-}
-
-// Whoever else owns or may write the folder could put keys of their own in it, or take it away.
-void CheckFolder(const fs::path& path) {
-  const std::string what = "the state folder " + path.string();
-  const struct stat status = StatusOf(path);
-  if (status.st_uid != geteuid()) throw Failure(what + " is not owned by the running user");
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    throw Failure(what + " may be written by its group or by others; run: chmod 700 " +
-                  path.string());
-  }
-  // Only the sticky bit keeps others from renaming what lies in a folder that they may write.
-  const fs::path parent = fs::absolute(path).lexically_normal().parent_path();
-  const struct stat above = StatusOf(parent);
-  const bool othersMayWrite =
-      (above.st_mode & S_IWOTH) != 0 ||
-      (above.st_uid != geteuid() && above.st_uid != 0 && (above.st_mode & S_IWUSR) != 0);
-  if (othersMayWrite && (above.st_mode & S_ISVTX) == 0) {
-    throw Failure(what + " lies in " + parent.string() +
-                  ", which another user may change; put it in a folder of your own");
-  }
-}
-
-// Whoever else may read a key can mint tokens or open the secrets; whoever may write it, replace
-// it.
-void CheckKey(const struct stat& status, const fs::path& path) {
-  const std::string what = "the key file " + path.string();
-  if (status.st_uid != geteuid()) throw Failure(what + " is not owned by the running user");
-  if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    throw Failure(what + " may be read or written by its group or by others; run: chmod 600 " +
-                  path.string());
-  }
-}
+constexpr FileKind kKeyFile = "the key file";
 
 bool Exists(const fs::path& path) {
   std::error_code error;
   return fs::exists(fs::symlink_status(path, error));
 }
 
+// The absolute path without the symbolic links of the part that exists.
+fs::path Resolve(const fs::path& path) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
+  return error ? fs::absolute(path).lexically_normal() : resolved;
+}
+
 // The outermost of the folder and its parents that is not there yet, or none.
 fs::path FirstMissing(const fs::path& path) {
   fs::path missing;
-  for (fs::path folder = fs::absolute(path).lexically_normal(); !Exists(folder);
-       folder = folder.parent_path()) {
+  for (fs::path folder = Resolve(path); !Exists(folder); folder = folder.parent_path()) {
     missing = folder;
     if (folder == folder.parent_path()) break;
   }
   return missing;
-}
-
-// The folders that it makes are their owner's alone, whatever the umask; one that exists keeps its
-// permissions.
-fs::path MakeFolder(const fs::path& path) {
-  fs::path folder = fs::absolute(path).lexically_normal();
-  const fs::path missing = FirstMissing(folder);
-  std::error_code error;
-  fs::create_directories(folder, error);
-  for (fs::path made = folder; !error && !missing.empty(); made = made.parent_path()) {
-    fs::permissions(made, fs::perms::owner_all, error);
-    if (made == missing) break;
-  }
-  if (error) throw Failure("cannot make the folder " + path.string() + ": " + error.message());
-  CheckFolder(folder);
-  return folder;
 }
 
 Common::FileDescriptor OpenFolder(const fs::path& path) {
@@ -123,9 +77,10 @@ bool WasUsed(const fs::path& folder) {
          Exists(folder / kSecretsKeyFile) || (!error && stateSize > 0);
 }
 
-// Refuses a used folder whose state file is gone, before SQLite would start it afresh.
-bool CheckStateFile(const fs::path& folder, bool used) {
-  if (!used) return false;
+// Whether a host has used the folder. Such a folder whose state file is gone is refused, before
+// SQLite would start it afresh.
+bool WasUsedWithItsState(const fs::path& folder) {
+  if (!WasUsed(folder)) return false;
   const fs::path file = folder / kStateFile;
   const bool missing = !Exists(file);
   std::error_code error;  // What cannot be measured, SQLite refuses with its own words.
@@ -144,12 +99,17 @@ std::vector<fs::path> ListFolder(const fs::path& folder) {
   return entries;
 }
 
-// The key appears under its name only when it is whole, and never replaces another.
-void CreateKey(const fs::path& path) {
+SecretKey MakeKey() {
   SecretKey key;
   if (!Common::GenerateRandom(key.data(), key.size(), /*strict=*/true)) {
     throw Failure("cannot read the system's random source");
   }
+  return key;
+}
+
+}  // namespace
+
+void WriteKey(const fs::path& path, const SecretKey& key) {
   std::string draft = path.string() + ".XXXXXX";
   const Common::FileDescriptor file(mkostemp(draft.data(), O_CLOEXEC));
   const bool created = file && write(file.Get(), key.data(), key.size()) == std::ssize(key) &&
@@ -163,7 +123,25 @@ void CreateKey(const fs::path& path) {
   }
 }
 
-}  // namespace
+// The folders that it makes are their owner's alone from the start, whatever the umask; one that
+// exists keeps its permissions.
+fs::path MakeStateFolder(const fs::path& path) {
+  const fs::path folder = Resolve(path);
+  const fs::path missing = FirstMissing(folder);
+  std::vector<fs::path> made;
+  for (fs::path below = folder; !missing.empty(); below = below.parent_path()) {
+    made.push_back(below);
+    if (below == missing) break;
+  }
+  for (auto each = made.rbegin(); each != made.rend(); ++each) {
+    // A umask may take the owner's bits away, never give others any.
+    if (mkdir(each->c_str(), S_IRWXU) == 0 ? chmod(each->c_str(), S_IRWXU) == 0 : errno == EEXIST)
+      continue;
+    throw Failure("cannot make the folder " + path.string() + ": " +
+                  std::error_code(errno, std::generic_category()).message());
+  }
+  return CheckOwnFolder(folder);
+}
 
 StateFolder::FirstStart::~FirstStart() {
   if (!armed) return;
@@ -171,7 +149,7 @@ StateFolder::FirstStart::~FirstStart() {
   for (const fs::path& entry : ListFolder(folder)) {
     if (!std::ranges::binary_search(found, entry)) fs::remove_all(entry, error);
   }
-  if (emptyStateFile) fs::resize_file(folder / kStateFile, 0, error);
+  if (stateFileFound) fs::resize_file(folder / kStateFile, 0, error);
   if (made.empty()) return;
   for (fs::path below = folder; fs::remove(below, error) && below != made;) {
     below = below.parent_path();
@@ -180,13 +158,13 @@ StateFolder::FirstStart::~FirstStart() {
 
 StateFolder::StateFolder(const fs::path& path, Use use)
     : made_(FirstMissing(path)),
-      path_(MakeFolder(path)),
+      path_(MakeStateFolder(path)),
       lock_(LockFolder(path_)),
-      used_(CheckStateFile(path_, Host::WasUsed(path_))),
+      used_(WasUsedWithItsState(path_)),
       firstStart_{.made = made_,
                   .folder = path_,
                   .found = ListFolder(path_),
-                  .emptyStateFile = Exists(path_ / kStateFile),
+                  .stateFileFound = Exists(path_ / kStateFile),
                   .armed = use == Use::kStart && !used_},
       database_(path_ / kStateFile,
                 use == Use::kStart && used_ ? Database::Writes::kHeld : Database::Writes::kAllowed),
@@ -197,7 +175,7 @@ StateFolder::StateFolder(const fs::path& path, Use use)
 
 void StateFolder::AllowWrites() {
   database_.AllowWrites();
-  MakeFolder(SystemRoot());
+  MakeStateFolder(SystemRoot());
 }
 
 void StateFolder::Keep() {
@@ -205,27 +183,24 @@ void StateFolder::Keep() {
   firstStart_.armed = false;
 }
 
-std::optional<SecretKey> LoadKey(const fs::path& stateFolder, std::string_view fileName) {
-  const fs::path path = fs::absolute(stateFolder).lexically_normal() / fileName;
-  const Common::FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file && errno == ENOENT) return std::nullopt;
-  if (!file) throw SystemFailure("cannot open " + path.string());
-  CheckFolder(path.parent_path());
-  struct stat status {};
-  if (fstat(file.Get(), &status) != 0) throw SystemFailure("cannot read " + path.string());
-  CheckKey(status, path);
+std::optional<SecretKey> LoadKey(const fs::path& path) {
+  const OwnFile file = OpenOwnFile(path, O_RDONLY, kKeyFile);
+  if (!file.descriptor) return std::nullopt;
   SecretKey key;
-  if (read(file.Get(), key.data(), key.size()) != std::ssize(key)) {
+  if (read(file.descriptor.Get(), key.data(), key.size()) != std::ssize(key)) {
     throw Failure("the key in " + path.string() + " is damaged");
   }
   return key;
 }
 
+SecretKey LoadOrCreateKeyFile(const fs::path& file) {
+  if (std::optional<SecretKey> key = LoadKey(file)) return *key;
+  WriteKey(file, MakeKey());
+  return LoadKey(file).value();
+}
+
 SecretKey LoadOrCreateKey(const fs::path& stateFolder, std::string_view fileName) {
-  const fs::path folder = MakeFolder(stateFolder);
-  if (std::optional<SecretKey> key = LoadKey(folder, fileName)) return *key;
-  CreateKey(folder / fileName);
-  return LoadKey(folder, fileName).value();
+  return LoadOrCreateKeyFile(MakeStateFolder(stateFolder) / fileName);
 }
 
 bool IsServed(const fs::path& stateFolder) {

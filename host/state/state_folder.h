@@ -10,14 +10,15 @@
 
 #include "common/system/file_descriptor.h"
 #include "host/state/database.h"
+#include "host/state/own_files.h"
 #include "host/state/settings.h"
 
 namespace Host {
 
 // Makes the folder if there is none, owner-only whatever the umask, and keeps other hosts out of it
-// for as long as it lives. A folder, or its parent, that another user may change is refused, and so
-// is a used folder whose state file is now missing or empty: starting afresh there would lose its
-// state without a word.
+// for as long as it lives. A folder that another user may change, or one below it, is refused (see
+// CheckOwnFolder), and so is a used folder whose state file is now missing or empty: starting
+// afresh there would lose its state without a word.
 //
 // A host opens it for a start, which puts it on trial until the host says how the start went. A
 // used folder changes in nothing until AllowWrites: its state file is held, and what may refuse it
@@ -35,7 +36,7 @@ class StateFolder : Common::NonCopyable {
 
   explicit StateFolder(const std::filesystem::path& path, Use use = Use::kReady);
 
-  // Absolute.
+  // Absolute, without symbolic links.
   const std::filesystem::path& Path() const { return path_; }
   // True when a host had opened the folder before this one did.
   bool WasUsed() const { return used_; }
@@ -58,7 +59,7 @@ class StateFolder : Common::NonCopyable {
     std::filesystem::path made;  // The outermost folder that the start made, if any.
     std::filesystem::path folder;
     std::vector<std::filesystem::path> found;
-    bool emptyStateFile = false;
+    bool stateFileFound = false;  // Taken back to empty, as it was found.
     bool armed = false;
   };
 
@@ -77,13 +78,24 @@ inline constexpr char kSecretsKeyFile[] = "secrets.key";
 
 using SecretKey = std::array<std::uint8_t, 32>;
 
+// Makes the folder as StateFolder does, or refuses it as it does, without a lock. Returns its path
+// without symbolic links.
+std::filesystem::path MakeStateFolder(const std::filesystem::path& path);
+
 // The random key in that file of the state folder, made on first use and readable by its owner
 // only. It needs no lock on the folder: processes that race to make it get the same key. A key file
-// that anybody but its owner may read or change is refused, with the command that mends it.
+// that is not its user's alone is refused as OpenOwnFile refuses it.
 SecretKey LoadOrCreateKey(const std::filesystem::path& stateFolder, std::string_view fileName);
-// The same, without making a key: none when the file is not there.
-std::optional<SecretKey> LoadKey(const std::filesystem::path& stateFolder,
-                                 std::string_view fileName);
+
+// These take a file of a folder that StateFolder or MakeStateFolder accepted, named as they named
+// it.
+//
+// The key of that file, made if there is none.
+SecretKey LoadOrCreateKeyFile(const std::filesystem::path& file);
+// None when the file is not there.
+std::optional<SecretKey> LoadKey(const std::filesystem::path& file);
+// Puts the key at its path when it is whole, unless a file is there already.
+void WriteKey(const std::filesystem::path& file, const SecretKey& key);
 
 // True while a host serves the folder.
 bool IsServed(const std::filesystem::path& stateFolder);

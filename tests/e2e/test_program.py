@@ -2,6 +2,7 @@
 
 import os
 import pathlib
+import pwd
 import re
 import shutil
 import signal
@@ -9,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import PLUGIN, SOURCE_DIR, HostTestCase, run_host
+from harness import HOST_PROGRAM, PLUGIN, SOURCE_DIR, TIMEOUT, HostTestCase, run_host
 
 
 def output_of(*command):
@@ -68,6 +69,29 @@ class CommandLine(HostTestCase):
                 result = run_host(*arguments)
                 self.assertEqual((result.returncode, result.stdout), (1, ""))
                 self.assertRegex(result.stderr, rf"\Azqm-host: .*{hint}.*\n\Z")
+
+
+    def test_the_token_command_refuses_another_users_folder_as_the_host_does(self):
+        try:
+            nobody = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("no user nobody to run as")
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to run as another user")
+        host = self.new_host()
+        host.folder.chmod(0o755)  # Others may pass, to find a folder that they may not enter.
+        host.state.mkdir(mode=0o700)
+
+        def as_nobody(*arguments):
+            return subprocess.run([HOST_PROGRAM, *arguments], capture_output=True, text=True,
+                                  timeout=TIMEOUT, check=False, user=nobody.pw_uid,
+                                  group=nobody.pw_gid, extra_groups=[])
+
+        line = f"zqm-host: the state folder {host.state} is not owned by the running user\n"
+        for arguments in (["token", "--scope", "protection:readonly"], ["--listen", "127.0.0.1:0"]):
+            with self.subTest(arguments[0]):
+                result = as_nobody(*arguments, "--state", host.state)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (1, "", line))
 
 
 class Plugin(HostTestCase):

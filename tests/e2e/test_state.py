@@ -8,6 +8,9 @@ import socket
 import sqlite3
 
 from harness import SOURCE_DIR, HostTestCase, run_host
+from story import DEPLOYMENT, example_policy
+
+PASSWORD = {"password": "Correct-horse-battery-9"}
 
 
 def snapshot(folder):
@@ -69,7 +72,9 @@ class State(HostTestCase):
                      ("which takes a flag, 0 or 1", nothing, ("--set", "jvr=yes")),
                      ("token.key may be read or written by its group or by others; run: chmod 600",
                       chmod("token.key", 0o644), ()),
-                     ("secrets.key may be read or written", chmod("secrets.key", 0o640), ())]
+                     ("secrets.key may be read or written", chmod("secrets.key", 0o640), ()),
+                     ("state.db may be read or written by its group or by others; run: chmod 600",
+                      chmod("state.db", 0o604), ())]
             self.assertEqual((host.state / "state.db-wal").exists(), ending == "kill")
             for hint, spoil, options in cases:
                 with self.subTest(ending=ending, refusal=hint):
@@ -212,3 +217,57 @@ class State(HostTestCase):
             file.write_bytes(content)
             self.assertRegex(self.refused(host), "damaged|not a database")
             self.assertEqual(file.read_bytes(), content)
+
+    def test_everything_in_a_new_folder_is_its_owners_alone_whatever_the_umask(self):
+        host = self.new_host()
+        umask = os.umask(0)
+        try:
+            host.token("protection:readonly")
+            host.start()
+            self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        finally:
+            os.umask(umask)
+        host.stop()
+        entries = [host.state, *host.state.rglob("*")]
+        self.assertGreater(len(entries), 5)
+        self.assertEqual({str(path): oct(path.stat().st_mode & 0o777) for path in entries
+                          if path.stat().st_mode & 0o077}, {})
+
+    def test_a_key_file_taken_from_under_the_host_is_written_back_from_the_key_it_holds(self):
+        host = self.start_host()
+        key = host.state / "secrets.key"
+        self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        kept = key.read_bytes()
+        key.unlink()
+        self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        self.assertEqual((key.read_bytes(), key.stat().st_mode & 0o777), (kept, 0o600))
+        self.assertIn(f"{key}, the key of the secrets, was missing; the host wrote back", host.log)
+
+        key.write_bytes(bytes(len(kept)))  # Another key in its place.
+        refused = host.post("/api/zqm/local_encryption", PASSWORD)
+        self.assertEqual(refused.status, 500)
+        other = f"{key} holds another key than the one that the secrets in the state file are " \
+                "sealed with"
+        self.assertIn(other, refused.text)
+        self.assertIn(other, host.log)
+        key.unlink()
+        self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        host.restart()
+        self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+
+    def test_a_write_after_the_state_file_was_taken_fails_and_says_so(self):
+        host = self.start_host()
+        (host.state / "state.db").rename(host.folder / "state.db")
+        gone = f"the state file {host.state / 'state.db'} was removed while the host ran, so no " \
+               "change can be kept; stop the host, then put the file back"
+        for write in (lambda: host.put(DEPLOYMENT, example_policy()),
+                      lambda: host.post("/api/zqm/local_encryption", PASSWORD)):
+            response = write()
+            self.assertEqual(response.status, 500)
+            self.assertIn(gone, response.text)
+        self.assertIn(gone, host.log)
+        host.stop()
+        self.assertIn("state.db is missing", self.refused(host))
+        (host.folder / "state.db").rename(host.state / "state.db")
+        host.start()
+        self.assertFalse(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])

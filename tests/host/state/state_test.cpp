@@ -1,14 +1,23 @@
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include <gmock/gmock.h>
 
 #include "common/errors.h"
+#include "common/system/file_descriptor.h"
 #include "common/text/utf8.h"
 #include "host/state/secrets.h"
 #include "host/state/state_folder.h"
@@ -17,6 +26,65 @@
 
 namespace Host {
 namespace {
+
+namespace fs = std::filesystem;
+
+// As a host would have left it: its owner's alone.
+void WriteOwnFile(const fs::path& path, std::string_view content) {
+  Testing::WriteFile(path, content);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The text of what `use` throws; empty when it accepts.
+std::string RefusalOf(const std::function<void()>& use) {
+  try {
+    use();
+    return "";
+  } catch (const Common::Error& error) {
+    return Common::ConvertToUtf8(error.GetText());
+  }
+}
+
+struct Account {
+  uid_t user;
+  gid_t group;  // Its own group.
+};
+
+// Another user of the machine, for what only root can give away.
+std::optional<Account> OtherUser() {
+  const passwd* const nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+  if (nobody == nullptr) return std::nullopt;
+  return Account{nobody->pw_uid, nobody->pw_gid};
+}
+
+// A group that lists the other user among its members, and has no user of its own: made on the
+// first run, and found on the next.
+std::optional<gid_t> GroupListing(const char* member) {
+  constexpr char kName[] = "zqm-test-members";
+  if (getgrnam(kName) == nullptr) {
+    const std::string command = std::string("groupadd --users ") + member + ' ' + kName;
+    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return std::nullopt;
+  }
+  const group* const found = getgrnam(kName);
+  if (found == nullptr) return std::nullopt;
+  for (char** name = found->gr_mem; *name != nullptr; ++name) {
+    if (std::string_view(*name) == member) return found->gr_gid;
+  }
+  return std::nullopt;
+}
+
+constexpr char kNeedsOtherUser[] = "needs root and the user nobody, to give files away";
+
+// A group that nobody belongs to, as a user's private group, for the running user, is to others.
+gid_t UnusedGroup() {
+  for (gid_t group = 60000;; ++group) {
+    bool used = getgrgid(group) != nullptr;
+    setpwent();
+    while (const passwd* const user = getpwent()) used = used || user->pw_gid == group;
+    endpwent();
+    if (!used) return group;
+  }
+}
 
 TEST(Database, KeepsATransactionWholeOrNotAtAll) {
   const Testing::TempDir folder;
@@ -46,11 +114,33 @@ TEST(Database, KeepsATransactionWholeOrNotAtAll) {
   EXPECT_EQ(rows, (decltype(rows){{1, {"a\0'", 3}, 2}, {3, "", 0}, {4, "", 0}}));
 }
 
+TEST(Database, AWriteFailsOnceItsFileHasLeftItsPath) {
+  const Testing::TempDir folder;
+  for (const char* change : {"removed", "replaced"}) {
+    const fs::path file = folder / change;
+    Database database(file);
+    database.Execute("CREATE TABLE t (n)");
+    database.Execute("INSERT INTO t VALUES (1)");
+    fs::rename(file, folder / "elsewhere");
+    if (std::string_view(change) == "replaced") fs::copy_file(folder / "elsewhere", file);
+    const std::string refusal = file.string() + " was " + change;
+    EXPECT_THAT(RefusalOf([&] { database.Execute("INSERT INTO t VALUES (2)"); }),
+                testing::HasSubstr(refusal));
+    EXPECT_THAT(RefusalOf([&] { database.Transact([&] { database.Execute("DELETE FROM t"); }); }),
+                testing::HasSubstr(refusal));
+    std::int64_t count = 0;
+    database.Execute("SELECT count(*) FROM t", {},
+                     [&count](const Database::Row& row) { count = row.Integer(0); });
+    EXPECT_EQ(count, 1);
+    fs::remove(folder / "elsewhere");
+  }
+}
+
 TEST(StateFolder, ADamagedFileIsRefusedAndLeftAlone) {
   const Testing::TempDir folder;
   const std::string garbage(200, 'x');
-  Testing::WriteFile(folder / "state.db", garbage);
-  Testing::WriteFile(folder / "key", "short");
+  WriteOwnFile(folder / "state.db", garbage);
+  WriteOwnFile(folder / "key", "short");
   EXPECT_ERROR(StateFolder(folder.Path()), Common::kOperationFailed);
   EXPECT_ERROR(LoadOrCreateKey(folder.Path(), "key"), Common::kOperationFailed);
   EXPECT_EQ(Testing::ReadFile(folder / "state.db"), garbage);
@@ -66,7 +156,7 @@ TEST(StateFolder, AUsedFolderWithoutItsStateFileIsRefusedAndLeftAlone) {
     std::ranges::sort(names);
     return names;
   };
-  Testing::WriteFile(folder / "state.db", "");
+  WriteOwnFile(folder / "state.db", "");
   { const StateFolder never(folder.Path()); }  // A folder that was never used may start empty.
   EXPECT_GT(std::filesystem::file_size(folder / "state.db"), 0U);
 
@@ -74,7 +164,7 @@ TEST(StateFolder, AUsedFolderWithoutItsStateFileIsRefusedAndLeftAlone) {
     if (!log.empty()) Testing::WriteFile(folder / "state.db-wal", log);
     std::filesystem::remove(folder / "state.db");
     for (const bool empty : {false, true}) {
-      if (empty) Testing::WriteFile(folder / "state.db", "");
+      if (empty) WriteOwnFile(folder / "state.db", "");
       const auto before = contents();
       EXPECT_ERROR(StateFolder(folder.Path()), Common::kOperationFailed);
       EXPECT_EQ(contents(), before);
@@ -116,7 +206,7 @@ TEST(StateFolder, AFailedFirstStartLeavesTheFolderAsItFoundIt) {
   const fs::path state = folder / "state";
   LoadOrCreateKey(state, "token.key");
   fs::create_directory(state / "management");
-  Testing::WriteFile(state / "state.db", "");
+  WriteOwnFile(state / "state.db", "");
   for (const bool keep : {false, true}) {
     {
       StateFolder start(state, StateFolder::Use::kStart);
@@ -186,70 +276,192 @@ TEST(StateFolder, FoldersAndKeysAreTheirOwnersAloneWhateverTheUmask) {
   ::umask(umask);
 }
 
-TEST(StateFolder, AFolderOrKeyThatAnotherUserMayChangeIsRefused) {
-  namespace fs = std::filesystem;
+TEST(StateFolder, AFolderThatAnotherUserMayChangeIsRefusedUpToTheRoot) {
   const Testing::TempDir folder;
-  const fs::path state = folder / "state";
-  const fs::path key = state / "token.key";
+  const fs::path above = folder / "above";
+  const fs::path parent = above / "parent";
+  const fs::path state = parent / "state";
   LoadOrCreateKey(state, "token.key");
-  const auto expectRefused = [](const std::function<void()>& use, const char* reason) {
-    try {
-      use();
-      ADD_FAILURE() << "accepted, but it " << reason;
-    } catch (const Common::Error& error) {
-      EXPECT_THAT(Common::ConvertToUtf8(error.GetText()), testing::HasSubstr(reason));
+  const std::optional<Account> other = OtherUser();
+  const Account me{geteuid(), getegid()};
+  const Account anybody = other.value_or(me);
+  const std::optional<gid_t> listing = other ? GroupListing("nobody") : std::nullopt;
+
+  constexpr char kChangeable[] = "which another user may change";
+  struct Case {
+    const fs::path& changed;
+    fs::perms mode;
+    Account owner;
+    const char* refusal;  // Empty where it is accepted.
+    bool needsOtherUser = false;
+  };
+  const fs::perms open = fs::perms::all;
+  const fs::perms sticky = fs::perms::all | fs::perms::sticky_bit;
+  const fs::perms groupWrites = fs::perms::all & ~fs::perms::others_write;
+  const Case cases[] = {
+      {state, fs::perms::owner_all | fs::perms::group_write, me,
+       "may be written by its group or by others; run: chmod 700 "},
+      {state, fs::perms::owner_all | fs::perms::others_write, me, "run: chmod 700 "},
+      {parent, open, me, "(others may write it)"},
+      {above, open, me, "(others may write it)"},
+      {parent, sticky, me, ""},
+      {above, sticky, me, ""},
+      {parent, groupWrites, {me.user, UnusedGroup()}, "", true},
+      {above,
+       groupWrites,
+       {me.user, anybody.group},
+       "(its group, which holds other users, may write it)",
+       true},
+      {parent,
+       groupWrites,
+       {me.user, listing.value_or(anybody.group)},
+       "(its group, which holds other users, may write it)",
+       true},
+      {parent,
+       fs::perms::owner_read | fs::perms::owner_exec,
+       {anybody.user, me.group},
+       "(another user owns it)",
+       true},
+      {above, sticky, {anybody.user, me.group}, "(another user owns it)", true},
+      {state,
+       fs::perms::owner_all,
+       {anybody.user, me.group},
+       "is not owned by the running user",
+       true},
+  };
+  for (const Case& row : cases) {
+    if (row.needsOtherUser && !other) continue;
+    SCOPED_TRACE(row.changed.string() + ", expected: " + row.refusal);
+    ASSERT_EQ(chown(row.changed.c_str(), row.owner.user, row.owner.group), 0);
+    fs::permissions(row.changed, row.mode);
+    for (const auto& use : {std::function<void()>([&] { StateFolder{state}; }),
+                            std::function<void()>([&] { LoadOrCreateKey(state, "token.key"); })}) {
+      const std::string refusal = RefusalOf(use);
+      if (*row.refusal == '\0') {
+        EXPECT_EQ(refusal, "");
+      } else {
+        EXPECT_THAT(refusal, testing::HasSubstr(row.refusal));
+        if (&row.changed != &state) {
+          EXPECT_THAT(refusal, testing::HasSubstr(kChangeable));
+        }
+      }
     }
-  };
-  const auto folderRefused = [&](const char* reason) {
-    expectRefused([&] { StateFolder{state}; }, reason);
-    expectRefused([&] { LoadOrCreateKey(state, "token.key"); }, reason);
-  };
-  const auto keyRefused = [&](const char* reason) {
-    expectRefused([&] { LoadOrCreateKey(state, "token.key"); }, reason);
-  };
-  for (const auto mode : {fs::perms::group_write, fs::perms::others_write}) {
-    fs::permissions(state, mode, fs::perm_options::add);
-    folderRefused("may be written by its group or by others; run: chmod 700 ");
-    fs::permissions(state, mode, fs::perm_options::remove);
+    ASSERT_EQ(chown(row.changed.c_str(), me.user, me.group), 0);
+    fs::permissions(row.changed, fs::perms::owner_all);
   }
-  for (const auto mode : {fs::perms::group_write, fs::perms::others_write, fs::perms::group_read,
-                          fs::perms::others_read, fs::perms::others_exec}) {
-    fs::permissions(key, mode, fs::perm_options::add);
-    keyRefused("may be read or written by its group or by others; run: chmod 600 ");
-    fs::permissions(key, mode, fs::perm_options::remove);
-  }
-  fs::permissions(key, fs::perms::owner_read);
-  StateFolder{state};
-  LoadOrCreateKey(state, "token.key");
-
-  // Others could take the folder away from a parent that they may write, unless it is sticky.
-  const fs::path parent = folder / "parent";
-  fs::create_directory(parent);
-  fs::permissions(parent, fs::perms::all);
-  expectRefused([&] { StateFolder{parent / "state"}; }, "which another user may change");
-  expectRefused([&] { LoadOrCreateKey(parent / "state", "token.key"); },
-                "which another user may change");
-  fs::permissions(parent, fs::perms::sticky_bit, fs::perm_options::add);
-  StateFolder{parent / "state"};
-
-  // Only the superuser can give a file away; anybody else meets a folder that root owns.
-  constexpr char kForeign[] = "is not owned by the running user";
+  // Anybody but root meets a folder that root owns.
   if (geteuid() != 0) {
-    expectRefused([] { LoadOrCreateKey("/", "token.key"); }, kForeign);
-    return;
+    EXPECT_THAT(RefusalOf([] { LoadOrCreateKey("/", "token.key"); }),
+                testing::HasSubstr("is not owned by the running user"));
   }
-  constexpr uid_t kNobody = 65534;
-  ASSERT_EQ(chown(key.c_str(), kNobody, getegid()), 0);
-  keyRefused(kForeign);
-  ASSERT_EQ(chown(key.c_str(), 0, getegid()), 0);
-  ASSERT_EQ(chown(state.c_str(), kNobody, getegid()), 0);
-  folderRefused(kForeign);
-  ASSERT_EQ(chown(state.c_str(), 0, getegid()), 0);
-  fs::permissions(parent, fs::perms::owner_all);
-  ASSERT_EQ(chown(parent.c_str(), kNobody, getegid()), 0);
-  expectRefused([&] { StateFolder{parent / "state"}; }, "which another user may change");
-  fs::permissions(parent, fs::perms::sticky_bit, fs::perm_options::add);
-  StateFolder{parent / "state"};
+  if (!other) GTEST_SKIP() << kNeedsOtherUser;
+}
+
+TEST(StateFolder, AStateOrKeyFileThatIsNotTheUsersAloneIsRefusedAndLeftAlone) {
+  const Testing::TempDir folder;
+  const std::optional<Account> other = OtherUser();
+  const auto snapshot = [](const fs::path& state) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(state)) {
+      const fs::file_status status = fs::symlink_status(entry.path());
+      const std::string content =
+          fs::is_regular_file(status) ? Testing::ReadFile(entry.path()) : "";
+      files[entry.path().string()] = std::to_string(static_cast<int>(status.permissions())) + ' ' +
+                                     std::to_string(std::hash<std::string>()(content));
+    }
+    return files;
+  };
+  using Spoil = std::function<void(const fs::path&)>;
+  const auto linked = [](const fs::path& file) {
+    const fs::path real = file.string() + ".real";
+    if (fs::exists(file)) fs::rename(file, real);
+    if (!fs::exists(real)) WriteOwnFile(real, "");
+    fs::create_symlink(real.filename(), file);
+  };
+  const auto madeFolder = [](const fs::path& file) {
+    fs::remove(file);
+    fs::create_directory(file);
+  };
+  const auto opened = [](fs::perms mode) {
+    return [mode](const fs::path& file) {
+      if (!fs::exists(file)) WriteOwnFile(file, "");
+      fs::permissions(file, mode, fs::perm_options::add);
+    };
+  };
+  const Spoil given = [&other](const fs::path& file) {
+    if (!fs::exists(file)) WriteOwnFile(file, "");
+    ASSERT_EQ(chown(file.c_str(), other->user, other->group), 0);
+  };
+  struct Case {
+    Spoil spoil;
+    const char* refusal;
+    bool needsOtherUser = false;
+  };
+  const Case cases[] = {
+      {linked, "is a symbolic link; put the file itself in its place"},
+      {madeFolder, "is not a regular file"},
+      {opened(fs::perms::group_read),
+       "may be read or written by its group or by others; run: chmod 600 "},
+      {opened(fs::perms::others_write), "may be read or written by its group or by others"},
+      {given, "is not owned by the running user; if what it holds is yours, run as root: chown ",
+       true},
+  };
+  int round = 0;
+  for (const char* name :
+       {"state.db", "state.db-wal", "state.db-shm", "secrets.key", "token.key"}) {
+    for (const auto& [spoil, refusal, needsOtherUser] : cases) {
+      if (needsOtherUser && !other) continue;
+      const fs::path state = folder / std::to_string(++round);
+      {
+        StateFolder used(state);
+        Secrets(used).Set("name", "secret");
+        LoadOrCreateKey(state, "token.key");
+      }
+      spoil(state / name);
+      SCOPED_TRACE(std::string(name) + ": " + refusal);
+      const auto before = snapshot(state);
+      const std::string line = RefusalOf([&] {
+        StateFolder start(state, StateFolder::Use::kStart);
+        const Secrets secrets(start);
+        LoadOrCreateKey(state, "token.key");
+      });
+      EXPECT_THAT(line, testing::HasSubstr((state / name).string() + ' ' + refusal));
+      EXPECT_EQ(snapshot(state), before);
+    }
+  }
+  if (!other) GTEST_SKIP() << kNeedsOtherUser;
+}
+
+// Another user who tries to make a file in a folder while it is made never can, not for an
+// instant, under any umask.
+TEST(StateFolder, NoOtherUserCanEnterAFolderWhileItIsMade) {
+  const std::optional<Account> other = OtherUser();
+  if (!other) GTEST_SKIP() << kNeedsOtherUser;
+  const Testing::TempDir folder;
+  fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec |
+                                     fs::perms::others_exec);  // Others may pass.
+  constexpr int kRounds = 300;
+  std::atomic<int> round = 0;
+  std::atomic<int> entered = 0;
+  std::thread intruder([&] {
+    // For this thread alone.
+    setfsgid(other->group);
+    setfsuid(other->user);
+    for (int now = 0; now < kRounds; now = round) {
+      const fs::path made = folder / std::to_string(now);
+      for (const fs::path& place : {made / "x", made / "state" / "x"}) {
+        const Common::FileDescriptor file(open(place.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600));
+        if (file) ++entered;
+      }
+    }
+  });
+  const mode_t umask = ::umask(0);
+  for (int made = 0; made < kRounds; round = ++made) {
+    LoadOrCreateKey(folder / std::to_string(made) / "state", "token.key");
+  }
+  ::umask(umask);
+  intruder.join();
+  EXPECT_EQ(entered, 0);
 }
 
 TEST(StateFolder, RacingMakersGetTheSameKey) {
@@ -289,6 +501,10 @@ TEST(Secrets, AFolderWhoseKeyIsLostOrForeignIsRefused) {
     StateFolder state(folder.Path());
     return Secrets(state).Get("kept");
   };
+  const auto construct = [&] {
+    StateFolder state(folder.Path());
+    const Secrets secrets(state);
+  };
   {
     StateFolder state(folder.Path());
     Secrets(state).Set("kept", "open sesame");
@@ -301,7 +517,7 @@ TEST(Secrets, AFolderWhoseKeyIsLostOrForeignIsRefused) {
   const std::string foreign(key.size(), 'k');
   Testing::WriteFile(folder / "secrets.key", foreign);
   std::filesystem::permissions(folder / "secrets.key", std::filesystem::perms::owner_read);
-  EXPECT_ERROR(open(), Common::kOperationFailed);
+  EXPECT_ERROR(construct(), Common::kOperationFailed);
   EXPECT_EQ(Testing::ReadFile(folder / "secrets.key"), foreign);
 
   std::filesystem::remove(folder / "secrets.key");
@@ -321,6 +537,45 @@ TEST(Secrets, AFolderWhoseKeyIsLostOrForeignIsRefused) {
   }
   EXPECT_EQ(open(), "new");
   EXPECT_NE(Testing::ReadFile(folder / "secrets.key"), key);
+}
+
+// A secret written after its key's file was taken is sealed with a key that the next start finds.
+TEST(Secrets, AKeyFileTakenWhileTheyAreOpenIsWrittenBackOrRefused) {
+  const Testing::TempDir folder;
+  const fs::path file = folder / "secrets.key";
+  {
+    StateFolder state(folder.Path());
+    Secrets secrets(state);
+    secrets.Set("first", "1");
+    const std::string key = Testing::ReadFile(file);
+    const std::string foreign(key.size(), 'k');
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"set", [&] { secrets.Set("second", "2"); }},
+        {"erase", [&] { secrets.Erase("first"); }},
+    };
+    for (const auto& [name, write] : writes) {
+      SCOPED_TRACE(name);
+      fs::remove(file);
+      write();
+      EXPECT_EQ(Testing::ReadFile(file), key);
+      EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+      fs::remove(file);
+      WriteOwnFile(file, foreign);
+      EXPECT_THAT(RefusalOf(write), testing::HasSubstr(file.string() + " holds another key"));
+      EXPECT_EQ(Testing::ReadFile(file), foreign);
+      fs::remove(file);
+      WriteOwnFile(file, key);  // The same key in another file will do.
+      write();
+    }
+    fs::remove(file);
+    secrets.Set("third", "3");
+  }
+  StateFolder state(folder.Path());
+  const Secrets secrets(state);
+  EXPECT_EQ(secrets.Get("first"), std::nullopt);
+  EXPECT_EQ(secrets.Get("second"), "2");
+  EXPECT_EQ(secrets.Get("third"), "3");
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// The files and folders of a state folder, which are the running user's alone. Failures throw
+// Common::Error with one line that names the file and what to run.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string_view>
+
+#include "common/system/file_descriptor.h"
+
+namespace Host {
+
+// What names a file: the same device and inode.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  static FileId Of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// What a refusal calls the file, such as "the key file".
+using FileKind = std::string_view;
+
+// An open file of the state folder.
+struct OwnFile {
+  Common::FileDescriptor descriptor;  // None when the file is missing.
+  FileId id;
+};
+
+// Opens the file at `path` with `flags` (O_RDONLY or O_RDWR) without following a symbolic link,
+// and refuses it unless it is a regular file that the running user owns and nobody else may read
+// or write. With `create`, a missing file is made with mode 0600 and never replaces another;
+// without, a missing file gives no descriptor.
+OwnFile OpenOwnFile(const std::filesystem::path& path, int flags, FileKind kind,
+                    bool create = false);
+
+// Where the file of `id` is now.
+enum class Presence {
+  kInPlace,
+  kMissing,
+  kReplaced,  // Another file, or what cannot be looked at, has its path.
+};
+Presence FindFile(const std::filesystem::path& path, FileId id);
+
+// Refuses a folder of a state that another user could change: one that is not the running
+// user's, or that its group or others may write, or that lies below a folder that another user may
+// change. Each folder above must be the running user's or root's; one that others may write must be
+// sticky, as /tmp is, and one that its group may write must be sticky or have a group that holds
+// no user but the running one. Returns the folder's path without symbolic links.
+std::filesystem::path CheckOwnFolder(const std::filesystem::path& path);
+
+}  // namespace Host
