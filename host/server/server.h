@@ -14,8 +14,9 @@ namespace Host {
 // send, always leave places to the token holders.
 //
 // At most `limits.connections` are open. A connection beyond them closes an idle one, as
-// ConnectionState ranks them: never one whose request is under way, and a stranger's before a
-// token holder's. When none is idle, the new connection is closed at once instead.
+// ConnectionState ranks them: never one whose request is under way, and one that never sent a
+// token that the host accepts before one that did. When none is idle, the new connection is closed
+// at once instead.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.
