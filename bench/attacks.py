@@ -7,13 +7,20 @@
 a token, all but its last byte, and are held open, beside 2,000 idle connections; whatever the
 host closes is opened again at once. "unregistrations": 8 unregistrations without a token wait on
 a management server that never answers. Throughout each, a token holder reads the account ten
-times a second on a connection of its own. The host's peak memory must stay under 300 MiB and every read must be
+times a second on a connection of its own. "token-free heads": with OSL_SERVERLESS set, 200
+connections without a token each claim a body of 1 MiB for a registration and send one byte,
+opened again whenever the host closes them; a token holder deploys a plan throughout, each answered
+204. "connection flood": four threads open connections as fast as they can against a host bound to
+200; in each of 20 rounds a token holder's second request on a kept-alive connection and a
+deployment sent over 1.5 s must both be answered. The host's peak memory must stay under 300 MiB and every read must be
 answered within 1 s. The host runs on the first cores (at most four, at most half), the load on
 the others; a run in which the load generator was busy for most of its time is refused. Exits
 with 1 when a target is missed.
 """
 
 import concurrent.futures
+import http.client
+import json
 import multiprocessing
 import os
 import pathlib
@@ -33,6 +40,7 @@ sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests/e2e"
 
 import harness  # noqa: E402
 from management_server import ManagementServer  # noqa: E402
+from story import example_policy  # noqa: E402
 
 DESCRIPTORS = 1024
 SENDERS = 2000
@@ -44,6 +52,14 @@ PROBE_INTERVAL = 0.1
 BUSY_LIMIT = 0.8
 READ = "/api/zqm/account"
 REGISTRATION = "/api/zqm/registration"
+DEPLOYMENT = "/api/zqm/policy/v1/deployment"
+HEADS = 200
+FLOOD_THREADS = 4
+FLOOD_BOUND = 200
+FLOOD_HELD = 500
+ROUNDS = 20
+SLOW_SECONDS = 1.5
+SLOW_PIECES = 15
 
 CORES = sorted(os.sched_getaffinity(0))
 HOST_CORES = CORES[:max(1, min(4, len(CORES) // 2))]
@@ -98,14 +114,68 @@ def flood(address, seconds, share, counts):
     counts.put((opened, used.user + used.system))
 
 
+def hold_heads(address, running, counts):
+    """Keeps HEADS token-free registrations open, each claiming a body of BODY and sending one
+    byte; adds to `counts` each connection that it opens."""
+    head = (f"POST {REGISTRATION} HTTP/1.1\r\nContent-Type: application/json\r\n"
+            f"Content-Length: {BODY}\r\n\r\n{{").encode()
+    selector = selectors.DefaultSelector()
+
+    def open_one():
+        connection = socket.create_connection(address)
+        connection.sendall(head)
+        selector.register(connection, selectors.EVENT_READ)
+        counts.append(1)
+
+    for _ in range(HEADS):
+        open_one()
+    while running():
+        for key, _ in selector.select(0.1):
+            try:
+                if key.fileobj.recv(65536) != b"":
+                    continue
+            except OSError:
+                pass
+            selector.unregister(key.fileobj)
+            key.fileobj.close()
+            open_one()
+    for key in list(selector.get_map().values()):
+        key.fileobj.close()
+
+
+def open_connections(address, running, counts):
+    """Opens connections as fast as it can, keeping the last FLOOD_HELD open."""
+    held = []
+    while running():
+        try:
+            held.append(socket.create_connection(address))
+            counts.append(1)
+        except OSError:
+            continue
+        if len(held) > FLOOD_HELD:
+            held.pop(0).close()
+    for connection in held:
+        connection.close()
+
+
+def answer_status(stream):
+    """Of the next answer on a connection that stays open; the text of the failure if none."""
+    line = stream.readline()
+    if not line:
+        return "closed by host"
+    headers = http.client.parse_headers(stream)
+    stream.read(int(headers.get("Content-Length", 0)))
+    return int(line.split()[1])
+
+
 class Attacks(unittest.TestCase):
     seconds = int(sys.argv[1]) if len(sys.argv) > 1 else 20
 
-    def start(self, **keywords):
+    def start(self, *options, **keywords):
         folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
         host = harness.Host(folder)
         self.addCleanup(host.stop)
-        host.start("--log-level", "4", **keywords)
+        host.start("--log-level", "4", *options, **keywords)
         # Threads made later inherit it.
         subprocess.run(["taskset", "-a", "-p", "-c", ",".join(map(str, HOST_CORES)),
                         str(host.process.pid)], check=True, capture_output=True)
@@ -175,6 +245,83 @@ class Attacks(unittest.TestCase):
             longest, count = self.probe(host, token, lambda: time.monotonic() < end)
             released.set()
         self.report("unregistrations", host, longest, count)
+
+
+    def deploy(self, host, token, pause=0.0):
+        """Sends a plan's deployment on a new connection, in pieces with the pause between them;
+        the status of its answer or why there was none, and how long that took."""
+        body = json.dumps(example_policy()).encode()
+        text = (f"PUT {DEPLOYMENT} HTTP/1.1\r\nAuthorization: Bearer {token}\r\n"
+                f"Content-Type: application/json\r\nContent-Length: {len(body)}\r\n"
+                f"Connection: close\r\n\r\n").encode() + body
+        start = time.monotonic()
+        try:
+            with socket.create_connection(host.address, timeout=60) as connection, \
+                    connection.makefile("rb") as stream:
+                step = -(-len(text) // SLOW_PIECES) if pause else len(text)
+                for at in range(0, len(text), step):
+                    connection.sendall(text[at:at + step])
+                    time.sleep(pause)
+                status = answer_status(stream)
+        except OSError as error:
+            status = str(error)
+        return status, time.monotonic() - start
+
+    def test_token_free_heads_that_claim_bodies(self):
+        host = self.start(env={"OSL_SERVERLESS": "1"})
+        token = host.token("protection:readwrite")
+        end = time.monotonic() + self.seconds
+        counts = []
+        holder = threading.Thread(target=hold_heads, args=(
+            host.address, lambda: time.monotonic() < end, counts))
+        holder.start()
+        self.addCleanup(holder.join)
+        longest, count = 0.0, 0
+        while time.monotonic() < end:
+            status, waited = self.deploy(host, token)
+            if status != 204:
+                raise AssertionError(f"the token holder's deployment got {status}")
+            longest, count = max(longest, waited), count + 1
+            time.sleep(max(0.0, PROBE_INTERVAL - waited))
+        print(f"\n{len(counts)} token-free heads opened", end="")
+        self.report("token-free heads", host, longest, count)
+
+    def test_connection_flood(self):
+        resource.setrlimit(resource.RLIMIT_NOFILE,
+                           (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
+        host = self.start("--max-connections", str(FLOOD_BOUND))
+        token = host.token("protection:readwrite")
+        running = threading.Event()
+        running.set()
+        counts = []
+        flooders = [threading.Thread(target=open_connections, args=(
+            host.address, running.is_set, counts)) for _ in range(FLOOD_THREADS)]
+        for flooder in flooders:
+            flooder.start()
+        self.addCleanup(lambda: [running.clear()] + [flooder.join() for flooder in flooders])
+        read = f"GET {READ} HTTP/1.1\r\nAuthorization: Bearer {token}\r\n\r\n".encode()
+        failures, longest = [], 0.0
+        for _ in range(ROUNDS):
+            try:
+                with socket.create_connection(host.address, timeout=60) as connection, \
+                        connection.makefile("rb") as stream:
+                    connection.sendall(read)
+                    first = answer_status(stream)
+                    time.sleep(PROBE_INTERVAL)
+                    connection.sendall(read)
+                    second = answer_status(stream)
+            except OSError as error:
+                first = second = str(error)
+            if (first, second) != (200, 200):
+                failures.append(f"kept alive: {first}, {second}")
+            status, waited = self.deploy(host, token, SLOW_SECONDS / SLOW_PIECES)
+            if status != 204:
+                failures.append(f"sent over {SLOW_SECONDS} s: {status}")
+            longest = max(longest, waited)
+        running.clear()
+        print(f"\n{len(counts)} connections opened by {FLOOD_THREADS} threads", end="")
+        self.assertEqual(failures, [])
+        self.report("connection flood", host, longest - SLOW_SECONDS, 2 * ROUNDS)
 
 
 if __name__ == "__main__":

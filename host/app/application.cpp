@@ -2,11 +2,11 @@
 
 #include "agent/ostrel_client.h"
 #include "common/error/error_text.h"
-#include "common/text/strings.h"
 #include "host/components/token_authority.h"
 #include "host/errors.h"
 #include "host/platform/logging.h"
 #include "host/platform/system_root.h"
+#include "http/access/link_constraints.h"
 
 namespace Host {
 namespace {
@@ -17,9 +17,9 @@ TokenCheck MakeTokenCheck(ComponentRegistry& components) {
   return [&agentCore](const Http::Headers& headers) {
     std::string value;
     if (!headers.Get(Http::kAuthorizationHeader, value)) return false;
-    const std::vector<std::string_view> words = Common::Split(value, ' ');
-    return words.size() >= 2 && Common::EqualsIgnoringAsciiCase(words[0], "bearer") &&
-           agentCore.ValidateToken(std::string(words[1]), [](const auto&...) { return true; })
+    const std::optional<std::string_view> token = Http::BearerTokenOf(value);
+    return token &&
+           agentCore.ValidateToken(std::string(*token), [](const auto&...) { return true; })
                .IsSuccess();
   };
 }

@@ -90,8 +90,8 @@ class Connection {
 
   // The request's body, read whole. Throws when it cannot be, and the connection then answers for
   // the request itself.
-  std::string ReadBody(BudgetShare& share) {
-    if (!refusal_ && !parser_->is_done()) refusal_ = ReceiveBody(share);
+  std::string ReadBody(HeldBytes& held) {
+    if (!refusal_ && !parser_->is_done()) refusal_ = ReceiveBody(held);
     if (refusal_) throw Failure("the request's body could not be read");
     return std::move(parser_->get().body());
   }
@@ -101,10 +101,7 @@ class Connection {
 
   // A connection never waits for its client while it holds a place.
   bool Receive(Deadline deadline) {
-    if (place_ && place_->Held()) {
-      place_->Give();
-      state_.Wait();
-    }
+    if (place_) place_->Give();
     const auto space = input_.prepare(kReadSize);
     const std::size_t count =
         socket_.Read({static_cast<char*>(space.data()), space.size()}, deadline);
@@ -112,28 +109,43 @@ class Connection {
     return count != 0;
   }
 
+  // A request without a token may be closed while it waits, a token holder's may not.
   bool TakePlace() {
-    state_.Wait();
-    if (!place_->Take(state_.Closing())) return false;
+    if (tokenFree_) state_.Idle();
+    const bool taken = place_->Take(state_.Closing());
     state_.Work();
-    return true;
+    return taken;
   }
 
   // False when the connection is over. A head that cannot be read has then been refused. The
   // connection has waited since it was accepted or since its last answer.
   bool ReadHead() {
-    if (input_.size() == 0 && !Receive(NextDeadline())) return false;
+    if (input_.size() == 0) {
+      state_.Idle();
+      if (!Receive(NextDeadline())) return false;
+    }
+    state_.Work();
     parser_.emplace();
     parser_->header_limit(limits_.headerBytes);
     parser_->body_limit(limits_.bodyBytes);
-    const std::optional<Refusal> refusal = Parse(&Parser::is_header_done, NextDeadline());
+    std::optional<Refusal> refusal = Parse(&Parser::is_header_done, NextDeadline());
+    if (!refusal && HasUnknownLength()) refusal = Http::Status::kBadRequest;
     if (refusal && *refusal != kNoAnswer) Send({*refusal}, /*keepAlive=*/false);
     return !refusal;
   }
 
-  std::optional<Refusal> ReceiveBody(BudgetShare& share) {
+  // A body under a transfer coding that does not end in chunked ends where nothing can tell, so
+  // reading the next request after it would serve what its sender put in the body.
+  bool HasUnknownLength() const {
+    return parser_->get().count(http::field::transfer_encoding) != 0 && !parser_->chunked();
+  }
+
+  // A body of unknown length counts as one of the largest.
+  std::optional<Refusal> ReceiveBody(HeldBytes& held) {
     const std::uint64_t size = parser_->content_length().value_or(limits_.bodyBytes);
-    if (!share.Take(shared_.bodies, size)) return Http::Status::kServiceUnavailable;
+    if (!held.Take(shared_.bodies, tokenFree_ ? &shared_.tokenFreeBodies : nullptr, size)) {
+      return Http::Status::kServiceUnavailable;
+    }
     const Deadline deadline = NextDeadline();
     if (boost::beast::iequals(parser_->get()[http::field::expect], "100-continue") &&
         !socket_.Write("HTTP/1.1 100 Continue\r\n\r\n", deadline)) {
@@ -170,25 +182,22 @@ class Connection {
 
   // True when the connection goes on.
   bool Send(const Reply& reply, bool keepAlive, bool withBody = true) {
-    state_.Wait();
     const Deadline deadline = NextDeadline();
     // A large body goes out where it is rather than copied behind the head.
     const bool apart = withBody && reply.body.size() > kBodyCopiedUpTo;
     if (!socket_.Write(Serialize(reply, keepAlive, withBody && !apart), deadline)) return false;
     if (apart && !socket_.Write(reply.body, deadline)) return false;
-    if (!keepAlive) socket_.Drain(deadline);
-    return keepAlive;
+    if (keepAlive) return true;
+    state_.Idle();
+    socket_.Drain(deadline);
+    return false;
   }
 
-  // Whether the request draws on the share of those without a token. The last token that the
-  // check accepted is not checked again for the next request of the connection.
+  // Whether the request draws on the places and the budget of those without a token. Each request
+  // is judged on its own token, which may have expired since the last one.
   bool IsTokenFree(const Http::Headers& headers) {
-    if (!shared_.holdsToken) return false;
-    std::string authorization;
-    headers.Get(Http::kAuthorizationHeader, authorization);
-    if (!acceptedAuthorization_.empty() && authorization == acceptedAuthorization_) return false;
-    if (!shared_.holdsToken(headers)) return true;
-    acceptedAuthorization_ = std::move(authorization);
+    if (shared_.holdsToken && !shared_.holdsToken(headers)) return true;
+    state_.HoldToken();
     return false;
   }
 
@@ -200,7 +209,7 @@ class Connection {
   std::optional<Parser> parser_;    // Of the request under way.
   std::optional<Place> place_;      // Of the request under way.
   std::optional<Refusal> refusal_;  // Of the request under way, when its body could not be read.
-  std::string acceptedAuthorization_;
+  bool tokenFree_ = false;          // Of the request under way.
   // Destroyed before the socket.
   const std::stop_callback<std::function<void()>> closing_;
 };
@@ -221,13 +230,12 @@ class ArrivingBody final : public Http::Body {
 
  private:
   Http::Body& Read() const {
-    if (bytes_ == nullptr)
-      bytes_ = std::make_unique<Http::StringBody>(connection_.ReadBody(share_));
+    if (bytes_ == nullptr) bytes_ = std::make_unique<Http::StringBody>(connection_.ReadBody(held_));
     return *bytes_;
   }
 
   Connection& connection_;
-  mutable BudgetShare share_;  // For as long as the bytes live.
+  mutable HeldBytes held_;  // For as long as the bytes live.
   mutable std::unique_ptr<Http::StringBody> bytes_;
 };
 
@@ -241,8 +249,8 @@ std::optional<Reply> Connection::Answer() {
   request->SetBody(std::make_unique<ArrivingBody>(*this));
 
   refusal_.reset();
-  place_.emplace(shared_.places,
-                 IsTokenFree(request->GetHeaders()) ? &shared_.tokenFreeShare : nullptr);
+  tokenFree_ = IsTokenFree(request->GetHeaders());
+  place_.emplace(shared_.places, tokenFree_ ? &shared_.tokenFreePlaces : nullptr);
   if (!TakePlace()) return std::nullopt;
   Reply reply = shared_.router.Dispatch(std::move(request));
   place_.reset();
@@ -253,10 +261,10 @@ std::optional<Reply> Connection::Answer() {
 
 }  // namespace
 
-std::optional<Deadline> ConnectionState::WaitingSince() const {
+std::optional<ConnectionState::Rank> ConnectionState::Closable() const {
   const Deadline::rep since = since_;
-  if (since == kWorking) return std::nullopt;
-  return Deadline(Deadline::duration(since));
+  if (since == kWorking || IsClosing()) return std::nullopt;
+  return Rank(heldToken_, Deadline(Deadline::duration(since)));
 }
 
 std::size_t DefaultConnections() {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <utility>
 
 #include "host/server/router.h"
 #include "host/server/shares.h"
@@ -22,9 +23,12 @@ struct ConnectionLimits {
   std::uint64_t bodyBytes = 1024 * 1024;  // Beyond it: 413.
   // What the bodies being read may hold together. A body that would pass it gets 503, unread.
   std::uint64_t bodyBudget = 32 * 1024 * 1024;
+  // Of it, what the bodies of requests without a token that the host accepts may hold, so that a
+  // token holder's body always finds room.
+  std::uint64_t tokenFreeBodyBudget = 8 * 1024 * 1024;
   std::ptrdiff_t handlers = 8;           // Requests handled at once; the others wait.
   std::ptrdiff_t tokenFreeHandlers = 2;  // Of them, those without a token that the host accepts.
-  // Open at once. Beyond it, the connection that has waited longest for its client is closed.
+  // Open at once. Beyond it, an idle connection is closed, or else the new one.
   std::size_t connections = DefaultConnections();
   // How long a client may stay idle, take to send a request, or take to read an answer.
   std::chrono::milliseconds patience = std::chrono::seconds(30);
@@ -44,19 +48,29 @@ struct ConnectionShared : Common::NonCopyable {
   const ConnectionLimits limits;
   const TokenCheck holdsToken;
   Places places{limits.handlers};
-  Places tokenFreeShare{limits.tokenFreeHandlers};
+  Places tokenFreePlaces{limits.tokenFreeHandlers};
   Budget bodies{limits.bodyBudget};
+  Budget tokenFreeBodies{limits.tokenFreeBodyBudget};
 };
 
 // How a connection stands, for the server to choose one to close. Thread-safe.
 class ConnectionState : Common::NonCopyable {
  public:
-  // From now on it waits: for its client, or for a place.
-  void Wait() { since_ = Deadline::clock::now().time_since_epoch().count(); }
-  // A handler works on its request, which is then not to be closed.
+  // Of the connections that may be closed, the one with the lowest rank goes first: one that never
+  // sent a request with a token that the host accepts before one that did, then the one that has
+  // been idle longest.
+  using Rank = std::pair<bool, Deadline>;
+
+  // From now on it is idle and may be closed: it waits for its client's next request, for a place
+  // for a request without a token, or for its client to close after the last answer.
+  void Idle() { since_ = Deadline::clock::now().time_since_epoch().count(); }
+  // A request is under way (its head or body arriving, its handler at work, its answer going out)
+  // and is not to be closed.
   void Work() { since_ = kWorking; }
-  // When its wait began; nothing while it works.
-  std::optional<Deadline> WaitingSince() const;
+  // It has sent a request with a token that the host accepts.
+  void HoldToken() { heldToken_ = true; }
+  // Nothing while it works or closes.
+  std::optional<Rank> Closable() const;
 
   // Ends its waits and shuts its socket down.
   void Close() { close_.request_stop(); }
@@ -67,6 +81,7 @@ class ConnectionState : Common::NonCopyable {
   static constexpr Deadline::rep kWorking = Deadline::rep{-1};
 
   std::atomic<Deadline::rep> since_ = Deadline::clock::now().time_since_epoch().count();
+  std::atomic<bool> heldToken_ = false;
   std::stop_source close_;
 };
 
@@ -77,6 +92,7 @@ class ConnectionState : Common::NonCopyable {
 // not call the route) is answered without its body ever being read, and the connection is then
 // closed. A request holds a place from when its head has been read until its answer is ready, but
 // never while the connection waits for its client: it gives its place back while its body arrives.
+// A transfer coding that does not end in chunked is refused with 400, as its body's end is unknown.
 void ServeConnection(Socket socket, ConnectionShared& shared, ConnectionState& state);
 
 }  // namespace Host

@@ -24,16 +24,16 @@ bool Server::MakeRoom(std::list<Tracked>& connections) const {
   const auto open = std::ranges::count_if(
       connections, [](const Tracked& connection) { return !connection.state.IsClosing(); });
   if (static_cast<std::size_t>(open) < shared_.limits.connections) return true;
-  Tracked* longest = nullptr;
-  std::optional<Deadline> earliest;
+  Tracked* first = nullptr;
+  std::optional<ConnectionState::Rank> lowest;
   for (Tracked& connection : connections) {
-    const std::optional<Deadline> since = connection.state.WaitingSince();
-    if (!since || connection.state.IsClosing() || (earliest && *earliest <= *since)) continue;
-    earliest = since;
-    longest = &connection;
+    const std::optional<ConnectionState::Rank> rank = connection.state.Closable();
+    if (!rank || (lowest && *lowest <= *rank)) continue;
+    lowest = rank;
+    first = &connection;
   }
-  if (longest == nullptr) return false;
-  longest->state.Close();
+  if (first == nullptr) return false;
+  first->state.Close();
   return true;
 }
 
@@ -42,7 +42,7 @@ void Server::AcceptConnections() {
   while (std::optional<Socket> socket = listener_.Accept(stop_)) {
     connections.remove_if([](const Tracked& connection) { return connection.over.load(); });
     if (!MakeRoom(connections)) {
-      ZQM_LOG(Common::kLogWarning, "host", "closed a new connection: %zu are at work",
+      ZQM_LOG(Common::kLogWarning, "host", "refused a new connection: %zu are at work",
               connections.size());
       continue;
     }

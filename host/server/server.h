@@ -13,9 +13,10 @@ namespace Host {
 // waits until another's answer is ready. So requests without a token, which any local user may
 // send, always leave places to the token holders.
 //
-// At most `limits.connections` are open. A connection beyond them closes the one that has waited
-// longest for its client (idle, or still sending its request) or for a place; when every one has
-// a handler at work, the new connection is closed instead.
+// At most `limits.connections` are open. A connection beyond them closes an idle one, as
+// ConnectionState ranks them: never one whose request is under way, and one that never sent a
+// token that the host accepts before one that did. When none is idle, the new connection is closed
+// at once instead.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.

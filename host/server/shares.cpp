@@ -1,5 +1,7 @@
 #include "host/server/shares.h"
 
+#include <utility>
+
 namespace Host {
 
 bool Places::Take(const std::stop_token& stop) {
@@ -21,16 +23,16 @@ void Places::Give() {
 
 bool Place::Take(const std::stop_token& stop) {
   if (held_) return true;
-  if (share_ != nullptr && !share_->Take(stop)) return false;
+  if (narrower_ != nullptr && !narrower_->Take(stop)) return false;
   held_ = places_.Take(stop);
-  if (!held_ && share_ != nullptr) share_->Give();
+  if (!held_ && narrower_ != nullptr) narrower_->Give();
   return held_;
 }
 
 void Place::Give() {
   if (!held_) return;
   places_.Give();
-  if (share_ != nullptr) share_->Give();
+  if (narrower_ != nullptr) narrower_->Give();
   held_ = false;
 }
 
@@ -42,12 +44,22 @@ bool Budget::TryTake(std::uint64_t bytes) {
   return true;
 }
 
-bool BudgetShare::Take(Budget& budget, std::uint64_t bytes) {
-  bytes = budget.Fit(bytes);
-  if (!budget.TryTake(bytes)) return false;
-  budget_ = &budget;
-  bytes_ = bytes;
-  return true;
+HeldBytes::~HeldBytes() {
+  for (const Held& held : {whole_, narrower_}) {
+    if (held.budget != nullptr) held.budget->Give(held.bytes);
+  }
+}
+
+bool HeldBytes::Take(Budget& budget, Budget* narrower, std::uint64_t bytes) {
+  const auto take = [bytes](Budget& from, Held& held) {
+    if (!from.TryTake(from.Fit(bytes))) return false;
+    held = {&from, from.Fit(bytes)};
+    return true;
+  };
+  if (narrower != nullptr && !take(*narrower, narrower_)) return false;
+  if (take(budget, whole_)) return true;
+  if (narrower != nullptr) narrower->Give(std::exchange(narrower_, {}).bytes);
+  return false;
 }
 
 }  // namespace Host

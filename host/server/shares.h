@@ -1,4 +1,4 @@
-// What the connections of a server share out among their requests: handler places and the bytes
+// What the connections of a server deal out among their requests: handler places and the bytes
 // of the bodies being read.
 #pragma once
 
@@ -28,21 +28,22 @@ class Places : Common::NonCopyable {
   std::ptrdiff_t free_ ZQM_GUARDED_BY(mutex_);
 };
 
-// One place of a set, and possibly one of a share of those that the same requests draw on as
-// well, held or not; given back at the latest when this ends. One thread uses it.
+// One place of a set, and possibly one of a narrower set that the same requests draw on as well,
+// held or not; given back at the latest when this ends. One thread uses it.
 class Place : Common::NonCopyable {
  public:
-  explicit Place(Places& places, Places* share = nullptr) : places_(places), share_(share) {}
+  explicit Place(Places& places, Places* narrower = nullptr)
+      : places_(places), narrower_(narrower) {}
   ~Place() { Give(); }
 
   bool Held() const { return held_; }
-  // The share first, so that a request waiting for it holds none of the places.
+  // The narrower set first, so that a request waiting for it holds none of the places.
   bool Take(const std::stop_token& stop);
   void Give();
 
  private:
   Places& places_;
-  Places* const share_;
+  Places* const narrower_;
   bool held_ = false;
 };
 
@@ -51,7 +52,7 @@ class Budget : Common::NonCopyable {
  public:
   explicit Budget(std::uint64_t bytes) : whole_(bytes), left_(bytes) {}
 
-  // A share of more than the whole budget takes the whole of it, so that it can be had alone.
+  // More than the whole budget takes the whole of it, so that it can be had alone.
   std::uint64_t Fit(std::uint64_t bytes) const { return bytes < whole_ ? bytes : whole_; }
   // False, and nothing taken, when less is left.
   bool TryTake(std::uint64_t bytes);
@@ -62,20 +63,24 @@ class Budget : Common::NonCopyable {
   std::atomic<std::uint64_t> left_;
 };
 
-// A share of a budget, given back when this ends. One thread uses it.
-class BudgetShare : Common::NonCopyable {
+// Bytes held of a budget, and possibly of a narrower budget that the same bodies draw on as well;
+// given back when this ends. One thread uses it.
+class HeldBytes : Common::NonCopyable {
  public:
-  BudgetShare() = default;
-  ~BudgetShare() {
-    if (budget_ != nullptr) budget_->Give(bytes_);
-  }
+  HeldBytes() = default;
+  ~HeldBytes();
 
-  // Takes as much of the budget as Budget::Fit allows; false when that is not left. Once only.
-  bool Take(Budget& budget, std::uint64_t bytes);
+  // Takes as much of each budget as its Budget::Fit allows; false, and nothing held, when that is
+  // not left of both. Once only.
+  bool Take(Budget& budget, Budget* narrower, std::uint64_t bytes);
 
  private:
-  Budget* budget_ = nullptr;
-  std::uint64_t bytes_ = 0;
+  struct Held {
+    Budget* budget = nullptr;
+    std::uint64_t bytes = 0;
+  };
+  Held whole_;
+  Held narrower_;
 };
 
 }  // namespace Host

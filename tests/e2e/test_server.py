@@ -1,6 +1,7 @@
 """HTTP on the wire."""
 
 import concurrent.futures
+import http.client
 import re
 import socket
 import threading
@@ -14,6 +15,13 @@ BODY_LIMIT = 1024 * 1024
 READ_SIZE = 16384
 REGISTRATION = "/api/zqm/registration"
 SERVERLESS = {"OSL_SERVERLESS": "1"}
+
+
+def read_status(stream):
+    """Of the next answer on a connection that stays open."""
+    status = int(stream.readline().split()[1])
+    stream.read(int(http.client.parse_headers(stream).get("Content-Length", 0)))
+    return status
 
 
 class Server(HostTestCase):
@@ -59,6 +67,11 @@ class Server(HostTestCase):
             "an endless chunk line": (chunked + "1;" + "x" * 100_000, 431),
             "a large chunk": (chunked + f"{BODY_LIMIT + 1:x}\r\n", 413),
         }
+        # The request after such a body is never served: a proxy may have taken it for the body.
+        for coding in ["gzip", "identity", "chunked, identity", "xchunked"]:
+            cases[f"a transfer coding of {coding}"] = (
+                self.head + f"Transfer-Encoding: {coding}\r\n\r\n"
+                + "GET /nowhere HTTP/1.1\r\n\r\n", 400)
         for name, (text, status) in cases.items():
             with self.subTest(name):
                 self.assertEqual(self.statuses(text), [status])
@@ -109,6 +122,23 @@ class Server(HostTestCase):
         self.assertEqual(self.statuses(head + "Connection: close\r\n\r\n" + body.decode()),
                          [100, 200])
 
+    def test_bodies_without_a_token_leave_room_for_a_token_holders(self):
+        """Those without a token may hold 8 MiB of the 32 MiB, a chunked one counting as 1 MiB."""
+        self.host.restart(env=SERVERLESS)
+        head = f"POST {REGISTRATION} HTTP/1.1\r\nExpect: 100-continue\r\n"
+        for _ in range(8):
+            connection = self.enterContext(self.host.connect())
+            connection.sendall((head + f"Content-Length: {BODY_LIMIT}\r\n\r\n").encode())
+            stream = self.enterContext(connection.makefile("rb"))
+            self.assertEqual(stream.readline(), b"HTTP/1.1 100 Continue\r\n")
+        for length in [f"Content-Length: {BODY_LIMIT}\r\n", "Transfer-Encoding: chunked\r\n"]:
+            with self.subTest(length):
+                self.assertEqual(self.statuses(head + length + "\r\n"), [503])
+        body = '{"password":"x"}'.ljust(BODY_LIMIT)
+        self.assertEqual(self.statuses(
+            self.head + f"Content-Length: {BODY_LIMIT}\r\nConnection: close\r\n\r\n" + body),
+            [200])
+
     def test_stalled_clients_hold_up_neither_others_nor_the_shutdown(self):
         for _ in range(50):
             self.enterContext(self.host.connect()).sendall(self.head.encode())
@@ -126,9 +156,24 @@ class Limits(HostTestCase):
     """What callers without a token, or with many connections, can take from the others."""
 
     def test_idle_connections_beyond_the_bound_make_way_for_a_token_holder(self):
-        host = self.start_host(descriptors=1024)
-        idle = [self.enterContext(host.connect()) for _ in range(1100)]
+        """The bound is small, so that the test needs few descriptors of its own."""
+        host = self.start_host("--max-connections", "64")
+        token = host.token(":agent")
+        read = f"GET /api/zqm/account HTTP/1.1\r\nAuthorization: Bearer {token}\r\n\r\n"
+        holder = self.enterContext(host.connect())
+        stream = self.enterContext(holder.makefile("rb"))
+        holder.sendall(read.encode())
+        self.assertEqual(read_status(stream), 200)
+        sending = self.enterContext(host.connect())
+        sending.sendall(read.encode()[:-2])
+        idle = [self.enterContext(host.connect()) for _ in range(100)]
         self.ok(host.get("/api/zqm/account"))
+        # Neither the token holder's idle connection nor a request under way was closed for them.
+        holder.sendall(read.encode())
+        self.assertEqual(read_status(stream), 200)
+        sending.sendall(b"\r\n")
+        with sending.makefile("rb") as answer:
+            self.assertEqual(read_status(answer), 200)
 
         def is_open(connection):
             connection.setblocking(False)
@@ -142,7 +187,7 @@ class Limits(HostTestCase):
         still_open = [is_open(connection) for connection in idle]
         self.assertFalse(still_open[0])
         self.assertTrue(still_open[-1])
-        self.assertGreater(sum(still_open), 512)
+        self.assertGreater(sum(still_open), 32)
 
     def test_requests_without_a_token_cannot_hold_up_a_token_holder(self):
         host = self.start_host(env=SERVERLESS)

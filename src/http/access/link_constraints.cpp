@@ -52,10 +52,10 @@ std::uint16_t LinkConstraints::ExtractJwtParts(const Request& request, std::stri
     return Status::kUnauthorized;
   }
 
-  const std::vector<std::string_view> words = Common::Split(header, ' ');
-  pieces.assign(words.begin(), words.end());
-  std::ranges::transform(pieces[0], pieces[0].begin(), Common::ToAsciiLower<char>);
-  if (pieces.size() >= 2 && pieces[0] == "bearer") return Status::kOk;
+  if (const std::optional<std::string_view> token = BearerTokenOf(header)) {
+    pieces = {"bearer", std::string(*token)};
+    return Status::kOk;
+  }
 
   // Any part of a malformed header may be a credential.
   ZQM_LOG(Common::kLogInfo, kLogModule,
@@ -63,6 +63,12 @@ std::uint16_t LinkConstraints::ExtractJwtParts(const Request& request, std::stri
           kAuthorizationHeader, header.size());
   error = "Invalid token header format";
   return Status::kUnauthorized;
+}
+
+std::optional<std::string_view> BearerTokenOf(std::string_view authorization) {
+  const std::vector<std::string_view> words = Common::Split(authorization, ' ');
+  if (words.size() < 2 || !Common::EqualsIgnoringAsciiCase(words[0], "bearer")) return std::nullopt;
+  return words[1];
 }
 
 std::shared_ptr<LinkConstraints> MakeLinkConstraints(

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "http/access/scopes.h"
@@ -50,6 +52,10 @@ class LinkConstraints {
   const std::vector<std::shared_ptr<const Constraint>> constraints_;
   const std::shared_ptr<const IdpToken::Validator> validator_;
 };
+
+// The token of an Authorization header "Bearer TOKEN", the scheme in any case and words after the
+// token ignored; nothing for a header of any other form.
+std::optional<std::string_view> BearerTokenOf(std::string_view authorization);
 
 // A set with one ScopeConstraint.
 std::shared_ptr<LinkConstraints> MakeLinkConstraints(

@@ -24,6 +24,7 @@ namespace {
 
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 // Accepts the one token "good".
@@ -47,11 +48,16 @@ bool HoldsGoodToken(const Http::Headers& headers) {
   return headers.Get(Http::kAuthorizationHeader, value) && value == "Bearer good";
 }
 
+// Each read gives up after it, so that a server that never answers fails the test rather than
+// holding it up.
+constexpr timeval kReceiveWait{.tv_sec = 10, .tv_usec = 0};
+
 class Client {
  public:
   // A receive buffer of `receiveBytes`, when it is not 0, keeps the server's answer waiting.
   Client(const std::string& endpoint, std::string_view request, int receiveBytes = 0)
       : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+    setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVTIMEO, &kReceiveWait, sizeof kReceiveWait);
     if (receiveBytes != 0) {
       setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
     }
@@ -430,34 +436,178 @@ TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirShareOfThePlaces) {
   for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
 }
 
-TEST_F(HttpServer, BeyondItsBoundTheConnectionThatWaitedLongestIsClosed) {
+TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirPartOfTheBodyBudget) {
+  RouteReadingBody(Http::Method::Put, "/size");
+  const Server server(std::move(listener_), router_,
+                      {.bodyBytes = 40, .bodyBudget = 100, .tokenFreeBodyBudget = 40},
+                      HoldsGoodToken);
+  const std::string free = "PUT /size HTTP/1.1\r\n";
+  const std::string holder = free + "Authorization: Bearer good\r\n";
+  const std::string invited = "Expect: 100-continue\r\n\r\n";
+  const std::string chunked = "Transfer-Encoding: chunked\r\n";
+  const auto length = [](int size) { return "Content-Length: " + std::to_string(size) + "\r\n"; };
+  const auto size = [](int bytes) { return "\r\n\r\n" + std::to_string(bytes); };
+
+  Client stranger(endpoint_, free + length(40) + invited);
+  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+  for (const std::string& head : {free + length(1), free + chunked}) {
+    EXPECT_THAT(Client(endpoint_, head + "\r\n").ReadUntilClosed(), StartsWith("HTTP/1.1 503"))
+        << head;
+  }
+  // A chunked body counts as one of the largest, which leaves 20 bytes.
+  Client holderChunked(endpoint_, holder + chunked + invited);
+  EXPECT_EQ(holderChunked.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+  EXPECT_THAT(Client(endpoint_, holder + length(21) + "\r\n").ReadUntilClosed(),
+              StartsWith("HTTP/1.1 503"));
+  Client fitting(endpoint_, holder + length(20) + "\r\n" + std::string(20, 'x'));
+  EXPECT_THAT(fitting.ReadUntil(size(20)), EndsWith(size(20)));
+
+  holderChunked.Send("5\r\nxxxxx\r\n0\r\n\r\n");
+  EXPECT_THAT(holderChunked.ReadUntil(size(5)), EndsWith(size(5)));
+  stranger.Send(std::string(40, 'x'));
+  EXPECT_THAT(stranger.ReadUntil(size(40)), EndsWith(size(40)));
+  Client again(endpoint_, free + length(40) + "\r\n" + std::string(40, 'x'));
+  EXPECT_THAT(again.ReadUntil(size(40)), EndsWith(size(40)));
+}
+
+// Asks for the body twice, and counts how often it was refused.
+class AskingTwice final : public Http::Server::SyncRequestHandler {
+ public:
+  explicit AskingTwice(std::atomic<int>& refusals) : refusals_(refusals) {}
+
+  std::unique_ptr<Http::Response> Process(std::unique_ptr<Http::Request> request) override {
+    for (int ask = 0; ask < 2; ++ask) {
+      try {
+        Http::ViewBody(request->GetBody());
+      } catch (const Common::Error&) {
+        ++refusals_;
+      }
+    }
+    return Http::MakeTextResponse(200, "asked");
+  }
+
+ private:
+  std::atomic<int>& refusals_;
+};
+
+// The answer to a body that could not be read is the server's, however often the handler asks.
+TEST_F(HttpServer, ABodyAskedForAgainAfterARefusalIsRefusedWithoutHoldingMore) {
+  std::atomic<int> refusals = 0;
+  router_.Register({"/twice", Http::Method::Put}, 0, std::make_unique<AskingTwice>(refusals));
+  const Server server(std::move(listener_), router_, {.bodyBytes = 50, .bodyBudget = 50});
+  const std::string head = "PUT /twice HTTP/1.1\r\n";
+  EXPECT_THAT(
+      Client(endpoint_, head + "Transfer-Encoding: chunked\r\n\r\n40\r\n").ReadUntilClosed(),
+      StartsWith("HTTP/1.1 413"));
+  EXPECT_EQ(refusals, 2);
+  // The whole budget is left.
+  Client whole(endpoint_, head + "Content-Length: 50\r\n\r\n" + std::string(50, 'x'));
+  EXPECT_THAT(whole.ReadUntil("asked"), EndsWith("\r\n\r\nasked"));
+  EXPECT_EQ(refusals, 2);
+}
+
+TEST_F(HttpServer, ATransferCodingThatDoesNotEndInChunkedIsRefused) {
+  RouteReadingBody(Http::Method::Post, "/size");
+  const Server server(std::move(listener_), router_);
+  for (const char* coding : {"gzip", "identity", "chunked, identity", "xchunked",
+                             "chunked\r\nTransfer-Encoding: gzip", ""}) {
+    SCOPED_TRACE(coding);
+    // A proxy that took the first request's body for all that follows would never see the second.
+    Client client(endpoint_, std::string("POST /size HTTP/1.1\r\nTransfer-Encoding: ") + coding +
+                                 "\r\n\r\nPOST /size HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
+    const std::string answer = client.ReadUntilClosed();
+    EXPECT_THAT(answer, StartsWith("HTTP/1.1 400"));
+    EXPECT_THAT(answer, HasSubstr("Connection: close"));
+    EXPECT_THAT(answer, Not(HasSubstr("200")));
+  }
+  Client chunked(endpoint_,
+                 "POST /size HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+                 "3\r\nabc\r\n0\r\n\r\n");
+  EXPECT_THAT(chunked.ReadUntil("\r\n\r\n3"), EndsWith("\r\n\r\n3"));
+}
+
+// The token of each request is judged again: it may have expired since the last one.
+TEST_F(HttpServer, ALaterRequestWhoseTokenIsNoLongerAcceptedWaitsForTheShare) {
+  RouteBlockedAndQuick();
+  std::atomic<bool> accepted = true;
+  std::atomic<int> checks = 0;
+  const Server server(std::move(listener_), router_, {.handlers = 2, .tokenFreeHandlers = 1},
+                      [&](const Http::Headers& headers) {
+                        ++checks;
+                        return accepted && HoldsGoodToken(headers);
+                      });
+  Client stranger(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
+  while (running_ < 1) std::this_thread::yield();
+  const std::string head = "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\n";
+  Client holder(endpoint_, "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
+  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  accepted = false;
+  holder.Send("GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
+  while (checks < 3 && running_ < 2) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(running_, 1);
+  released_.release(2);
+  EXPECT_THAT(stranger.ReadUntilClosed(), EndsWith("late"));
+  EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
+}
+
+TEST_F(HttpServer, BeyondItsBoundOnlyAnIdleConnectionIsClosedAStrangersFirst) {
   RouteBlockedAndQuick();
   const Server server(std::move(listener_), router_,
-                      {.connections = 4, .patience = std::chrono::minutes(10)});
-  Client working(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
+                      {.connections = 4, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  const std::string block =
+      "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n";
+  Client working(endpoint_, block);
   while (running_ < 1) std::this_thread::yield();
-  Client idle(endpoint_, "");
   Client partial(endpoint_, "GET /qu");
-  Client answered(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
-  EXPECT_THAT(answered.ReadUntil("quick"), EndsWith("quick"));
-  // Each newcomer closes the connection that has waited longest, never one at work.
+  Client holderIdle(endpoint_, quick);
+  EXPECT_THAT(holderIdle.ReadUntil("quick"), EndsWith("quick"));
+  Client strangerIdle(endpoint_, "");
+  // The stranger's connection goes first, though it has waited less; then the token holder's
+  // that has waited longest. The request whose head is arriving stays.
   std::vector<Client> newcomers;
-  for (Client* closed : {&idle, &partial, &answered}) {
-    newcomers.emplace_back(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
+  for (Client* closed : {&strangerIdle, &holderIdle}) {
+    newcomers.emplace_back(endpoint_, quick);
     EXPECT_THAT(newcomers.back().ReadUntil("quick"), EndsWith("quick"));
     EXPECT_TRUE(closed->IsClosedByServer());
   }
-  // Once every connection is at work, a newcomer is closed instead.
-  std::vector<Client> blocked;
-  for (int i = 0; i < 3; ++i) {
-    blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
-    EXPECT_TRUE(newcomers[i].IsClosedByServer());
-    while (running_ < i + 2) std::this_thread::yield();
-  }
-  EXPECT_TRUE(Client(endpoint_, "GET /quick HTTP/1.0\r\n\r\n").IsClosedByServer());
-  released_.release(4);
+  // Once no connection is idle, a newcomer is closed instead.
+  for (Client& newcomer : newcomers) newcomer.Send(block);
+  while (running_ < 3) std::this_thread::yield();
+  EXPECT_TRUE(Client(endpoint_, quick).IsClosedByServer());
+  partial.Send("ick HTTP/1.1\r\nConnection: close\r\n\r\n");
+  EXPECT_THAT(partial.ReadUntilClosed(), EndsWith("quick"));
+  released_.release(3);
   EXPECT_THAT(working.ReadUntilClosed(), EndsWith("late"));
-  for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
+  for (Client& newcomer : newcomers) EXPECT_THAT(newcomer.ReadUntilClosed(), EndsWith("late"));
+}
+
+// A request without a token that waits for a place may be closed as an idle one.
+TEST_F(HttpServer, ARequestClosedWhileItWaitsForAPlaceGivesItsShareBack) {
+  RouteBlockedAndQuick();
+  std::atomic<int> checks = 0;
+  const Server server(std::move(listener_), router_,
+                      {.handlers = 1, .tokenFreeHandlers = 1, .connections = 2},
+                      [&checks](const Http::Headers& headers) {
+                        ++checks;
+                        return HoldsGoodToken(headers);
+                      });
+  Client holder(endpoint_,
+                "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
+  while (running_ < 1) std::this_thread::yield();
+  const std::string free = "GET /quick HTTP/1.1\r\nConnection: close\r\n\r\n";
+  Client waiting(endpoint_, free);
+  while (checks < 2) std::this_thread::yield();
+  Client newcomer(endpoint_, free);
+  EXPECT_TRUE(waiting.IsClosedByServer());
+  released_.release();
+  EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
+  EXPECT_THAT(newcomer.ReadUntilClosed(), EndsWith("quick"));
+  // Were the share lost, the newcomer would wait for it for ever, and so would the teardown: these
+  // close it.
+  const Client first(endpoint_, "");
+  const Client second(endpoint_, "");
 }
 
 }  // namespace
