@@ -60,7 +60,8 @@ class CommandLine(HostTestCase):
             ("ADDRESS:PORT", [*other, "--listen", "127.0.0.1:65536"]),
             ("cannot listen", [*other, "--listen", "%s:%d" % host.address]),
             ("in use by another host", ["--state", host.state, "--listen", "127.0.0.1:0"]),
-            ("cannot make the folder", ["--state", host.state / "state.db/below"]),
+            ("cannot make the folder",
+             ["--state", host.state / "state.db/below", "--listen", "127.0.0.1:0"]),
             ("--scope", ["token", *other]),
             ("SERVICE:ROLE", ["token", *other, "--scope", "agent"]),
         ]
