@@ -132,3 +132,35 @@ class Setup(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout), (1, ""))
         self.assertRegex(result.stderr, r"\Ascripts/setup: missing Debian packages; as root, run: "
                                         r"apt-get install g\+\+ .*libgtest-dev\n\Z")
+
+    def test_the_linter_is_installed_with_the_npm_configuration_of_the_machine(self):
+        npm = shutil.which("npm")
+        if not npm:
+            self.skipTest("npm comes with scripts/setup lint")
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        (folder / "scripts").mkdir()
+        shutil.copy(SOURCE_DIR / "scripts/setup", folder / "scripts")
+        # The machine's npmrc, which only its global configuration names; the user has none.
+        (folder / "prefix/etc").mkdir(parents=True)
+        (folder / "prefix/etc/npmrc").write_text(f"cafile={folder / 'ca.pem'}\n")
+        (folder / "home").mkdir()
+        tools = folder / "bin"
+        tools.mkdir()
+        for name, script in {
+            "dpkg-query": "echo installed",  # Every package is there.
+            # Installs nothing, and records the CA file and the folder that the install would take.
+            "npm": f'[[ $1 == install ]] && shift && {npm} config get cafile "${{@:1:$#-1}}" && '
+                   f'{npm} prefix "${{@:1:$#-1}}"',
+        }.items():
+            (tools / name).write_text(f"#!/usr/bin/env bash\n{script}\n")
+            (tools / name).chmod(0o755)
+        environment = {name: value for name, value in os.environ.items()
+                       if not name.lower().startswith("npm_")}
+        result = subprocess.run([folder / "scripts/setup", "lint"], capture_output=True, text=True,
+                                check=False, env=environment | {
+                                    "PATH": f"{tools}:{os.environ['PATH']}",
+                                    "HOME": str(folder / "home"),
+                                    "NPM_CONFIG_PREFIX": str(folder / "prefix")})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stderr.endswith(f"\n{folder / 'ca.pem'}\n{folder}/.cache/redocly\n"),
+                        result.stderr)
