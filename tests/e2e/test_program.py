@@ -32,6 +32,18 @@ class CommandLine(HostTestCase):
             self.assertEqual(path.stat().st_mode & 0o077, 0, path)
         host.stop(signal.SIGINT)
 
+    def test_the_help_gives_one_setting_to_each_set_and_lists_the_keys_with_their_kinds(self):
+        help_text = run_host("--help").stdout
+        self.assertRegex(help_text, r"\n  --set KEY=VALUE +Stores a host setting; give --set once "
+                                    r"for each\.")
+        listed = dict(re.findall(r"^ {30,}(\S+): (.+)$", help_text, re.MULTILINE))
+        refusal = run_host("--state", "unused", "--set", "nothing=1").stderr
+        self.assertCountEqual(listed, refusal.split("the settings are ")[1].strip().split(", "))
+        self.assertLessEqual({"tenant/enhanced_security": "a flag, 0 or 1",
+                              "scheduler/postponed_until": "a whole number",
+                              "machine_id": "a GUID", "mounts/letters": "a text"}.items(),
+                             listed.items())
+
     def test_a_mistake_gives_one_line(self):
         host = self.start_host()
         other = ["--state", host.folder / "other"]
