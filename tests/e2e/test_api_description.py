@@ -265,3 +265,13 @@ class Check(unittest.TestCase):
             with self.subTest(row):
                 with self.assertRaises(AssertionError):
                     check(*row)
+
+    def test_a_body_that_the_document_refuses_fails_only_where_it_is_accepted(self):
+        webcp = f"{API}/webcp"
+        for body, status in ({"Unknown": True}, 400), ({"EnableWebcp": True}, 204), (None, 400):
+            with self.subTest(body=body, status=status):
+                api_description.check_accepted("PATCH", webcp, body, status)
+        for body in {"Unknown": True}, None, "", "{", '{"MountMethod": "nfs"}':
+            with self.subTest(body=body):
+                with self.assertRaises(AssertionError):
+                    api_description.check_accepted("PATCH", webcp, body, 204)
