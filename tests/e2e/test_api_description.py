@@ -228,6 +228,15 @@ class Check(unittest.TestCase):
               for key in ("local:/backups/Daily.kzrx", "local:", "smb:/server/share/a.kzrx",
                           "nfs:/server/export/a.kzrx", "cloud", "CLOUD", "Cloud")],
             ("GET", points, 200, "application/json", recovery_points("ovds:/online/a", None)),
+            ("GET", points, 200, "application/json", json.dumps({"total": 1, "data": [{
+                "sliceKey": "local:/backups/a.kzrx", "availableActions": ["mount"],
+                "location": "Backups", "backupPlan": "Daily", "resourceName": "host",
+                "resourceType": "machine", "protectedByPassword": False, "archiveType": 1,
+                "itemSliceTime": "2026-12-26T18:40:28.000Z", "isSliceDeleted": False,
+                "locationKind": "LOCAL_FOLDER", "itemSliceKind": {"type": 0},
+                "locationId": "local:/backups", "dataSize": 1024,
+                "itemSliceFile": "/backups/a.kzrx", "vmMetadata": "0", "vmKind": "none",
+                "applications": ["mssql"], "itemSliceName": "Backup 1"}]})),
             ("POST", f"{API}/scheduler_operations/suspend", 400, "application/json",
              error("0x1f, f.cpp:7, SchedulerSuspend")),
         ]
