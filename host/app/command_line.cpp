@@ -16,7 +16,8 @@
 namespace Host {
 namespace {
 
-// An option that may be repeated, and whose values `parse` turns into elements of `list`.
+// An option that takes one value each time it is given, and may be given again; `parse` turns the
+// values into elements of `list`.
 template <typename Element>
 CLI::Option* AddList(CLI::App& app, const std::string& name, std::vector<Element>& list,
                      Element (*parse)(const std::string&), const std::string& description) {
@@ -24,7 +25,8 @@ CLI::Option* AddList(CLI::App& app, const std::string& name, std::vector<Element
     for (const std::string& text : texts) list.push_back(parse(text));
   };
   return app.add_option_function<std::vector<std::string>>(name, parseAll, description)
-      ->allow_extra_args(false);
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 // A whole decimal number written out in full.
@@ -59,22 +61,43 @@ std::string KnownSettings() {
   return list;
 }
 
-// What a value of the kind is, for a message; empty when `value` is one. An empty value, which
-// leaves the setting as if unset, is one of every kind.
-std::string_view CheckValue(SettingKind kind, std::string_view value) {
-  Common::Guid guid;
-  if (value.empty()) return "";
+// What a value of the kind is, for a person.
+std::string_view KindName(SettingKind kind) {
   switch (kind) {
     case SettingKind::kFlag:
-      return value == "0" || value == "1" ? "" : "a flag, 0 or 1";
+      return "a flag, 0 or 1";
     case SettingKind::kNumber:
-      return ReadWholeNumber(value) ? "" : "a whole number";
+      return "a whole number";
     case SettingKind::kGuid:
-      return Common::StringToGuid(guid, Common::WidenToString(value)) ? "" : "a GUID";
+      return "a GUID";
     case SettingKind::kText:
       break;
   }
-  return "";
+  return "a text";
+}
+
+bool IsValueOf(SettingKind kind, std::string_view value) {
+  Common::Guid guid;
+  switch (kind) {
+    case SettingKind::kFlag:
+      return value == "0" || value == "1";
+    case SettingKind::kNumber:
+      return ReadWholeNumber(value).has_value();
+    case SettingKind::kGuid:
+      return Common::StringToGuid(guid, Common::WidenToString(value));
+    case SettingKind::kText:
+      break;
+  }
+  return true;
+}
+
+std::string SetHelp() {
+  std::string help =
+      "Stores a host setting; give --set once for each. The keys, and what their values take "
+      "besides the empty value, which leaves a setting unset:";
+  for (const SettingKey& setting : kSettingKeys)
+    help.append("\n  ").append(setting.key).append(": ").append(KindName(setting.kind));
+  return help;
 }
 
 std::pair<std::string, std::string> ParseSetting(const std::string& text) {
@@ -89,9 +112,11 @@ std::pair<std::string, std::string> ParseSetting(const std::string& text) {
     throw CLI::ValidationError(
         "--set", "'" + key + "' is not a setting; the settings are " + KnownSettings());
   }
-  if (const std::string_view kind = CheckValue(setting->kind, value); !kind.empty()) {
-    throw CLI::ValidationError(
-        "--set", "'" + value + "' is not a value of " + key + ", which takes " + std::string(kind));
+  // An empty value, which leaves the setting as if unset, is one of every kind.
+  if (!value.empty() && !IsValueOf(setting->kind, value)) {
+    throw CLI::ValidationError("--set", "'" + value + "' is not a value of " + key +
+                                            ", which takes " +
+                                            std::string(KindName(setting->kind)));
   }
   return {std::move(key), std::move(value)};
 }
@@ -133,12 +158,12 @@ void AddHostOptions(CLI::App& app, Options& options) {
                  "the descriptor limit allows")
       ->type_name("COUNT")
       ->check(NumberFrom(0, 1e6, /*whole=*/true, "a whole number from 0 to 1000000"));
-  AddList(app, "--set", options.settings, ParseSetting, "Stores a host setting")
-      ->type_name("KEY=VALUE");
+  AddList(app, "--set", options.settings, ParseSetting, SetHelp())->type_name("KEY=VALUE");
 }
 
 void AddTokenOptions(CLI::App& app, TokenCommand& token) {
-  AddList(app, "--scope", token.scopes, ParseScope, "Such as protection:readwrite or :agent")
+  AddList(app, "--scope", token.scopes, ParseScope,
+          "Such as protection:readwrite or :agent; give --scope once for each")
       ->type_name("SERVICE:ROLE[:RESOURCE]")
       ->required();
   // The host refuses a token without a subject.

@@ -8,6 +8,11 @@ response describes none, or it is one of the refusals that the server makes befo
 that come without a body.
 An object of an answer may hold only the members that its schema names, unless the schema says
 otherwise.
+
+A request that is answered with success must have a body that its operation describes, if the
+operation reads one: a JSON body of the described form, or none where it need not have one. An
+object of a request may hold members that its schema does not name, unless the schema says
+otherwise, as in JSON Schema.
 """
 
 import json
@@ -53,6 +58,7 @@ def _load():
     text = json.dumps(document).replace('"#/components/schemas/', '"#/$defs/')
     document = json.loads(text)
     definitions = document["components"]["schemas"]
+    request_definitions = json.loads(json.dumps(definitions))
     for schema in definitions.values():
         _close(schema)
     routes = []
@@ -64,10 +70,10 @@ def _load():
     # The server tries the literal routes first, as "activities/current" before
     # "activities/([^/]*)".
     routes.sort(key=lambda route: route[1].groups > 0)
-    return document, definitions, routes
+    return document, definitions, request_definitions, routes
 
 
-_DOCUMENT, _DEFINITIONS, _ROUTES = _load()
+_DOCUMENT, _DEFINITIONS, _REQUEST_DEFINITIONS, _ROUTES = _load()
 
 
 def _resolve(node):
@@ -113,6 +119,24 @@ def _validate(schema, value, where):
                              f"at {list(error.absolute_path)}\n{value!r}") from None
 
 
+def request_fits(method, target, body):
+    """Whether the description of the route takes the request body: None for none, otherwise the
+    JSON value, or the text or bytes that are sent."""
+    described = (find_operation(method, target) or {}).get("requestBody")
+    if not described:
+        return True  # The route reads no body.
+    if body in (None, "", b""):
+        return not described.get("required")
+    if isinstance(body, (str, bytes)):
+        try:
+            body = json.loads(body)
+        except ValueError:
+            return False
+    schema = described["content"]["application/json"]["schema"]
+    validator = jsonschema.Draft202012Validator({"$defs": _REQUEST_DEFINITIONS, **schema})
+    return validator.is_valid(body)
+
+
 def is_server_answer(status, content_type, text):
     """Whether the answer is one that the server may give to any request before it finds a route."""
     return str(status) in SERVER_ANSWERS and content_type is None and not text
@@ -126,6 +150,14 @@ def operations():
 def resolve(response):
     """The response that a response of an operation refers to."""
     return _resolve(response)
+
+
+def check_accepted(method, target, body, status):
+    """Raises AssertionError when a request answered with success has a body that the description
+    of its route refuses."""
+    if 200 <= status < 300 and not request_fits(method, target, body):
+        raise AssertionError(f"{method} {target} answered {status}, but the description refuses "
+                             f"its body:\n{body!r}")
 
 
 def check(method, target, status, content_type, text):

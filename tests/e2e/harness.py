@@ -163,6 +163,7 @@ class Host:
         """
         if token is _OWN_TOKEN:
             token = self._own_token = self._own_token or self.token("protection:readwrite")
+        sent = body
         if isinstance(body, str):
             body = body.encode()
         elif body is not None and not isinstance(body, bytes):
@@ -177,6 +178,7 @@ class Host:
             connection.close()
         api_description.check(method, path, response.status, response.headers["Content-Type"],
                               response.text)
+        api_description.check_accepted(method, path, sent, response.status)
         return response
 
     def get(self, path, **keywords):

@@ -99,6 +99,49 @@ class Routes(StoryTestCase):
         self.assertEqual(host.get("/registration/pre").status, 404)
 
 
+class Requests(StoryTestCase):
+    def test_the_document_refuses_the_bodies_that_are_refused_and_describes_the_refusals(self):
+        host = self.start_host(env={"OSL_SERVERLESS": "1"})
+        writer = host.token("protection:readwrite")
+        administrator = host.token("policy_manager:admin:resource_id=" + INSTANCE)
+        registration = self.ok(host.get(f"{API}/registration", token=None))
+        suspend = f"{API}/scheduler_operations/suspend?timeout="
+        rows = [
+            # (method, path, body, token, status, the text of the error)
+            ("POST", suspend + "9" * 30, None, writer, 400, "Excess of maximum value"),
+            ("POST", suspend + "-2", None, writer, 400, "Excess of maximum value"),
+            ("POST", suspend + "4294967295", None, writer, 400, "Excess of maximum value"),
+            ("POST", suspend + "-1", None, writer, 200, None),
+            ("PATCH", f"{API}/webcp", {"EnableWebcp": True, "Unknown": True}, administrator, 400,
+             'Unsupported key: "Unknown" '),
+            ("PATCH", f"{API}/webcp", {"MountMethod": "nfs"}, administrator, 400,
+             'Invalid mount method: "nfs" '),
+            ("PATCH", f"{API}/webcp", {"MountMethod": "DraVok"}, administrator, 204, None),
+            ("POST", f"{API}/registration", {}, None, 500, 'Field "environment" is required.'),
+            ("POST", f"{API}/registration", {"environment": "cloud", "update": False}, None, 500,
+             'Field "address" is required.'),
+            ("POST", f"{API}/registration", {"address": ""}, None, 500,
+             'Field "environment" is required.'),
+            # Nothing to do on a machine that is not registered.
+            ("POST", f"{API}/registration", {"update": True}, None, 200, None),
+            ("POST", f"{API}/registration", {"update": True, "environment": "onpremise"}, None, 200,
+             None),
+            ("POST", f"{API}/local_encryption", {"password": ""}, writer, 400, None),
+            ("POST", f"{API}/local_encryption/validate_password", {"password": ""}, writer, 400, None),
+            ("POST", f"{API}/local_encryption/validate_password", {"password": "a", "b": 1}, writer, 200,
+             None),
+        ]
+        for method, path, body, token, status, text in rows:
+            with self.subTest(method=method, path=path, body=body):
+                response = host.request(method, path, body, token=token)
+                self.assertEqual(response.status, status, response.text)
+                if body is not None:
+                    self.assertEqual(api_description.request_fits(method, path, body), status < 300)
+                if text:
+                    self.assertEqual(response.json["message"], text)
+        self.assertEqual(self.ok(host.get(f"{API}/registration", token=None)), registration)
+
+
 def examples():
     """{operationId: (method, path, example)} of each request body of the document."""
     return {operation["operationId"]: (method, path,
@@ -163,7 +206,12 @@ class Check(unittest.TestCase):
                                "origin": {"code": 1, "module": 0, "fields": {},
                                           "linetag": linetag, "suberror": None}})
 
+        def recovery_points(key, size=1):
+            return json.dumps({"total": 1, "data": [{"sliceKey": key, "locationId": key,
+                                                     "dataSize": size}]})
+
         read = f"{API}/tenant_settings/enhanced_security"
+        points = f"{API}/resources/x/recoverypoints"
         described = [
             ("GET", read, 200, "application/json", '{"enabled": true}'),
             ("GET", f"{API}/nowhere", 404, None, ""),
@@ -176,6 +224,21 @@ class Check(unittest.TestCase):
             ("POST", f"{API}/registration", 404, None, ""),
             ("GET", f"{API}/backup/plans/x", 500, "application/json", error("0x1f, f.cpp:7, Apply")),
             ("GET", f"{API}/backup/plans/x", 500, "application/json", error("0x0, operator()")),
+            *[("GET", points, 200, "application/json", recovery_points(key))
+              for key in ("local:/backups/Daily.kzrx", "local:", "smb:/server/share/a.kzrx",
+                          "nfs:/server/export/a.kzrx", "cloud", "CLOUD", "Cloud")],
+            ("GET", points, 200, "application/json", recovery_points("ovds:/online/a", None)),
+            ("GET", points, 200, "application/json", json.dumps({"total": 1, "data": [{
+                "sliceKey": "local:/backups/a.kzrx", "availableActions": ["mount"],
+                "location": "Backups", "backupPlan": "Daily", "resourceName": "host",
+                "resourceType": "machine", "protectedByPassword": False, "archiveType": 1,
+                "itemSliceTime": "2026-12-26T18:40:28.000Z", "isSliceDeleted": False,
+                "locationKind": "LOCAL_FOLDER", "itemSliceKind": {"type": 0},
+                "locationId": "local:/backups", "dataSize": 1024,
+                "itemSliceFile": "/backups/a.kzrx", "vmMetadata": "0", "vmKind": "none",
+                "applications": ["mssql"], "itemSliceName": "Backup 1"}]})),
+            ("POST", f"{API}/scheduler_operations/suspend", 400, "application/json",
+             error("0x1f, f.cpp:7, SchedulerSuspend")),
         ]
         for row in described:
             with self.subTest(row):
@@ -203,8 +266,21 @@ class Check(unittest.TestCase):
              error("0x1f, f.cpp:7, void Http::LogError(const Request&)")),
             ("POST", f"{API}/mounted_archives/", 200, "application/json",
              '{"mountedLetter": "F", "mountedLetters": []}'),
+            *[("GET", points, 200, "application/json", recovery_points(key))
+              for key in ("/backups/Daily.kzrx", "file:/backups/Daily.kzrx", "smb:server/share",
+                          "clouds", "a cloud", "ovds:/offline/a", "Local:/a")],
         ]
         for row in wrong:
             with self.subTest(row):
                 with self.assertRaises(AssertionError):
                     check(*row)
+
+    def test_a_body_that_the_document_refuses_fails_only_where_it_is_accepted(self):
+        webcp = f"{API}/webcp"
+        for body, status in ({"Unknown": True}, 400), ({"EnableWebcp": True}, 204), (None, 400):
+            with self.subTest(body=body, status=status):
+                api_description.check_accepted("PATCH", webcp, body, status)
+        for body in {"Unknown": True}, None, "", "{", '{"MountMethod": "nfs"}':
+            with self.subTest(body=body):
+                with self.assertRaises(AssertionError):
+                    api_description.check_accepted("PATCH", webcp, body, 204)

@@ -32,6 +32,18 @@ class CommandLine(HostTestCase):
             self.assertEqual(path.stat().st_mode & 0o077, 0, path)
         host.stop(signal.SIGINT)
 
+    def test_the_help_gives_one_setting_to_each_set_and_lists_the_keys_with_their_kinds(self):
+        help_text = run_host("--help").stdout
+        self.assertRegex(help_text, r"\n  --set KEY=VALUE +Stores a host setting; give --set once "
+                                    r"for each\.")
+        listed = dict(re.findall(r"^ {30,}(\S+): (.+)$", help_text, re.MULTILINE))
+        refusal = run_host("--state", "unused", "--set", "nothing=1").stderr
+        self.assertCountEqual(listed, refusal.split("the settings are ")[1].strip().split(", "))
+        self.assertLessEqual({"tenant/enhanced_security": "a flag, 0 or 1",
+                              "scheduler/postponed_until": "a whole number",
+                              "machine_id": "a GUID", "mounts/letters": "a text"}.items(),
+                             listed.items())
+
     def test_a_mistake_gives_one_line(self):
         host = self.start_host()
         other = ["--state", host.folder / "other"]
@@ -60,7 +72,8 @@ class CommandLine(HostTestCase):
             ("ADDRESS:PORT", [*other, "--listen", "127.0.0.1:65536"]),
             ("cannot listen", [*other, "--listen", "%s:%d" % host.address]),
             ("in use by another host", ["--state", host.state, "--listen", "127.0.0.1:0"]),
-            ("cannot make the folder", ["--state", host.state / "state.db/below"]),
+            ("cannot make the folder",
+             ["--state", host.state / "state.db/below", "--listen", "127.0.0.1:0"]),
             ("--scope", ["token", *other]),
             ("SERVICE:ROLE", ["token", *other, "--scope", "agent"]),
         ]
@@ -131,3 +144,35 @@ class Setup(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout), (1, ""))
         self.assertRegex(result.stderr, r"\Ascripts/setup: missing Debian packages; as root, run: "
                                         r"apt-get install g\+\+ .*libgtest-dev\n\Z")
+
+    def test_the_linter_is_installed_with_the_npm_configuration_of_the_machine(self):
+        npm = shutil.which("npm")
+        if not npm:
+            self.skipTest("npm comes with scripts/setup lint")
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        (folder / "scripts").mkdir()
+        shutil.copy(SOURCE_DIR / "scripts/setup", folder / "scripts")
+        # The machine's npmrc, which only its global configuration names; the user has none.
+        (folder / "prefix/etc").mkdir(parents=True)
+        (folder / "prefix/etc/npmrc").write_text(f"cafile={folder / 'ca.pem'}\n")
+        (folder / "home").mkdir()
+        tools = folder / "bin"
+        tools.mkdir()
+        for name, script in {
+            "dpkg-query": "echo installed",  # Every package is there.
+            # Installs nothing, and records the CA file and the folder that the install would take.
+            "npm": f'[[ $1 == install ]] && shift && {npm} config get cafile "${{@:1:$#-1}}" && '
+                   f'{npm} prefix "${{@:1:$#-1}}"',
+        }.items():
+            (tools / name).write_text(f"#!/usr/bin/env bash\n{script}\n")
+            (tools / name).chmod(0o755)
+        environment = {name: value for name, value in os.environ.items()
+                       if not name.lower().startswith("npm_")}
+        result = subprocess.run([folder / "scripts/setup", "lint"], capture_output=True, text=True,
+                                check=False, env=environment | {
+                                    "PATH": f"{tools}:{os.environ['PATH']}",
+                                    "HOME": str(folder / "home"),
+                                    "NPM_CONFIG_PREFIX": str(folder / "prefix")})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stderr.endswith(f"\n{folder / 'ca.pem'}\n{folder}/.cache/redocly\n"),
+                        result.stderr)
