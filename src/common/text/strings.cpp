@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <type_traits>
+#include <utility>
+
+#include "common/text/utf8.h"
 
 namespace Common {
 namespace {
@@ -23,35 +26,55 @@ std::vector<View> SplitAt(View text, typename View::value_type separator) {
   return pieces;
 }
 
+// What a terminal shows as text: no C0 or C1 control, no DEL and no line or paragraph separator.
+constexpr bool IsShownAsText(char32_t point) {
+  constexpr char32_t kDelete = 0x7F;
+  constexpr char32_t kLastC1 = 0x9F;
+  constexpr char32_t kLineSeparator = 0x2028;
+  constexpr char32_t kParagraphSeparator = 0x2029;
+  return point >= ' ' && !(point >= kDelete && point <= kLastC1) && point != kLineSeparator &&
+         point != kParagraphSeparator;
+}
+
+template <typename Text>
+void AppendHex(Text& out, char kind, char32_t code, int digits) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out += '\\';
+  out += kind;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[code >> shift & 0xF];
+}
+
+// A character that IsShownAsText refuses.
+template <typename Text>
+void AppendEscaped(Text& out, char32_t point) {
+  constexpr std::pair<char32_t, char> kNamed[] = {{'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+  if (const auto* named = std::ranges::find(kNamed, point, &std::pair<char32_t, char>::first);
+      named != std::end(kNamed)) {
+    out += '\\';
+    out += named->second;
+  } else if (point < 0x80) {
+    AppendHex(out, 'x', point, 2);
+  } else {
+    AppendHex(out, 'u', point, 4);
+  }
+}
+
 template <typename Text>
 Text EscapeControls(std::basic_string_view<typename Text::value_type> text, bool keepLineBreaks) {
-  constexpr char kHex[] = "0123456789ABCDEF";
+  // What is not UTF-8 or UTF-16 is shown as its bytes or units, one by one.
+  constexpr bool kIsNarrow = sizeof(typename Text::value_type) == 1;
   Text escaped;
   escaped.reserve(text.size());
-  for (const auto unit : text) {
-    const auto code = static_cast<std::uint32_t>(
-        static_cast<std::make_unsigned_t<typename Text::value_type>>(unit));
-    const bool isControl = code < 0x20 || code == 0x7F;
-    if (!isControl || (keepLineBreaks && code == '\n')) {
-      escaped += unit;
-      continue;
+  while (!text.empty()) {
+    const auto [point, length, valid] = ReadCodePoint(text);
+    if (!valid) {
+      AppendHex(escaped, kIsNarrow ? 'x' : 'u', point, kIsNarrow ? 2 : 4);
+    } else if (IsShownAsText(point) || (keepLineBreaks && point == '\n')) {
+      escaped.append(text.substr(0, length));
+    } else {
+      AppendEscaped(escaped, point);
     }
-    escaped += '\\';
-    switch (code) {
-      case '\n':
-        escaped += 'n';
-        break;
-      case '\r':
-        escaped += 'r';
-        break;
-      case '\t':
-        escaped += 't';
-        break;
-      default:
-        escaped += 'x';
-        escaped += kHex[code >> 4];
-        escaped += kHex[code & 0xF];
-    }
+    text.remove_prefix(length);
   }
   return escaped;
 }
