@@ -164,11 +164,20 @@ TEST(Strings, AShownUriKeepsItsUserButNotItsPassword) {
       // The server reads the name decoded.
       {"https://h/x?pass%77ord=p&%50ASSWORD=q", "https://h/x?pass%77ord=***&%50ASSWORD=***"},
       {"https://h/x?password%3D=p&pass%7word=q", "https://h/x?password%3D=p&pass%7word=q"},
+      // Each spelling of the name, and ';' as a separator.
+      {"/x?pwd=p&PassWd=q&Password[]=r&a=1", "/x?pwd=***&PassWd=***&Password[]=***&a=1"},
+      {"/x?a=1;password=p;PWD=q&b=2", "/x?a=1;password=***;PWD=***&b=2"},
+      {"/x?password%00=p&pwd%00x=q&pass%57D%5b%5D=r&%70wd%5B]=s",
+       "/x?password%00=***&pwd%00x=***&pass%57D%5b%5D=***&%70wd%5B]=***"},
+      {"/x?pwd[][]=p&pwd[=q&pwdx=r&[]=s&xpwd=t&password[]x=u",
+       "/x?pwd[][]=p&pwd[=q&pwdx=r&[]=s&xpwd=t&password[]x=u"},
   };
   for (const auto& [text, shown] : kCases) {
     EXPECT_EQ(HidePassword(text), shown);
     EXPECT_EQ(HidePassword(WidenToString(text)), WidenToString(shown));
   }
+  // A unit beyond ASCII is no letter of a name, whatever its low byte.
+  EXPECT_EQ(HidePassword(u"/x?\u0170wd=p&pw\u0164=q"), u"/x?\u0170wd=p&pw\u0164=q");
 }
 
 TEST(Base64, PaddingRulesDependOnTheMode) {

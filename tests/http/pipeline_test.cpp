@@ -170,10 +170,11 @@ TEST(Pipeline, APasswordInTheQueryNeverReachesTheLog) {
         throw Common::Error(kConflict, "taken");
       },
       Runtime::ServiceHolder(nullptr), Callers::Any);
-  EXPECT_EQ(Testing::Call(handler, {.query = "a=1&Pass%77ord=s3cret&b=2"}).status, 409);
-  EXPECT_THAT(log.Text(),
-              AllOf(HasSubstr("GET /test?a=1&Pass%77ord=***&b=2 "),
-                    HasSubstr("uri: /test?a=1&Pass%77ord=***&b=2"), Not(HasSubstr("s3cret"))));
+  EXPECT_EQ(Testing::Call(handler, {.query = "a=1&Pass%77ord=s3cret;pwd%5B%5D=s3cret&b=2"}).status,
+            409);
+  EXPECT_THAT(log.Text(), AllOf(HasSubstr("GET /test?a=1&Pass%77ord=***;pwd%5B%5D=***&b=2 "),
+                                HasSubstr("uri: /test?a=1&Pass%77ord=***;pwd%5B%5D=***&b=2"),
+                                Not(HasSubstr("s3cret"))));
 }
 
 TEST(Pipeline, WhatAHandlerThrowsIsAnsweredLoggedAndTimed) {

@@ -93,34 +93,41 @@ void HideUserPassword(Text& shown) {
   if (at != Text::npos && colon < at) shown.replace(colon + 1, at - colon - 1, kHidden);
 }
 
-// Whether a parameter's name reads "password" in any case once its percent codes are decoded, as
-// the server that receives it reads it.
+// The names of a password parameter, as its server reads them: decoded, in lower case, and up to a
+// NUL. Each may end in "[]".
+constexpr std::string_view kPasswordNames[] = {"password", "passwd", "pwd"};
+constexpr std::string_view kListSuffix = "[]";
+
 template <typename Char>
 bool NamesPassword(std::basic_string_view<Char> name) {
-  constexpr std::string_view kPassword = "password";
-  std::size_t matched = 0;
-  for (std::size_t i = 0; i < name.size(); ++i, ++matched) {
+  constexpr std::size_t kLongest =
+      std::ranges::max(kPasswordNames, {}, &std::string_view::size).size() + kListSuffix.size();
+  constexpr char kNoNameUnit = '\x80';
+  std::string decoded;
+  for (std::size_t i = 0; i < name.size() && decoded.size() <= kLongest; ++i) {
     char32_t c = name[i];
     if (c == '%' && i + 2 < name.size() && HexDigitValue(name[i + 1]) >= 0 &&
         HexDigitValue(name[i + 2]) >= 0) {
       c = static_cast<char32_t>(HexDigitValue(name[i + 1]) * 16 + HexDigitValue(name[i + 2]));
       i += 2;
     }
-    if (matched == kPassword.size() ||
-        ToAsciiLower(c) != static_cast<char32_t>(kPassword[matched])) {
-      return false;
-    }
+    if (c == 0) break;
+    decoded += c < 0x80 ? static_cast<char>(ToAsciiLower(c)) : kNoNameUnit;
   }
-  return matched == kPassword.size();
+  std::string_view shown = decoded;
+  if (shown.ends_with(kListSuffix)) shown.remove_suffix(kListSuffix.size());
+  return std::ranges::find(kPasswordNames, shown) != std::end(kPasswordNames);
 }
 
-// Each parameter of the query, which starts at the first '?' and ends at a '#' or a blank.
+// Each parameter of the query, which starts at the first '?' and ends at a '#' or a blank; '&' and
+// ';' separate them.
 template <typename Text>
 void HideQueryPasswords(Text& shown) {
   using Char = typename Text::value_type;
   using View = std::basic_string_view<Char>;
   constexpr Char kHidden[] = {'*', '*', '*', 0};
-  constexpr Char kValueEnds[] = {'&', '#', ' ', 0};
+  constexpr Char kValueEnds[] = {'&', ';', '#', ' ', 0};
+  const auto separates = [](Char c) { return c == '&' || c == ';'; };
   std::size_t start = shown.find('?');
   while (start != Text::npos) {
     ++start;
@@ -132,7 +139,7 @@ void HideQueryPasswords(Text& shown) {
       shown.replace(value, parameter.size() - equals - 1, kHidden);
       end = shown.find_first_of(kValueEnds, value);
     }
-    start = end != Text::npos && shown[end] == '&' ? end : Text::npos;
+    start = end != Text::npos && separates(shown[end]) ? end : Text::npos;
   }
 }
 

@@ -49,10 +49,12 @@ std::string EscapeForLog(std::string_view text, bool keepLineBreaks = false);
 String EscapeForLog(StringView text, bool keepLineBreaks = false);
 
 // A URI or a server address as answers, error texts and log lines show it: the password of its
-// user part and the value of each query parameter "password" (in any case) read "***", and the user
-// and the other parameters stay. What is stored and sent keeps the passwords. The text need not be
-// well-formed; a password of the user part may hold any character, so it reaches up to the last
-// '@', and a query value reaches up to the next '&', '#' or blank.
+// user part and the value of each query parameter named "password", "passwd" or "pwd", with or
+// without "[]", read "***", and the user and the other parameters stay. A name counts as its server
+// reads it: with its percent codes decoded, in any case, and up to a NUL. What is stored and sent
+// keeps the passwords. The text need not be well-formed; a password of the user part may hold any
+// character, so it reaches up to the last '@', and a query value reaches up to the next '&', ';',
+// '#' or blank.
 std::string HidePassword(std::string_view text);
 String HidePassword(StringView text);
 
