@@ -188,6 +188,45 @@ TEST(UniqueLock, AConditionVariableLetsItGoWhileWaiting) {
   EXPECT_TRUE(shared.set);
 }
 
+TEST(PlainMutex, AssertHeldReportsAThreadThatDoesNotHoldIt) {
+  if (!kChecksLockOwners) GTEST_SKIP() << "only the asan and tsan builds check the owner";
+  struct Shared {
+    PlainMutex mutex;
+    std::condition_variable changed;
+    bool held ZQM_GUARDED_BY(mutex) = false;
+    bool done ZQM_GUARDED_BY(mutex) = false;
+  } shared;
+  const Testing::AssertionCapture assertions;
+  {
+    UniqueLock lock(shared.mutex);
+    shared.mutex.AssertHeld();
+    std::jthread holder([&shared] {
+      UniqueLock held(shared.mutex);
+      shared.held = true;
+      shared.changed.notify_one();
+      shared.changed.wait(held.Native(),
+                          [&shared]() ZQM_REQUIRES(shared.mutex) { return shared.done; });
+    });
+    shared.changed.wait(lock.Native(),
+                        [&shared]() ZQM_REQUIRES(shared.mutex) { return shared.held; });
+    // Held again after the wait, though another thread had it in between.
+    shared.mutex.AssertHeld();
+    shared.done = true;
+    shared.changed.notify_one();
+    lock.unlock();
+  }
+  {
+    const ScopedLock lock(shared.mutex);
+    shared.mutex.AssertHeld();
+    EXPECT_TRUE(assertions.Reports().empty());
+    std::jthread([&shared] { shared.mutex.AssertHeld(); }).join();
+  }
+  const auto assertHeld = [&shared] { shared.mutex.AssertHeld(); };
+  assertHeld();
+  EXPECT_THAT(assertions.Reports(), testing::ElementsAre(testing::HasSubstr("does not hold"),
+                                                         testing::HasSubstr("does not hold")));
+}
+
 TEST(SharedLock, ReadersShareTheMutexAndAWriterWaitsForThem) {
   SharedMutex mutex;
   std::future<void> writer;
