@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <type_traits>
 #include <utility>
 
 #include "common/text/utf8.h"
@@ -36,12 +35,18 @@ constexpr bool IsShownAsText(char32_t point) {
          point != kParagraphSeparator;
 }
 
+constexpr char32_t kFirstBeyondAscii = 0x80;
+
+// "\\xNN" for a byte, "\\uNNNN" for a UTF-16 unit.
 template <typename Text>
-void AppendHex(Text& out, char kind, char32_t code, int digits) {
+void AppendHex(Text& out, char32_t code, bool isByte) {
   constexpr char kHex[] = "0123456789ABCDEF";
+  constexpr int kBitsPerDigit = 4;
   out += '\\';
-  out += kind;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[code >> shift & 0xF];
+  out += isByte ? 'x' : 'u';
+  for (int shift = (isByte ? 8 : 16) - kBitsPerDigit; shift >= 0; shift -= kBitsPerDigit) {
+    out += kHex[code >> shift & 0xF];
+  }
 }
 
 // A character that IsShownAsText refuses.
@@ -52,10 +57,8 @@ void AppendEscaped(Text& out, char32_t point) {
       named != std::end(kNamed)) {
     out += '\\';
     out += named->second;
-  } else if (point < 0x80) {
-    AppendHex(out, 'x', point, 2);
   } else {
-    AppendHex(out, 'u', point, 4);
+    AppendHex(out, point, /*isByte=*/point < kFirstBeyondAscii);
   }
 }
 
@@ -68,7 +71,7 @@ Text EscapeControls(std::basic_string_view<typename Text::value_type> text, bool
   while (!text.empty()) {
     const auto [point, length, valid] = ReadCodePoint(text);
     if (!valid) {
-      AppendHex(escaped, kIsNarrow ? 'x' : 'u', point, kIsNarrow ? 2 : 4);
+      AppendHex(escaped, point, /*isByte=*/kIsNarrow);
     } else if (IsShownAsText(point) || (keepLineBreaks && point == '\n')) {
       escaped.append(text.substr(0, length));
     } else {
@@ -102,7 +105,7 @@ template <typename Char>
 bool NamesPassword(std::basic_string_view<Char> name) {
   constexpr std::size_t kLongest =
       std::ranges::max(kPasswordNames, {}, &std::string_view::size).size() + kListSuffix.size();
-  constexpr char kNoNameUnit = '\x80';
+  constexpr char kNoNameUnit = static_cast<char>(kFirstBeyondAscii);
   std::string decoded;
   for (std::size_t i = 0; i < name.size() && decoded.size() <= kLongest; ++i) {
     char32_t c = name[i];
@@ -112,7 +115,7 @@ bool NamesPassword(std::basic_string_view<Char> name) {
       i += 2;
     }
     if (c == 0) break;
-    decoded += c < 0x80 ? static_cast<char>(ToAsciiLower(c)) : kNoNameUnit;
+    decoded += c < kFirstBeyondAscii ? static_cast<char>(ToAsciiLower(c)) : kNoNameUnit;
   }
   std::string_view shown = decoded;
   if (shown.ends_with(kListSuffix)) shown.remove_suffix(kListSuffix.size());
