@@ -12,7 +12,7 @@
 
 #include "common/non_copyable.h"
 #include "common/thread/lock.h"
-#include "common/thread/mutex.h"
+#include "common/thread/recursive_mutex.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -70,7 +70,7 @@ class Database : Common::NonCopyable {
   void Hold(bool held);
 
   const std::filesystem::path file_;
-  Common::Mutex mutex_;
+  Common::RecursiveMutex mutex_;
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_ ZQM_GUARDED_BY(mutex_);
   std::vector<const char*> waitingTables_ ZQM_GUARDED_BY(mutex_);
   bool held_ ZQM_GUARDED_BY(mutex_) = false;

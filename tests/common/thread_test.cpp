@@ -14,7 +14,7 @@
 #include "common/errors.h"
 #include "common/thread/event.h"
 #include "common/thread/lock.h"
-#include "common/thread/mutex.h"
+#include "common/thread/recursive_mutex.h"
 #include "common/thread/thread_pool.h"
 #include "common/thread/timeout.h"
 #include "common/thread/tls.h"
@@ -117,8 +117,7 @@ TEST(PoolThread, ErrorsOfThePoolAreThrown) {
 }
 
 TEST(Locks, AreRecursiveAndTlsIsPerThread) {
-  static constinit Mutex mutex;
-  static RecursiveCriticalSection section;
+  static constinit RecursiveMutex mutex;
   const std::uint32_t key = Tls::Alloc();
   int count = 0;
   const auto work = [&] {
@@ -126,7 +125,6 @@ TEST(Locks, AreRecursiveAndTlsIsPerThread) {
     Tls::SetValue(key, &count);
     for (int i = 0; i < 1000; ++i) {
       const std::lock_guard outer(mutex), inner(mutex);
-      const std::lock_guard first(section), second(section);
       ++count;
     }
   };
@@ -153,7 +151,7 @@ std::future<void> TakeElsewhere(AnyMutex& mutex) {
 
 template <typename AnyMutex>
 class UniqueLockTest : public testing::Test {};
-using LockableMutexes = testing::Types<PlainMutex, Mutex>;
+using LockableMutexes = testing::Types<PlainMutex, RecursiveMutex>;
 TYPED_TEST_SUITE(UniqueLockTest, LockableMutexes);
 
 TYPED_TEST(UniqueLockTest, HandedBackItHoldsTheMutexUntilItsEndOrAnUnlock) {
