@@ -12,7 +12,7 @@
 
 #include "common/non_copyable.h"
 #include "common/thread/lock.h"
-#include "common/thread/mutex.h"
+#include "common/thread/recursive_mutex.h"
 #include "host/state/own_files.h"
 
 struct sqlite3;
@@ -75,7 +75,7 @@ class Database : Common::NonCopyable {
 
   const std::filesystem::path file_;
   const FileId id_;
-  Common::Mutex mutex_;
+  Common::RecursiveMutex mutex_;
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_ ZQM_GUARDED_BY(mutex_);
   std::vector<const char*> waitingTables_ ZQM_GUARDED_BY(mutex_);
   bool held_ ZQM_GUARDED_BY(mutex_) = false;

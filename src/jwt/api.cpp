@@ -20,34 +20,57 @@ using Common::Error;
 using Common::LineTag;
 using Common::String;
 
-Error Malformed(LineTag where = LineTag::Here()) {
-  return Error(kMalformedToken, MalformedTokenKey, where);
+// The failures of a decoding, each recorded in the function name that its callers know.
+enum class Failure {
+  kSegmentCount,
+  kBase64,
+  kHeader,
+  kPayload,
+  kClaims,  // A payload that is no object, given as claims.
+  kClaim,   // A text that is not UTF-8, or a scope entry that says too little.
+  kSubject,
+  kSignature,
+  kTime,
+  kAudience,
+  kIssuer,
+};
+
+struct RecordedIn {
+  Failure failure;
+  const char* function;
+};
+
+constexpr RecordedIn kRecordedIn[] = {
+    {Failure::kSegmentCount, "DecodeFull"}, {Failure::kBase64, "FromBase64"},
+    {Failure::kHeader, "DecodeHeader"},     {Failure::kPayload, "DecodePayload"},
+    {Failure::kClaims, "FillPayload"},      {Failure::kClaim, "Do"},
+    {Failure::kSubject, "ValidatePayload"}, {Failure::kSignature, "DecodeFull"},
+    {Failure::kTime, "DecodeFull"},         {Failure::kAudience, "DecodeFull"},
+    {Failure::kIssuer, "DecodeFull"},
+};
+
+// Where a failure is recorded: the caller's file and line, in the function of kRecordedIn.
+constexpr LineTag At(Failure failure, const char* file = __builtin_FILE(),
+                     std::uint32_t line = __builtin_LINE()) {
+  const auto* row = std::ranges::find(kRecordedIn, failure, &RecordedIn::failure);
+  return LineTag::Here(file, row->function, line);
 }
 
-Error MissingClaim(const char* claim, LineTag where = LineTag::Here()) {
+Error Malformed(LineTag where) { return Error(kMalformedToken, MalformedTokenKey, where); }
+
+Error MissingClaim(const char* claim, LineTag where) {
   return Error(kMalformedToken, MissingClaimKey, {{"field", claim}}, where);
-}
-
-// The failures of a decoding are recorded in the names that its callers know: the claims are read
-// by "Do", and the rest of the decoding is "DecodeFull".
-constexpr LineTag InDecodeFull(const char* file = __builtin_FILE(),
-                               std::uint32_t line = __builtin_LINE()) {
-  return LineTag::Here(file, "DecodeFull", line);
-}
-
-constexpr LineTag InDo(const char* file = __builtin_FILE(), std::uint32_t line = __builtin_LINE()) {
-  return LineTag::Here(file, "Do", line);
 }
 
 // The texts of the two kinds of token. Each is judged by what comes before its first NUL, which is
 // all that the UTF-16 form keeps.
 
 void Convert(std::string_view text, String& out) {
-  if (!Common::ConvertUtf8ToUtf16(out, text)) throw Malformed(InDo());
+  if (!Common::ConvertUtf8ToUtf16(out, text)) throw Malformed(At(Failure::kClaim));
 }
 
 void Convert(std::string_view text, std::string& out) {
-  if (!Common::IsValidUtf8(text)) throw Malformed(InDo());
+  if (!Common::IsValidUtf8(text)) throw Malformed(At(Failure::kClaim));
   out = text;
 }
 
@@ -123,7 +146,7 @@ bool ReadScope(const auto& member, BasicTokenScope<Text>& out) {
     const std::string text = member(name);
     Convert(text, field);
     holdsNul = holdsNul || HoldsNul(text);
-    if (required && IsEmptyText(field)) throw MissingClaim(name, InDo());
+    if (required && IsEmptyText(field)) throw MissingClaim(name, At(Failure::kClaim));
   };
   read("tid", out.tid, true);
   read("rn", out.rn, false);
@@ -138,10 +161,10 @@ bool Read(const Json::Value& value, BasicTokenScope<Text>& out) {
   if (value.isString()) {
     const std::string text = StrictJson::AsString(value);
     Convert(text, out.role);
-    if (IsEmptyText(out.role)) throw Malformed(InDo());
+    if (IsEmptyText(out.role)) throw Malformed(At(Failure::kClaim));
     return !HoldsNul(text);
   }
-  if (!value.isObject()) throw Malformed();
+  if (!value.isObject()) throw Malformed(At(Failure::kClaim));
   return ReadScope(
       [&value](std::string_view name) {
         const Json::Value& member = StrictJson::Member(value, name);
@@ -163,7 +186,7 @@ void ReadAudience(const Json::Value& payload, std::set<Text>& out) {
 
 template <typename Text>
 void FillPayload(const Json::Value& payload, BasicToken<Text>& token) {
-  if (!StrictJson::IsObject(payload)) throw Malformed();
+  if (!StrictJson::IsObject(payload)) throw Malformed(At(Failure::kClaims));
   ReadClaim(payload, "iss", token.iss);
   ReadClaim(payload, "sub", token.sub);
   ReadClaim(payload, "client_id", token.client_id);
@@ -187,21 +210,21 @@ void FillPayload(const Json::Value& payload, BasicToken<Text>& token) {
 }
 
 // A segment is exactly one object, each member named once: anything that one reader might read
-// otherwise than another is malformed.
-Json::Value DecodeObject(std::string_view segment, LineTag where = LineTag::Here()) {
+// otherwise than another is malformed. A segment that is not UTF-8 holds a text that is not.
+Json::Value DecodeObject(std::string_view segment, Failure failure) {
   const std::vector<std::uint8_t> bytes = FromBase64(segment);
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   Json::Value object;
-  if (!StrictJson::ReadPlainObject(
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), object)) {
-    throw Malformed(where);
+  if (!StrictJson::ReadPlainObject(text, object)) {
+    throw Malformed(At(Common::IsValidUtf8(text) ? failure : Failure::kClaim));
   }
   return object;
 }
 
 // No extension is understood, so a header that names one as critical is refused.
 void DecodeHeader(std::string_view segment, Header& header) {
-  const Json::Value object = DecodeObject(segment);
-  if (StrictJson::HasMember(object, "crit")) throw Malformed();
+  const Json::Value object = DecodeObject(segment, Failure::kHeader);
+  if (StrictJson::HasMember(object, "crit")) throw Malformed(At(Failure::kHeader));
   if (const Json::Value& alg = StrictJson::Member(object, "alg"); !alg.empty()) {
     header.alg = StrictJson::AsString(alg);
   }
@@ -220,7 +243,7 @@ void CheckSignature(const Header& header, const std::vector<std::string_view>& s
   const auto algorithm = GetAlgorithm(header);
   if (IsUnsigned(header) ||
       !algorithm->Verify(segments[0], segments[1], FromBase64(segments[2]), key)) {
-    throw Malformed(InDecodeFull());
+    throw Malformed(At(Failure::kSignature));
   }
 }
 
@@ -229,7 +252,7 @@ void CheckSignature(const Header& header, const std::vector<std::string_view>& s
   if (header.alg != key.Alg()) {
     CheckSignature(header, segments, key.Get());
   } else if (!key.Verify(segments[0], segments[1], FromBase64(segments[2]))) {
-    throw Malformed(InDecodeFull());
+    throw Malformed(At(Failure::kSignature));
   }
 }
 
@@ -237,12 +260,12 @@ template <typename Text, typename AnyKey>
 std::unique_ptr<BasicToken<Text>> DecodeWith(std::string_view text, const AnyKey* key,
                                              Header& header, const DecodeOptions& options) {
   const std::vector<std::string_view> segments = Common::Split(text, '.');
-  if (segments.size() != 3) throw Malformed(InDecodeFull());
+  if (segments.size() != 3) throw Malformed(At(Failure::kSegmentCount));
   DecodeHeader(segments[0], header);
   auto token = std::make_unique<BasicToken<Text>>();
   FillPayload(DecodePayload(segments[1]), *token);
   if (IsEmptyText(token->sub) && IsEmptyText(token->uid)) {
-    throw MissingClaim("sub|uid", LineTag::Here(__builtin_FILE(), "ValidatePayload"));
+    throw MissingClaim("sub|uid", At(Failure::kSubject));
   }
 
   if (key != nullptr) CheckSignature(header, segments, *key);
@@ -251,20 +274,20 @@ std::unique_ptr<BasicToken<Text>> DecodeWith(std::string_view text, const AnyKey
     const DateTime now = DateTime::NowUtc();
     const std::int64_t leeway = options.leewaySeconds * 1000;
     if (token->exp.IsValid() && DateTime::DifferenceMs(now, token->exp) > leeway) {
-      throw Error(kTokenExpired, TokenExpiredKey, InDecodeFull());
+      throw Error(kTokenExpired, TokenExpiredKey, At(Failure::kTime));
     }
     if (token->nbf.IsValid() && DateTime::DifferenceMs(token->nbf, now) > leeway) {
-      throw Error(kTokenNotYetValid, TokenNotYetValidKey, InDecodeFull());
+      throw Error(kTokenNotYetValid, TokenNotYetValidKey, At(Failure::kTime));
     }
   }
   if (!options.audience.empty() && !token->aud.empty() &&
       std::ranges::none_of(
           token->aud, [&](const Text& audience) { return SameText(audience, options.audience); })) {
-    throw Error(kAudienceMismatch, AudienceMismatchKey, InDecodeFull());
+    throw Error(kAudienceMismatch, AudienceMismatchKey, At(Failure::kAudience));
   }
   if (!options.issuer.empty() && !IsEmptyText(token->iss) &&
       !SameText(token->iss, options.issuer)) {
-    throw Error(kIssuerMismatch, IssuerMismatchKey, InDecodeFull());
+    throw Error(kIssuerMismatch, IssuerMismatchKey, At(Failure::kIssuer));
   }
   return token;
 }
@@ -312,7 +335,9 @@ std::optional<TokenScope> ScopeFromTexts(std::string_view tid, std::string_view 
   return kept ? std::optional(std::move(scope)) : std::nullopt;
 }
 
-Json::Value DecodePayload(std::string_view segment) { return DecodeObject(segment); }
+Json::Value DecodePayload(std::string_view segment) {
+  return DecodeObject(segment, Failure::kPayload);
+}
 
 std::string Encode(const Json::Value& claims, const Key& key, const Header& header) {
   Json::Value headerObject;
@@ -324,7 +349,7 @@ std::string Encode(const Json::Value& claims, const Key& key, const Header& head
 
 std::vector<std::uint8_t> FromBase64(std::string_view text) {
   auto bytes = Common::DecodeBase64WithTable(text, Common::kBase64Url, /*paddingRequired=*/false);
-  if (!bytes) throw Malformed();
+  if (!bytes) throw Malformed(At(Failure::kBase64));
   return std::move(*bytes);
 }
 

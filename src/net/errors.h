@@ -11,6 +11,9 @@ inline constexpr Common::ErrorCode kCaLocationUnknown{Common::Facility::HttpClie
 inline constexpr Common::ErrorCode kCaLocationFound{Common::Facility::HttpClient, 0x0003};
 inline constexpr Common::ErrorCode kInitFailed{Common::Facility::HttpClient, 0x0007};
 inline constexpr Common::ErrorCode kEscapeFailed{Common::Facility::HttpClient, 0x0008};
+// The cause of kRequestFailed for a redirect to another scheme, host or port that the request may
+// not follow. libcurl failed in nothing, so the request's curlResult is 0.
+inline constexpr Common::ErrorCode kRedirectLeavesOrigin{Common::Facility::HttpClient, 0x0009};
 inline constexpr Common::ErrorCode kTlsFailed{Common::Facility::HttpClient, 0xFFFF};
 
 constexpr Common::ErrorCode LibraryCode(int curlResult) {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "common/thread/lock.h"
-#include "common/thread/mutex.h"
+#include "common/thread/recursive_mutex.h"
 #include "registry/items/item.h"
 
 namespace Common::Registry {
@@ -19,7 +19,7 @@ using NodePtr = std::shared_ptr<Node>;
 
 // An item's properties, with its node locked for as long as they are held.
 struct NodeProps {
-  UniqueLock<Mutex> lock;
+  UniqueLock<RecursiveMutex> lock;
   ItemProps* item;
 };
 
@@ -35,7 +35,7 @@ class Node : public std::enable_shared_from_this<Node> {
 
   const String& GetName() const { return name_; }
   // The check sees the node locked by the caller, not by this function, which hands the lock back.
-  UniqueLock<Mutex> Lock() ZQM_ACQUIRE(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS {
+  UniqueLock<RecursiveMutex> Lock() ZQM_ACQUIRE(mutex_) ZQM_NO_THREAD_SAFETY_ANALYSIS {
     return UniqueLock(mutex_);
   }
 
@@ -65,7 +65,7 @@ class Node : public std::enable_shared_from_this<Node> {
 
   const String name_;
   const NodePtr parent_;
-  Mutex mutex_;
+  RecursiveMutex mutex_;
   std::map<ChildId, Child> children_ ZQM_GUARDED_BY(mutex_);
   std::unique_ptr<Item> item_ ZQM_GUARDED_BY(mutex_);
   std::promise<void> closed_;

@@ -120,10 +120,30 @@ TEST(Strings, LogTextCannotBreakOrHideALine) {
       {"plain é \\x41", "plain é \\x41"},
       {"a\nb\rc\td", "a\\nb\\rc\\td"},
       {"x\0y\x1B[2J\x7F\x1F"sv, "x\\x00y\\x1B[2J\\x7F\\x1F"},
+      // C1 controls, NEL among them, and the line and paragraph separators.
+      {"a\u009B2Jb\u0085c\u2028d\u2029e\u0080\u009F",
+       "a\\u009B2Jb\\u0085c\\u2028d\\u2029e\\u0080\\u009F"},
+      {"\u00A0\u2027\u202A\U0001F600", "\u00A0\u2027\u202A\U0001F600"},
+      // Bytes that are not UTF-8: stray, cut short, overlong, a surrogate, beyond U+10FFFF.
+      {"\x9B[2J \xFF \xC3", "\\x9B[2J \\xFF \\xC3"},
+      {"\xC3(\xE2\x80 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80",
+       "\\xC3(\\xE2\\x80 \\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80"},
   };
-  for (const auto& [text, shown] : kCases) EXPECT_EQ(EscapeForLog(text), shown);
+  for (const auto& [text, shown] : kCases) {
+    EXPECT_EQ(EscapeForLog(text), shown);
+    EXPECT_EQ(EscapeForLog(shown), shown);
+  }
+  const std::pair<StringView, StringView> kWideCases[] = {
+      {u"a\nb\r\u009B\u0085\u2028\u2029\u00A0", u"a\\nb\\r\\u009B\\u0085\\u2028\\u2029\u00A0"},
+      // Surrogates that pair with none.
+      {u"\xD83D\U0001F600\xDE00x\xD800", u"\\uD83D\U0001F600\\uDE00x\\uD800"},
+  };
+  for (const auto& [text, shown] : kWideCases) {
+    EXPECT_EQ(EscapeForLog(text), shown);
+    EXPECT_EQ(EscapeForLog(shown), shown);
+  }
   EXPECT_EQ(EscapeForLog(u"a\nb\r", /*keepLineBreaks=*/true), u"a\nb\\r");
-  EXPECT_EQ(EscapeForLog(u"a\nb\r"), u"a\\nb\\r");
+  EXPECT_EQ(EscapeForLog(u"a\u0085\n", /*keepLineBreaks=*/true), u"a\\u0085\n");
 }
 
 TEST(Strings, AShownUriKeepsItsUserButNotItsPassword) {
@@ -144,11 +164,20 @@ TEST(Strings, AShownUriKeepsItsUserButNotItsPassword) {
       // The server reads the name decoded.
       {"https://h/x?pass%77ord=p&%50ASSWORD=q", "https://h/x?pass%77ord=***&%50ASSWORD=***"},
       {"https://h/x?password%3D=p&pass%7word=q", "https://h/x?password%3D=p&pass%7word=q"},
+      // Each spelling of the name, and ';' as a separator.
+      {"/x?pwd=p&PassWd=q&Password[]=r&a=1", "/x?pwd=***&PassWd=***&Password[]=***&a=1"},
+      {"/x?a=1;password=p;PWD=q&b=2", "/x?a=1;password=***;PWD=***&b=2"},
+      {"/x?password%00=p&pwd%00x=q&pass%57D%5b%5D=r&%70wd%5B]=s",
+       "/x?password%00=***&pwd%00x=***&pass%57D%5b%5D=***&%70wd%5B]=***"},
+      {"/x?pwd[][]=p&pwd[=q&pwdx=r&[]=s&xpwd=t&password[]x=u",
+       "/x?pwd[][]=p&pwd[=q&pwdx=r&[]=s&xpwd=t&password[]x=u"},
   };
   for (const auto& [text, shown] : kCases) {
     EXPECT_EQ(HidePassword(text), shown);
     EXPECT_EQ(HidePassword(WidenToString(text)), WidenToString(shown));
   }
+  // A unit beyond ASCII is no letter of a name, whatever its low byte.
+  EXPECT_EQ(HidePassword(u"/x?\u0170wd=p&pw\u0164=q"), u"/x?\u0170wd=p&pw\u0164=q");
 }
 
 TEST(Base64, PaddingRulesDependOnTheMode) {

@@ -14,7 +14,7 @@
 #include "common/errors.h"
 #include "common/thread/event.h"
 #include "common/thread/lock.h"
-#include "common/thread/mutex.h"
+#include "common/thread/recursive_mutex.h"
 #include "common/thread/thread_pool.h"
 #include "common/thread/timeout.h"
 #include "common/thread/tls.h"
@@ -117,8 +117,7 @@ TEST(PoolThread, ErrorsOfThePoolAreThrown) {
 }
 
 TEST(Locks, AreRecursiveAndTlsIsPerThread) {
-  static constinit Mutex mutex;
-  static RecursiveCriticalSection section;
+  static constinit RecursiveMutex mutex;
   const std::uint32_t key = Tls::Alloc();
   int count = 0;
   const auto work = [&] {
@@ -126,7 +125,6 @@ TEST(Locks, AreRecursiveAndTlsIsPerThread) {
     Tls::SetValue(key, &count);
     for (int i = 0; i < 1000; ++i) {
       const std::lock_guard outer(mutex), inner(mutex);
-      const std::lock_guard first(section), second(section);
       ++count;
     }
   };
@@ -153,7 +151,7 @@ std::future<void> TakeElsewhere(AnyMutex& mutex) {
 
 template <typename AnyMutex>
 class UniqueLockTest : public testing::Test {};
-using LockableMutexes = testing::Types<PlainMutex, Mutex>;
+using LockableMutexes = testing::Types<PlainMutex, RecursiveMutex>;
 TYPED_TEST_SUITE(UniqueLockTest, LockableMutexes);
 
 TYPED_TEST(UniqueLockTest, HandedBackItHoldsTheMutexUntilItsEndOrAnUnlock) {
@@ -186,6 +184,45 @@ TEST(UniqueLock, AConditionVariableLetsItGoWhileWaiting) {
   UniqueLock lock(shared.mutex);
   shared.changed.wait(lock.Native(), [&shared]() ZQM_REQUIRES(shared.mutex) { return shared.set; });
   EXPECT_TRUE(shared.set);
+}
+
+TEST(PlainMutex, AssertHeldReportsAThreadThatDoesNotHoldIt) {
+  if (!kChecksLockOwners) GTEST_SKIP() << "only the asan and tsan builds check the owner";
+  struct Shared {
+    PlainMutex mutex;
+    std::condition_variable changed;
+    bool held ZQM_GUARDED_BY(mutex) = false;
+    bool done ZQM_GUARDED_BY(mutex) = false;
+  } shared;
+  const Testing::AssertionCapture assertions;
+  {
+    UniqueLock lock(shared.mutex);
+    shared.mutex.AssertHeld();
+    std::jthread holder([&shared] {
+      UniqueLock held(shared.mutex);
+      shared.held = true;
+      shared.changed.notify_one();
+      shared.changed.wait(held.Native(),
+                          [&shared]() ZQM_REQUIRES(shared.mutex) { return shared.done; });
+    });
+    shared.changed.wait(lock.Native(),
+                        [&shared]() ZQM_REQUIRES(shared.mutex) { return shared.held; });
+    // Held again after the wait, though another thread had it in between.
+    shared.mutex.AssertHeld();
+    shared.done = true;
+    shared.changed.notify_one();
+    lock.unlock();
+  }
+  {
+    const ScopedLock lock(shared.mutex);
+    shared.mutex.AssertHeld();
+    EXPECT_TRUE(assertions.Reports().empty());
+    std::jthread([&shared] { shared.mutex.AssertHeld(); }).join();
+  }
+  const auto assertHeld = [&shared] { shared.mutex.AssertHeld(); };
+  assertHeld();
+  EXPECT_THAT(assertions.Reports(), testing::ElementsAre(testing::HasSubstr("does not hold"),
+                                                         testing::HasSubstr("does not hold")));
 }
 
 TEST(SharedLock, ReadersShareTheMutexAndAWriterWaitsForThem) {

@@ -197,7 +197,7 @@ class Direct(RegistrationTestCase):
                          Redirect("", (there,)), Redirect(f"https://localhost:{self.cloud.port}")]:
             with self.subTest(redirect):
                 self.cloud.fail(0, redirect)
-                self.refused(self.register(self.cloud), 500, (0x2470001, 0x226002F),
+                self.refused(self.register(self.cloud), 500, (0x2470001, 0x2470009),
                              "Refused to follow a redirect to another origin: https://localhost:")
                 self.assertEqual(self.lines(self.cloud), [f"GET {lookup}"])
         self.assertEqual(elsewhere.requests, [])

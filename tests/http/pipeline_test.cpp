@@ -1,7 +1,11 @@
+#include <iconv.h>
+
+#include <optional>
 #include <stdexcept>
 
 #include <gmock/gmock.h>
 
+#include "common/text/strings.h"
 #include "http/access/link_constraints.h"
 #include "http/error_response.h"
 #include "http/errors.h"
@@ -108,6 +112,57 @@ TEST(Pipeline, OutsideTextReachesTheLogEscaped) {
                                 Not(HasSubstr("\r")), Not(HasSubstr("\x1B"))));
 }
 
+// The code points of a text as the C library reads UTF-8, or none when it is not well-formed.
+std::optional<std::u32string> ReadUtf8(std::string text) {
+  const iconv_t converter = iconv_open("UTF-32LE", "UTF-8");
+  std::u32string points(text.size(), U'\0');
+  char* in = text.data();
+  std::size_t inLeft = text.size();
+  auto* out = reinterpret_cast<char*>(points.data());
+  std::size_t outLeft = points.size() * sizeof(char32_t);
+  const bool read = iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1);
+  iconv_close(converter);
+  if (!read) return std::nullopt;
+  points.resize(points.size() - outLeft / sizeof(char32_t));
+  return points;
+}
+
+TEST(Pipeline, EveryLogLineIsTextThatATerminalShows) {
+  SyncFunctionRequestHandler handler(Greet, Runtime::ServiceHolder(nullptr), Callers::LocalOnly,
+                                     Sites::LoopbackOnly);
+  const Testing::LogCapture log;
+  for (const std::string_view outside : {
+           "\x9B[8m",
+           "\xC2\x9B[8m",
+           "\xC2\x85",
+           "\xE2\x80\xA8",
+           "\xE2\x80\xA9",
+           "\xFF",
+           "\xC3",
+           "\xC0\x8A",
+           "\xED\xA0\x80",
+           "\x1B[8m",
+       }) {
+    const std::string sent(outside);
+    Testing::Call(handler, {.query = "a=" + sent, .headers = {{"Host", "h" + sent}}});
+    Testing::Call(handler, {.query = "b=" + sent, .headers = {{"Origin", "http://o" + sent}}});
+  }
+  const std::string text = log.Text();
+  for (const std::string_view line : Common::Split(text, '\n')) {
+    SCOPED_TRACE(line);
+    const std::optional<std::u32string> points = ReadUtf8(std::string(line));
+    ASSERT_TRUE(points);
+    for (const char32_t point : *points) {
+      EXPECT_TRUE(point >= U' ' && !(point >= 0x7F && point <= 0x9F) && point != 0x2028 &&
+                  point != 0x2029)
+          << std::hex << static_cast<std::uint32_t>(point);
+    }
+  }
+  EXPECT_THAT(text,
+              AllOf(HasSubstr("GET /test?a=\\x9B[8m "), HasSubstr("?a=\\u0085 "),
+                    HasSubstr("host h\\u2028 not"), HasSubstr("origin http://o\\u009B[8m not")));
+}
+
 TEST(Pipeline, APasswordInTheQueryNeverReachesTheLog) {
   const Testing::LogCapture log;
   SyncFunctionRequestHandler handler(
@@ -115,10 +170,11 @@ TEST(Pipeline, APasswordInTheQueryNeverReachesTheLog) {
         throw Common::Error(kConflict, "taken");
       },
       Runtime::ServiceHolder(nullptr), Callers::Any);
-  EXPECT_EQ(Testing::Call(handler, {.query = "a=1&Pass%77ord=s3cret&b=2"}).status, 409);
-  EXPECT_THAT(log.Text(),
-              AllOf(HasSubstr("GET /test?a=1&Pass%77ord=***&b=2 "),
-                    HasSubstr("uri: /test?a=1&Pass%77ord=***&b=2"), Not(HasSubstr("s3cret"))));
+  EXPECT_EQ(Testing::Call(handler, {.query = "a=1&Pass%77ord=s3cret;pwd%5B%5D=s3cret&b=2"}).status,
+            409);
+  EXPECT_THAT(log.Text(), AllOf(HasSubstr("GET /test?a=1&Pass%77ord=***;pwd%5B%5D=***&b=2 "),
+                                HasSubstr("uri: /test?a=1&Pass%77ord=***;pwd%5B%5D=***&b=2"),
+                                Not(HasSubstr("s3cret"))));
 }
 
 TEST(Pipeline, WhatAHandlerThrowsIsAnsweredLoggedAndTimed) {

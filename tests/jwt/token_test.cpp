@@ -345,6 +345,47 @@ TEST(JwtDecode, ThePreparedKeyAndUtf8TextsGiveTheSameVerdicts) {
   }
 }
 
+// Callers tell the failures apart by the function that each is recorded in.
+TEST(JwtDecode, RecordsEachFailureInTheFunctionThatItsCallersKnow) {
+  constexpr std::string_view kHeader = R"({"alg": "HS256"})";
+  const DecodeOptions options{.issuer = u"them", .audience = u"us"};
+  const auto decode = [&](const std::string& text) {
+    return Testing::ThrownBy([&] { return Decode(text, HmacKey(), options); });
+  };
+  const struct {
+    Common::Error error;
+    std::uint32_t code;
+    const char* function;
+  } kCases[] = {
+      {decode("e30.e30"), kMalformedToken, "DecodeFull"},
+      {decode("!.e30."), kMalformedToken, "FromBase64"},
+      {decode(Raw(R"({"alg": "HS256", "crit": []})", R"({"sub": "s"})")), kMalformedToken,
+       "DecodeHeader"},
+      {decode(Raw("[1]", R"({"sub": "s"})")), kMalformedToken, "DecodeHeader"},
+      {decode(Raw(kHeader, R"({"sub": "s")")), kMalformedToken, "DecodePayload"},
+      {decode(Raw(kHeader, "{\"sub\": \"\xC3\"}")), kMalformedToken, "Do"},
+      {decode(Raw("{\"alg\": \"HS256\", \"iri\": \"\xFF\"}", R"({"sub": "s"})")), kMalformedToken,
+       "Do"},
+      {decode(Raw(kHeader, R"({"sub": "s", "scope": [""]})")), kMalformedToken, "Do"},
+      {decode(Raw(kHeader, R"({"sub": "s", "scope": [1]})")), kMalformedToken, "Do"},
+      {decode(Raw(kHeader, R"({"sub": "s", "scope": [{"role": "r"}]})")), kMalformedToken, "Do"},
+      {Testing::ThrownBy([] { return TokenFromClaims(Json::Value(1)); }), kMalformedToken,
+       "FillPayload"},
+      {decode(Raw(kHeader, "{}")), kMalformedToken, "ValidatePayload"},
+      {decode(Signed(R"({"sub": "s"})", "HS256", HmacKey({9}))), kMalformedToken, "DecodeFull"},
+      {decode(Raw(kHeader, R"({"sub": "s", "exp": 0})")), kTokenExpired, "DecodeFull"},
+      {decode(Raw(kHeader, R"({"sub": "s", "nbf": 9999999999})")), kTokenNotYetValid, "DecodeFull"},
+      {decode(Raw(kHeader, R"({"sub": "s", "aud": ["x"]})")), kAudienceMismatch, "DecodeFull"},
+      {decode(Raw(kHeader, R"({"sub": "s", "iss": "x"})")), kIssuerMismatch, "DecodeFull"},
+  };
+  for (const auto& [error, code, function] : kCases) {
+    SCOPED_TRACE(function);
+    EXPECT_EQ(error.GetCode(), code);
+    EXPECT_STREQ(error.GetLineTag().function, function);
+    EXPECT_STREQ(error.GetLineTag().file, "jwt/api.cpp");
+  }
+}
+
 TEST(JwtDecode, RefusesMalformedTokens) {
   for (const std::string& text : {std::string("e30.e30"), Signed(R"({"sub": "s"})") + ".",
                                   std::string("!.e30."), std::string("W10.e30."), Signed("[1]")}) {

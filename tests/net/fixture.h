@@ -24,6 +24,8 @@ enum Result {
   kRedirectFailed = 47,
   kUntrusted = 60,
   kWrongPin = 90,
+  // Not libcurl's: the transport refused a redirect to another origin.
+  kLeavesOrigin = -1,
 };
 
 // A certificate authority, a chain for 127.0.0.1 below it, and options that trust it.
@@ -49,6 +51,10 @@ class TransportFixture : public testing::Test {
     if (error.IsSuccess()) return kNoFailure;
     const auto result = static_cast<int>(error.GetNumber("curlResult"));
     EXPECT_TRUE(Testing::HasCode(error, kRequestFailed));
+    if (Testing::HasCode(error.GetCause(), kRedirectLeavesOrigin)) {
+      EXPECT_EQ(result, kNoFailure);
+      return kLeavesOrigin;
+    }
     EXPECT_TRUE(Testing::HasCode(error.GetCause(), LibraryCode(result)));
     return result;
   }

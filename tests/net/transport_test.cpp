@@ -1,4 +1,6 @@
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "common/error/error_text.h"
 #include "common/text/utf8.h"
@@ -108,13 +110,15 @@ TEST_F(CurlTransport, FollowsRedirectsButNotDownToPlainHttp) {
   EXPECT_THAT(result.headers, ElementsAre(Pair("Content-Length", "0"), Pair("Set-Cookie", "a=1;")));
 
   EXPECT_EQ(GetResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
-  EXPECT_EQ(ResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kRedirectFailed);
+  EXPECT_EQ(ResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kLeavesOrigin);
   options->SetDefaultProtocol("https");
   EXPECT_EQ(GetResultOf({"127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
   EXPECT_EQ(plain.CountConnections(), 0U);
 
-  options->SetDefaultProtocol("");
+  // The default protocol is only what an address without a scheme gets.
   const TestServer fromPlain({}, RedirectTo(plain));
+  EXPECT_EQ(Connect({"http://127.0.0.1", fromPlain.Port()})->Get({}).code, 200);
+  options->SetDefaultProtocol("");
   EXPECT_EQ(Connect(fromPlain.Address())->Get({}).code, 200);
   EXPECT_EQ(TransportFactory(nullptr).Create(fromPlain.Address(), BasicCredentials{})->Get({}).code,
             302);
@@ -184,7 +188,8 @@ TEST_F(CurlTransport, CarriesABodyOrCredentialsAcrossARedirectOnlyWithinTheOrigi
           [&] { return withBody ? transport->Post(request) : transport->Get(request); });
       EXPECT_EQ(followed(), before + (error.IsSuccess() ? 1 : 0));
       if (error.IsFailure()) {
-        EXPECT_EQ(error.GetNumber("curlResult"), kRedirectFailed);
+        EXPECT_TRUE(Testing::HasCode(error.GetCause(), kRedirectLeavesOrigin));
+        EXPECT_EQ(error.GetNumber("curlResult"), kNoFailure);
       }
       return error.IsSuccess();
     };
@@ -204,6 +209,49 @@ TEST_F(CurlTransport, CarriesABodyOrCredentialsAcrossARedirectOnlyWithinTheOrigi
     EXPECT_THAT(request, Not(HasSubstr("Authorization")));
   }
   EXPECT_FALSE(other.Requests().empty());
+}
+
+TEST_F(CurlTransport, FollowsEachRedirectWithItsMethodAndBodyAndGivesOnlyTheLastAnswer) {
+  for (const int status : {301, 302, 303, 307, 308}) {
+    SCOPED_TRACE(status);
+    const TestServer server(chain, [status](const std::string& request) {
+      return request.find(" /next ") != std::string::npos
+                 ? HttpResponse(200, "", "last")
+                 : HttpResponse(status, "Location: /next\r\n", "redirect's own");
+    });
+    const auto transport = Connect(server.Address());
+    EXPECT_EQ(transport->Get({}).body, Bytes("last"));
+    const TransportResult result = transport->Post({.body = Bytes("sent")});
+    EXPECT_EQ(result.code, 200);
+    EXPECT_EQ(result.body, Bytes("last"));
+    EXPECT_THAT(server.Requests().back(), AllOf(StartsWith("POST /next "), EndsWith("sent")));
+  }
+}
+
+TEST_F(CurlTransport, NamesARefusedRedirectWithoutItsPasswords) {
+  const TestServer other(chain);
+  const std::string target =
+      "https://u:SECRET@127.0.0.1:" + std::to_string(other.Port()) + "/next?a=1&password=SECRET";
+  const TestServer server(chain, Answer(HttpResponse(302, "Location: " + target + "\r\n")));
+  const Common::Error error =
+      Testing::ThrownBy([&] { return Connect(server.Address())->Post({.body = Bytes("b")}); });
+  EXPECT_TRUE(Testing::HasCode(error.GetCause(), kRedirectLeavesOrigin));
+  EXPECT_THAT(Common::ConvertToUtf8(Common::FormatErrorChain(error)),
+              AllOf(HasSubstr("another origin with the body or the credentials: https://u:***@"),
+                    HasSubstr("/next?a=1&password=***"), Not(HasSubstr("SECRET"))));
+  EXPECT_TRUE(other.Requests().empty());
+}
+
+// Each answer takes a tenth of the time-out, so only a time-out that is not renewed at each
+// redirect runs out before the redirects do.
+TEST_F(CurlTransport, OneTimeOutCoversAllTheRedirects) {
+  const TestServer slowLoop(chain, [](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return HttpResponse(302, "Location: /again\r\n");
+  });
+  options->SetTotalTimeout(std::chrono::seconds(1));
+  EXPECT_EQ(GetResultOf(slowLoop.Address()), kTimedOut);
+  EXPECT_LT(slowLoop.Requests().size(), 20U);
 }
 
 TEST_F(CurlTransport, FollowsALoopOfRedirectsOnlySoFar) {

@@ -53,7 +53,7 @@ TEST_F(Trust, APinKeepsRequestsOffPlainHttp) {
   EXPECT_NE(ResultOf({"127.0.0.1", plain.Port()}), kNoFailure);
   EXPECT_EQ(GetResultOf(toPlain.Address()), kUnsupportedProtocol);
   EXPECT_EQ(GetResultOf({"127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
-  EXPECT_EQ(ResultOf(toPlain.Address()), kRedirectFailed);
+  EXPECT_EQ(ResultOf(toPlain.Address()), kLeavesOrigin);
   EXPECT_THAT(plain.Requests(), testing::IsEmpty());
   EXPECT_EQ(toPlain.Requests().size(), 3U);
 }

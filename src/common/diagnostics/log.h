@@ -4,11 +4,11 @@
 //   ZQM_LOG(Common::kLogVerbose, "curl", "%s", line.c_str());
 //   ZQM_LOG_CHAIN(Common::kLogError, nullptr, error, "%s failed: ", prefix);
 //
-// A line is formed here, and every control character in it but a line break of the format itself is
-// escaped (Common::EscapeForLog), so that no outside text can forge or hide a line and no site
-// needs to escape what it shows. An error's chain has lines of its own: ZQM_LOG_CHAIN appends it as
-// Common::FormatErrorChain writes it, where each line break of a text or field of the error starts
-// a continuation line.
+// A line is formed here, and every control character, line separator and byte that is not UTF-8 in
+// it but a line break of the format itself is escaped (Common::EscapeForLog), so that no outside
+// text can forge or hide a line or steer a terminal and no site needs to escape what it shows. An
+// error's chain has lines of its own: ZQM_LOG_CHAIN appends it as Common::FormatErrorChain writes
+// it, where each line break of a text or field of the error starts a continuation line.
 #pragma once
 
 #include <cstdint>

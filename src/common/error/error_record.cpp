@@ -53,9 +53,8 @@ class TailWriter {
 };
 
 // The last name before the parameters, without its template arguments. A blank ends a return type
-// and
-// "::" a scope; an operator keeps its symbol, and a group in parentheses before any name is a scope
-// such as "(anonymous namespace)".
+// and "::" a scope; an operator keeps its symbol, and a group in parentheses before any name is a
+// scope such as "(anonymous namespace)".
 std::string PlainName(std::string_view function) {
   constexpr std::string_view kOperator = "operator";
   constexpr std::string_view kCall = "()";

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/thread/lock.h"
-#include "common/thread/mutex.h"
+#include "common/thread/recursive_mutex.h"
 
 namespace Common {
 namespace {
@@ -19,7 +19,7 @@ class Pool {
   }
 
  private:
-  Mutex mutex_;
+  RecursiveMutex mutex_;
   std::set<std::string, std::less<>> texts_ ZQM_GUARDED_BY(mutex_);
 };
 

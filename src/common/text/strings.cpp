@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <type_traits>
+#include <utility>
+
+#include "common/text/utf8.h"
 
 namespace Common {
 namespace {
@@ -23,35 +25,59 @@ std::vector<View> SplitAt(View text, typename View::value_type separator) {
   return pieces;
 }
 
+// What a terminal shows as text: no C0 or C1 control, no DEL and no line or paragraph separator.
+constexpr bool IsShownAsText(char32_t point) {
+  constexpr char32_t kDelete = 0x7F;
+  constexpr char32_t kLastC1 = 0x9F;
+  constexpr char32_t kLineSeparator = 0x2028;
+  constexpr char32_t kParagraphSeparator = 0x2029;
+  return point >= ' ' && !(point >= kDelete && point <= kLastC1) && point != kLineSeparator &&
+         point != kParagraphSeparator;
+}
+
+constexpr char32_t kFirstBeyondAscii = 0x80;
+
+// "\\xNN" for a byte, "\\uNNNN" for a UTF-16 unit.
+template <typename Text>
+void AppendHex(Text& out, char32_t code, bool isByte) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  constexpr int kBitsPerDigit = 4;
+  out += '\\';
+  out += isByte ? 'x' : 'u';
+  for (int shift = (isByte ? 8 : 16) - kBitsPerDigit; shift >= 0; shift -= kBitsPerDigit) {
+    out += kHex[code >> shift & 0xF];
+  }
+}
+
+// A character that IsShownAsText refuses.
+template <typename Text>
+void AppendEscaped(Text& out, char32_t point) {
+  constexpr std::pair<char32_t, char> kNamed[] = {{'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+  if (const auto* named = std::ranges::find(kNamed, point, &std::pair<char32_t, char>::first);
+      named != std::end(kNamed)) {
+    out += '\\';
+    out += named->second;
+  } else {
+    AppendHex(out, point, /*isByte=*/point < kFirstBeyondAscii);
+  }
+}
+
 template <typename Text>
 Text EscapeControls(std::basic_string_view<typename Text::value_type> text, bool keepLineBreaks) {
-  constexpr char kHex[] = "0123456789ABCDEF";
+  // What is not UTF-8 or UTF-16 is shown as its bytes or units, one by one.
+  constexpr bool kIsNarrow = sizeof(typename Text::value_type) == 1;
   Text escaped;
   escaped.reserve(text.size());
-  for (const auto unit : text) {
-    const auto code = static_cast<std::uint32_t>(
-        static_cast<std::make_unsigned_t<typename Text::value_type>>(unit));
-    const bool isControl = code < 0x20 || code == 0x7F;
-    if (!isControl || (keepLineBreaks && code == '\n')) {
-      escaped += unit;
-      continue;
+  while (!text.empty()) {
+    const auto [point, length, valid] = ReadCodePoint(text);
+    if (!valid) {
+      AppendHex(escaped, point, /*isByte=*/kIsNarrow);
+    } else if (IsShownAsText(point) || (keepLineBreaks && point == '\n')) {
+      escaped.append(text.substr(0, length));
+    } else {
+      AppendEscaped(escaped, point);
     }
-    escaped += '\\';
-    switch (code) {
-      case '\n':
-        escaped += 'n';
-        break;
-      case '\r':
-        escaped += 'r';
-        break;
-      case '\t':
-        escaped += 't';
-        break;
-      default:
-        escaped += 'x';
-        escaped += kHex[code >> 4];
-        escaped += kHex[code & 0xF];
-    }
+    text.remove_prefix(length);
   }
   return escaped;
 }
@@ -70,34 +96,41 @@ void HideUserPassword(Text& shown) {
   if (at != Text::npos && colon < at) shown.replace(colon + 1, at - colon - 1, kHidden);
 }
 
-// Whether a parameter's name reads "password" in any case once its percent codes are decoded, as
-// the server that receives it reads it.
+// The names of a password parameter, as its server reads them: decoded, in lower case, and up to a
+// NUL. Each may end in "[]".
+constexpr std::string_view kPasswordNames[] = {"password", "passwd", "pwd"};
+constexpr std::string_view kListSuffix = "[]";
+
 template <typename Char>
 bool NamesPassword(std::basic_string_view<Char> name) {
-  constexpr std::string_view kPassword = "password";
-  std::size_t matched = 0;
-  for (std::size_t i = 0; i < name.size(); ++i, ++matched) {
+  constexpr std::size_t kLongest =
+      std::ranges::max(kPasswordNames, {}, &std::string_view::size).size() + kListSuffix.size();
+  constexpr char kNoNameUnit = static_cast<char>(kFirstBeyondAscii);
+  std::string decoded;
+  for (std::size_t i = 0; i < name.size() && decoded.size() <= kLongest; ++i) {
     char32_t c = name[i];
     if (c == '%' && i + 2 < name.size() && HexDigitValue(name[i + 1]) >= 0 &&
         HexDigitValue(name[i + 2]) >= 0) {
       c = static_cast<char32_t>(HexDigitValue(name[i + 1]) * 16 + HexDigitValue(name[i + 2]));
       i += 2;
     }
-    if (matched == kPassword.size() ||
-        ToAsciiLower(c) != static_cast<char32_t>(kPassword[matched])) {
-      return false;
-    }
+    if (c == 0) break;
+    decoded += c < kFirstBeyondAscii ? static_cast<char>(ToAsciiLower(c)) : kNoNameUnit;
   }
-  return matched == kPassword.size();
+  std::string_view shown = decoded;
+  if (shown.ends_with(kListSuffix)) shown.remove_suffix(kListSuffix.size());
+  return std::ranges::find(kPasswordNames, shown) != std::end(kPasswordNames);
 }
 
-// Each parameter of the query, which starts at the first '?' and ends at a '#' or a blank.
+// Each parameter of the query, which starts at the first '?' and ends at a '#' or a blank; '&' and
+// ';' separate them.
 template <typename Text>
 void HideQueryPasswords(Text& shown) {
   using Char = typename Text::value_type;
   using View = std::basic_string_view<Char>;
   constexpr Char kHidden[] = {'*', '*', '*', 0};
-  constexpr Char kValueEnds[] = {'&', '#', ' ', 0};
+  constexpr Char kValueEnds[] = {'&', ';', '#', ' ', 0};
+  const auto separates = [](Char c) { return c == '&' || c == ';'; };
   std::size_t start = shown.find('?');
   while (start != Text::npos) {
     ++start;
@@ -109,7 +142,7 @@ void HideQueryPasswords(Text& shown) {
       shown.replace(value, parameter.size() - equals - 1, kHidden);
       end = shown.find_first_of(kValueEnds, value);
     }
-    start = end != Text::npos && shown[end] == '&' ? end : Text::npos;
+    start = end != Text::npos && separates(shown[end]) ? end : Text::npos;
   }
 }
 

@@ -6,7 +6,7 @@
 #include "common/messages.h"
 #include "common/text/utf8.h"
 #include "common/thread/lock.h"
-#include "common/thread/mutex.h"
+#include "common/thread/recursive_mutex.h"
 
 namespace Common {
 namespace {
@@ -34,7 +34,7 @@ bool ConvertFromLocalCodePage(String& out, std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
   if (bytes.empty()) return true;
 
-  static Mutex mutex;
+  static RecursiveMutex mutex;
   const ScopedLock lock(mutex);
   static const icu::LocalUConverterPointer converter = OpenLocalConverter();
   UErrorCode status = U_ZERO_ERROR;

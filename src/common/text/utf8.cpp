@@ -20,6 +20,7 @@ constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr char32_t kLeastOfLength[] = {0, 0, 0x80, 0x800, kFirstSupplementary};
 
 bool IsSurrogate(char32_t unit, char32_t half) { return (unit & ~0x3FFU) == half; }
+bool IsSurrogate(char32_t unit) { return (unit & ~0x7FFU) == kHighSurrogates; }
 
 void AppendUtf16(String& out, char32_t point) {
   if (point < kFirstSupplementary) {
@@ -75,13 +76,11 @@ void AppendUtf8(std::string& out, char32_t point) {
 }
 
 void ConvertUtf16ToUtf8(std::string& out, StringView text) {
-  for (std::size_t i = CopyAscii(out, text); i < text.size() && text[i] != 0; ++i) {
-    char32_t point = text[i];
-    if (IsSurrogate(point, kHighSurrogates) && i + 1 < text.size() &&
-        IsSurrogate(text[i + 1], kLowSurrogates)) {
-      point = kFirstSupplementary + ((point & 0x3FF) << 10 | (text[++i] & 0x3FF));
-    }
-    AppendUtf8(out, point);
+  text.remove_prefix(CopyAscii(out, text));
+  while (!text.empty() && text.front() != 0) {
+    const CodePoint next = ReadCodePoint(text);
+    AppendUtf8(out, next.point);
+    text.remove_prefix(next.length);
   }
 }
 
@@ -110,6 +109,23 @@ bool IsValidUtf8(std::string_view text) {
     text.remove_prefix(sequence.length);
   }
   return true;
+}
+
+CodePoint ReadCodePoint(std::string_view text) {
+  const Sequence sequence = DecodeSequence(text);
+  if (!sequence.valid || IsSurrogate(sequence.point)) {
+    return {static_cast<unsigned char>(text.front()), 1, false};
+  }
+  return {sequence.point, sequence.length, true};
+}
+
+CodePoint ReadCodePoint(StringView text) {
+  const char32_t unit = text.front();
+  if (IsSurrogate(unit, kHighSurrogates) && text.size() > 1 &&
+      IsSurrogate(text[1], kLowSurrogates)) {
+    return {kFirstSupplementary + ((unit & 0x3FF) << 10 | (text[1] & 0x3FF)), 2, true};
+  }
+  return {unit, 1, !IsSurrogate(unit)};
 }
 
 String ConvertFromUtf8(std::string_view text) {

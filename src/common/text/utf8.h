@@ -24,6 +24,17 @@ void AppendUtf8(std::string& out, char32_t point);
 // What ConvertUtf8ToUtf16 answers, without converting.
 bool IsValidUtf8(std::string_view text);
 
+// The code point that a text that is not empty begins with, read strictly. A byte or unit that
+// begins no well-formed sequence (a stray or unpaired one, an overlong or too large sequence, or a
+// surrogate written in UTF-8) is not `valid` and has the length 1.
+struct CodePoint {
+  char32_t point;
+  std::size_t length;
+  bool valid;
+};
+CodePoint ReadCodePoint(std::string_view text);
+CodePoint ReadCodePoint(StringView text);
+
 // Throws kInvalidUtf8.
 String ConvertFromUtf8(std::string_view text);
 

@@ -3,14 +3,26 @@
 // ZQM_GUARDED_BY. Any thread may use them; a guard belongs to the thread that made it.
 #pragma once
 
+#include <unistd.h>
+
 #include <mutex>
 #include <shared_mutex>
 #include <type_traits>
 #include <utility>
 
+#include "common/diagnostics/assert.h"
 #include "common/thread/thread_annotations.h"
 
 namespace Common {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kChecksLockOwners = true;
+#elif defined(__has_feature)
+inline constexpr bool kChecksLockOwners =
+    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+inline constexpr bool kChecksLockOwners = false;
+#endif
 
 // A std::mutex.
 class ZQM_CAPABILITY("mutex") PlainMutex {
@@ -21,13 +33,20 @@ class ZQM_CAPABILITY("mutex") PlainMutex {
   bool try_lock() ZQM_TRY_ACQUIRE(true) { return mutex_.try_lock(); }
 
   // Tells the check that the calling thread holds the mutex, where it cannot follow the lock: in a
-  // callback that a function holding it runs at once. Checks nothing at run time.
-  void AssertHeld() const ZQM_ASSERT_CAPABILITY(this) {}
+  // callback that a function holding it runs at once. The asan and tsan builds also report a
+  // thread that does not hold it (kChecksLockOwners); the others check nothing at run time.
+  void AssertHeld() const ZQM_ASSERT_CAPABILITY(this) {
+    if constexpr (kChecksLockOwners) {
+      // The C library keeps the owner in the mutex, also across a condition variable's wait.
+      ZQM_ASSERT_AS(mutex_.native_handle()->__data.__owner == gettid(),
+                    "AssertHeld() of a mutex that the thread does not hold");
+    }
+  }
 
  private:
   friend std::mutex& NativeOf(PlainMutex& mutex) { return mutex.mutex_; }
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;  // Mutable only for the owner that AssertHeld reads.
 };
 
 // A std::shared_mutex: one writer or many readers.

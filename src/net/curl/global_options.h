@@ -10,7 +10,7 @@
 
 #include "common/non_copyable.h"
 #include "common/thread/lock.h"
-#include "common/thread/mutex.h"
+#include "common/thread/recursive_mutex.h"
 #include "net/proxy_settings.h"
 #include "net/tls/ca_certificates.h"
 
@@ -77,7 +77,7 @@ class GlobalOptions : Common::NonCopyable {
   std::string defaultProtocol_;
   bool cookieEngine_ = false;
 
-  Common::Mutex caMutex_;
+  Common::RecursiveMutex caMutex_;
   std::atomic<CaState> caState_ = CaState::NoProvider;  // Written under the mutex.
   CaProvider caProvider_ ZQM_GUARDED_BY(caMutex_);
   std::shared_ptr<const CaDataEntry> caList_ ZQM_GUARDED_BY(caMutex_);

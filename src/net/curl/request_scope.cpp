@@ -229,22 +229,21 @@ CURLcode RequestScope::Send() {
       return result;
     }
     url = next;
-    if (const CURLcode refusal = JudgeRedirect(url, redirects, current); refusal != CURLE_OK) {
-      return refusal;
-    }
+    if (!JudgeRedirect(url, redirects, current)) return refusal_.result;
     redirectMicroseconds_ += handle_.GetInfo<curl_off_t>(CURLINFO_TOTAL_TIME_T);
     result_.body.clear();
     if (handle_.GetTimeout().count() != 0) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
-        return Refuse(CURLE_OPERATION_TIMEDOUT, "Timed out at a redirect to ", url);
+        Refuse(CURLE_OPERATION_TIMEDOUT, "Timed out at a redirect to ", url);
+        return refusal_.result;
       }
       handle_.Set(CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     }
   }
 }
 
-CURLcode RequestScope::JudgeRedirect(const std::string& target, int redirects, Origin& current) {
+bool RequestScope::JudgeRedirect(const std::string& target, int redirects, Origin& current) {
   if (redirects == kMaxRedirects) {
     return Refuse(CURLE_TOO_MANY_REDIRECTS, "Refused to follow one redirect too many, to ", target);
   }
@@ -254,24 +253,29 @@ CURLcode RequestScope::JudgeRedirect(const std::string& target, int redirects, O
   }
   // The first origin counts: no redirect that got this far has left it.
   if ((carriesSecrets_ || request_.staysInOrigin) && !SameOrigin(origin_, next)) {
-    return Refuse(CURLE_TOO_MANY_REDIRECTS,
+    return Refuse(kRedirectLeavesOrigin, CURLE_OK,
                   carriesSecrets_
                       ? "Refused to follow a redirect to another origin with the body or the "
                         "credentials: "
                       : "Refused to follow a redirect to another origin: ",
                   target);
   }
-  if ((IsHttps(current.scheme) || IsHttps(handle_.GetDefaultProtocol())) && !IsHttps(next.scheme)) {
+  if (IsHttps(current.scheme) && !IsHttps(next.scheme)) {
     return Refuse(CURLE_UNSUPPORTED_PROTOCOL, "Refused to follow a redirect from HTTPS to ",
                   target);
   }
   current = std::move(next);
-  return CURLE_OK;
+  return true;
 }
 
-CURLcode RequestScope::Refuse(CURLcode result, std::string_view reason, const std::string& target) {
-  refusal_ = std::string(reason) + Common::HidePassword(target);
-  return result;
+bool RequestScope::Refuse(Common::ErrorCode cause, CURLcode result, std::string_view reason,
+                          const std::string& target) {
+  refusal_ = {cause, result, std::string(reason) + Common::HidePassword(target)};
+  return false;
+}
+
+bool RequestScope::Refuse(CURLcode result, std::string_view reason, const std::string& target) {
+  return Refuse(LibraryCode(result), result, reason, target);
 }
 
 // The times of the last response count from the start of the first, as libcurl counts them when it
@@ -296,13 +300,13 @@ void RequestScope::ReadStatistics() {
 }
 
 Common::Error RequestScope::MakeError(CURLcode result) const {
-  if (result == CURLE_OK) return {};
+  if (result == CURLE_OK && refusal_.reason.empty()) return {};
   const std::string address = Common::HidePassword(server_.address);
-  const std::string reason = !refusal_.empty()         ? refusal_
+  const std::string reason = !refusal_.reason.empty()  ? refusal_.reason
                              : errorBuffer_[0] != '\0' ? errorBuffer_
                                                        : curl_easy_strerror(result);
   const Common::Error cause(
-      LibraryCode(result),
+      refusal_.reason.empty() ? LibraryCode(result) : refusal_.cause,
       Common::FormatMessage(ServerFailureKey, DescribeServer(address, server_.port), reason));
   return Common::Error(kRequestFailed, RequestFailedKey,
                        {{"requestType", method_},

@@ -34,11 +34,12 @@ class RequestScope : Common::NonCopyable {
   // Returns, throws or hands over the outcome as Transport describes.
   //
   // When the handle follows redirects, a 301, 302, 303, 307 or 308 is followed here with the same
-  // method and body, up to kMaxRedirects times and within the one time-out. Each URL is read as
-  // libcurl reads it and then given to libcurl as it was judged. No redirect is followed from
-  // HTTPS to HTTP, and none to another scheme, host or port by a request with a body or
-  // credentials or one that stays in its origin: such a redirect fails the request, and nothing
-  // is sent to its target.
+  // method and body, up to kMaxRedirects times and within the one time-out; the body of a redirect
+  // is dropped. Each URL is read as libcurl reads it and then given to libcurl as it was judged.
+  // No redirect is followed from an HTTPS address to one that is not (CURLE_UNSUPPORTED_PROTOCOL),
+  // and none to another scheme, host or port by a request with a body or credentials or one that
+  // stays in its origin (kRedirectLeavesOrigin): such a redirect fails the request, and nothing is
+  // sent to its target.
   TransportResult PerformRequest();
 
   static constexpr int kMaxRedirects = 30;
@@ -56,10 +57,13 @@ class RequestScope : Common::NonCopyable {
   CURLcode MakeFirstUrl(std::string& url) const;
   // Sends the request, and again for each redirect that it follows.
   CURLcode Send();
-  // CURLE_OK when the request may follow the redirect from `current` to `target`, which it then
-  // becomes.
-  CURLcode JudgeRedirect(const std::string& target, int redirects, Origin& current);
-  CURLcode Refuse(CURLcode result, std::string_view reason, const std::string& target);
+  // True when the request may follow the redirect from `current` to `target`, which it then
+  // becomes; otherwise the scope has refused it.
+  bool JudgeRedirect(const std::string& target, int redirects, Origin& current);
+  // Fails the request with a cause that names the refusal; returns false.
+  bool Refuse(Common::ErrorCode cause, CURLcode result, std::string_view reason,
+              const std::string& target);
+  bool Refuse(CURLcode result, std::string_view reason, const std::string& target);
   void StoreHeader(std::string_view line);
   void ReadStatistics();
   Common::Error MakeError(CURLcode result) const;
@@ -70,8 +74,13 @@ class RequestScope : Common::NonCopyable {
   std::string url_;       // As the caller gave it: the scheme and the port may be missing.
   std::string shownUrl_;  // Without a password.
   bool carriesSecrets_ = false;
-  Origin origin_;        // Of the first URL.
-  std::string refusal_;  // Why the scope failed the request itself.
+  Origin origin_;  // Of the first URL.
+  // Why the scope failed the request itself, if it did: the reason is empty when it did not.
+  struct {
+    Common::ErrorCode cause;
+    CURLcode result = CURLE_OK;  // libcurl's, which may be CURLE_OK.
+    std::string reason;
+  } refusal_;
   curl_off_t redirectMicroseconds_ = 0;
   TransportResult result_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
