@@ -86,14 +86,9 @@ void WriteValue(const Value& value, std::string& text) {
 
 // Where SetJsonByPath puts a value, made if need be.
 Json::Value& SlotAt(std::string_view path, Json::Value& target) {
-  if (!path.starts_with('.')) return target[ToKey(path)];
   Json::Value* place = &target;
-  for (std::string_view rest = path.substr(1);;) {
-    const std::size_t end = std::min(rest.find('.'), rest.size());
-    place = &(*place)[ToKey(rest.substr(0, end))];
-    if (end == rest.size()) return *place;
-    rest.remove_prefix(end + 1);
-  }
+  Detail::ForEachKey(path, [&place](std::string_view name) { place = &(*place)[ToKey(name)]; });
+  return *place;
 }
 
 // What a field is where the source has nothing; a table's fallback is made only then.
@@ -180,9 +175,7 @@ Json::Value ToJson(WriteFunction* write, const Por::ConstUnit& unit) {
 }
 
 void WriteScalar(const Por::View::Unit& unit, std::string& text) {
-  const std::size_t before = text.size();
   Por::Visit(unit, [&text](const auto& value) { WriteValue(value, text); });
-  if (text.size() == before) text += "null";  // A unit that shows no value.
 }
 
 void WriteArray(const Por::ConstUnit& array, const Conversion& element, std::string& text) {
@@ -322,18 +315,12 @@ FieldOrder::FieldOrder(std::initializer_list<std::span<const Field>> tables) {
     for (const Field& field : table) {
       Entry& entry = entries_.emplace_back(Entry{fields_.size(), {}, {}});
       fields_.push_back(&field);
-      // As SlotAt takes the path apart.
-      const std::string_view path = field.path.json;
-      const std::vector<std::string_view> names = path.starts_with('.')
-                                                      ? Common::Split(path.substr(1), '.')
-                                                      : std::vector<std::string_view>{path};
-      for (const std::string_view name : names) {
+      Detail::ForEachKey(field.path.json, [&entry](std::string_view name) {
         entry.names.push_back(ToKey(name));
         StrictJson::AppendQuoted(entry.names.back(), entry.quoted.emplace_back());
-      }
+      });
     }
   }
-  if (fields_.size() > kFields) throw Common::Error(kNoJsonForm, "The table has too many fields");
   // As Json::Value orders the members of each object.
   std::ranges::sort(entries_, std::ranges::lexicographical_compare, &Entry::names);
 }

@@ -158,10 +158,14 @@ class FieldOrder {
   static constexpr std::size_t kFields = 32;
   static constexpr std::size_t kDepth = 8;
 
-  explicit FieldOrder(std::initializer_list<std::span<const Field>> tables);
-
  private:
   friend class PorJsonMapper;
+  // Only for tables that have their text form, which WriteTable asserts: so no more fields, nor
+  // deeper nesting, than the writer has room for.
+  template <const auto&... kTables>
+  friend void WriteTable(const Por::ConstUnit& unit, std::string& text);
+
+  explicit FieldOrder(std::initializer_list<std::span<const Field>> tables);
 
   struct Entry {
     std::size_t index;  // Of the field, in the order of the tables.
@@ -235,22 +239,31 @@ Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields)
 
 namespace Detail {
 
-// The members of a JSON path, as SetJsonByPath takes it apart; a count beyond the array is too
-// deep.
+// Calls `visit` with each member of a JSON path in turn, as SetJsonByPath takes it apart.
+template <typename Visit>
+constexpr void ForEachKey(std::string_view path, const Visit& visit) {
+  if (!path.starts_with('.')) return visit(path);
+  for (std::string_view rest = path.substr(1);;) {
+    const std::size_t end = std::min(rest.find('.'), rest.size());
+    visit(rest.substr(0, end));
+    if (end == rest.size()) return;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+// The members of a JSON path; a count beyond the array is too deep, and then only the first ones
+// are kept.
 struct JsonKeys {
   std::array<std::string_view, FieldOrder::kDepth + 1> names{};
   std::size_t count = 0;
 };
 constexpr JsonKeys KeysOf(std::string_view path) {
   JsonKeys keys;
-  if (!path.starts_with('.')) return {{path}, 1};
-  for (std::string_view rest = path.substr(1);;) {
-    if (keys.count == keys.names.size()) return {{}, keys.count + 1};
-    const std::size_t end = std::min(rest.find('.'), rest.size());
-    keys.names[keys.count++] = rest.substr(0, end);
-    if (end == rest.size()) return keys;
-    rest.remove_prefix(end + 1);
-  }
+  ForEachKey(path, [&keys](std::string_view name) {
+    if (keys.count < keys.names.size()) keys.names[keys.count] = name;
+    ++keys.count;
+  });
+  return keys;
 }
 // As the names that ToKey makes of them compare.
 constexpr bool SameKey(std::string_view a, std::string_view b) {

@@ -15,6 +15,7 @@
 #include "protection/plan.h"
 #include "rest/convert/common_converter.h"
 #include "rest/convert/item_key_text.h"
+#include "rest/plans/scheme_converter.h"
 
 namespace ZqmRestApi {
 namespace {

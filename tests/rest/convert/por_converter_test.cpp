@@ -144,6 +144,13 @@ constexpr Field kApart[] = {
 static_assert(!HasTextForm({kTwice}) && !HasTextForm({kSameKey}) && !HasTextForm({kInto}) &&
               !HasTextForm({kIntoNamed}) && !HasTextForm({kTooDeep}));
 static_assert(!HasTextForm({kInnerFields, kInnerFields}));
+// As many fields as the writer has room for, and one more.
+constexpr Field kMost[] = {{"A"}, {"B"}, {"C"},  {"D"},  {"E"},  {"F"},  {"G"},  {"H"},
+                           {"I"}, {"J"}, {"K"},  {"L"},  {"M"},  {"N"},  {"O"},  {"P"},
+                           {"Q"}, {"R"}, {"S"},  {"T"},  {"U"},  {"V"},  {"W"},  {"X"},
+                           {"Y"}, {"Z"}, {"Aa"}, {"Ab"}, {"Ac"}, {"Ad"}, {"Ae"}, {"Af"}};
+constexpr Field kOneMore[] = {{"Ag"}};
+static_assert(HasTextForm({kMost}) && HasTextForm({kOneMore}) && !HasTextForm({kMost, kOneMore}));
 static_assert(HasTextForm({kApart}) && HasTextForm({kTextFields}) && HasTextForm({kInnerFields}));
 
 TEST(PorConverter, AFailingFieldFailsTheTextAsItFailsTheDocument) {
