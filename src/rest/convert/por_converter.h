@@ -21,7 +21,8 @@
 // within a table is AsTable, and ToJson reads back the document of anything written as text.
 //
 // A mapper resolves its source once and finds each field below it. A scalar is written from its
-// unit; any other conversion is given a handle with the whole path, which its failures name.
+// unit; any other conversion is given a handle that starts at the field's unit and names the whole
+// path in its failures.
 #pragma once
 
 #include <algorithm>
@@ -207,9 +208,9 @@ class PorJsonMapper {
   void MapWith(FieldPath path, const auto& fallback, const auto& convert);
   // Appends the text of the field's value and returns true, if the field has one.
   bool WriteValue(const Field& field, std::string& text);
-  // Calls `present(unit, handle)` with the field's unit and a function that makes a handle on it by
-  // the whole path, or `absent()` where the source has nothing at the path. For the empty path the
-  // unit is null and the handle is the source's.
+  // Calls `present(unit, handle)` with the field's unit and a function that makes a handle on it
+  // that names the whole path, or `absent()` where the source has nothing at the path. For the
+  // empty path the unit is null and the handle is the source's.
   template <typename Present, typename Absent>
   auto WithField(const FieldPath& path, const Present& present, const Absent& absent);
 
