@@ -123,13 +123,13 @@ void CollectPlaces(Json::Value& node, const std::string& path, std::vector<Place
   Json::Value& value = node.isObject() && node.isMember("__vl") ? node["__vl"] : node;
   if (value.isObject()) {
     for (const std::string& name : value.getMemberNames()) {
-      const std::string below = path + '.' + name;
+      const std::string below = std::string(path).append(1, '.').append(name);
       places.push_back({&value, below, name});
       CollectPlaces(value[name], below, places);
     }
   } else if (value.isArray()) {
     for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
-      const std::string below = path + '.' + std::to_string(i);
+      const std::string below = std::string(path).append(1, '.').append(std::to_string(i));
       places.push_back({&value, below, "", i});
       CollectPlaces(value[i], below, places);
     }
