@@ -18,9 +18,6 @@ class Recorded {
   explicit Recorded(RecordedSet set) : set_(set) {}
   Recorded(const Recorded&) = delete;
   Recorded& operator=(const Recorded&) = delete;
-  ~Recorded() {
-    if (RewritingRecords()) RewriteRecord(set_, outcomes_);
-  }
 
   testing::AssertionResult Converts(const PlanCase& planCase) {
     const std::optional<Por::Unit> plan = PlanOfInput(planCase.input);
@@ -41,9 +38,13 @@ class Recorded {
            << "  text:     " << text << "  document: " << document;
   }
 
-  // Whether the record holds the cases that were converted, and no other.
-  bool HoldsNoOtherCase() const {
-    if (RewritingRecords()) return true;
+  // After the cases: writes the record of their outcomes, while the records are rewritten; else
+  // whether the record holds the cases that were converted, and no other.
+  bool Finish() const {
+    if (RewritingRecords()) {
+      RewriteRecord(set_, outcomes_);
+      return true;
+    }
     std::set<std::string> names;
     for (const auto& [name, outcome] : RecordedOutcomes(set_)) names.insert(name);
     std::set<std::string> converted;
@@ -70,7 +71,7 @@ TEST(PlanConversion, EveryMemberOfAnyKindOrMissingGivesTheRecordedAnswer) {
     EXPECT_TRUE(record.Converts(variant));
   }
   EXPECT_EQ(record.Plans(), variants.size());
-  EXPECT_TRUE(record.HoldsNoOtherCase());
+  EXPECT_TRUE(record.Finish());
   // Most changes of kind are refused, so the failures are compared too.
   EXPECT_GT(record.failures, variants.size() / 4);
   // The full plan itself converts.
@@ -84,7 +85,7 @@ TEST(PlanConversion, TheFuzzCorpusGivesTheRecordedAnswers) {
   Recorded record(RecordedSet::kCorpus);
   for (const PlanCase& corpusCase : cases) EXPECT_TRUE(record.Converts(corpusCase));
   EXPECT_GT(record.Plans(), cases.size() / 2);
-  EXPECT_TRUE(record.HoldsNoOtherCase());
+  EXPECT_TRUE(record.Finish());
 }
 
 }  // namespace
