@@ -14,9 +14,30 @@
 namespace Por {
 namespace {
 
-const View::ArrayValue& ExpectArray(const View::Unit& unit, Common::StringView path) {
-  if (!Util::IsArray(unit)) throw UnitArrayExpected(path);
+const View::ArrayValue& ExpectArray(const View::Unit& unit, const ConstUnit& handle) {
+  if (!Util::IsArray(unit)) throw UnitArrayExpected(handle.GetPath());
   return AccessArray(unit);
+}
+
+// The path of a name or path below another, as Get joins them.
+Common::String JoinPaths(const Common::String& path, std::string_view nameOrPath) {
+  // A name or path of ASCII that needs no escaping is widened as it stands, in one allocation.
+  const bool named = nameOrPath.empty() || !Util::IsPathSeparator(nameOrPath.front());
+  if (std::ranges::all_of(nameOrPath,
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+      (!named || nameOrPath.find_first_of(".^") == std::string_view::npos)) {
+    Common::String joined;
+    joined.reserve(path.size() + 1 + nameOrPath.size());
+    joined.append(path);
+    if (named) joined += u'.';
+    joined.append(nameOrPath.begin(), nameOrPath.end());
+    return joined;
+  }
+  Common::String text = Common::ToUtf16String(nameOrPath);
+  if (text.empty() || !Util::IsPathSeparator(text.front())) {
+    text = u'.' + Util::EscapePathComponent(std::move(text));
+  }
+  return path.empty() ? text : path + text;
 }
 
 }  // namespace
@@ -49,6 +70,14 @@ ConstUnit::ConstUnit(const ConstUnit& other, Common::String path,
                      const Construction::UnitFactory& factory)
     : slot_(other.slot_), path_(std::move(path)), factory_(&factory) {}
 
+ConstUnit::ConstUnit(const ConstUnit& base, const Util::FixedPath& path, const View::Unit& unit)
+    : ConstUnit(*base.factory_) {
+  slot_->root = std::shared_ptr<const View::Unit>(base.slot_->root, &unit);
+  slot_->base = base.slot_;
+  slot_->basePath = base.path_;
+  slot_->below = path.Text();
+}
+
 ConstUnit::ConstUnit(const ConstUnit& other) = default;
 ConstUnit& ConstUnit::operator=(const ConstUnit& other) = default;
 ConstUnit::~ConstUnit() = default;
@@ -67,11 +96,11 @@ bool ConstUnit::IsArray() const {
 
 const View::Unit& ConstUnit::GetUnit() const {
   const View::Unit* unit = Find();
-  if (unit == nullptr) throw UnitMissingPropertyAccess(path_);
+  if (unit == nullptr) throw UnitMissingPropertyAccess(GetPath());
   return *unit;
 }
 
-const View::ArrayValue& ConstUnit::GetArray() const { return ExpectArray(GetUnit(), path_); }
+const View::ArrayValue& ConstUnit::GetArray() const { return ExpectArray(GetUnit(), *this); }
 
 std::uint64_t ConstUnit::GetArraySize() const { return GetArray().GetSize(); }
 
@@ -87,36 +116,28 @@ Construction::UnitPtr ConstUnit::CopyWith(const Construction::UnitFactory& facto
 }
 
 ConstUnit ConstUnit::Get(std::string_view nameOrPath) const {
-  // A name or path of ASCII that needs no escaping is widened as it stands, in one allocation.
-  const bool named = nameOrPath.empty() || !Util::IsPathSeparator(nameOrPath.front());
-  if (std::ranges::all_of(nameOrPath,
-                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
-      (!named || nameOrPath.find_first_of(".^") == std::string_view::npos)) {
-    Common::String path;
-    path.reserve(path_.size() + 1 + nameOrPath.size());
-    path.append(path_);
-    if (named) path += u'.';
-    path.append(nameOrPath.begin(), nameOrPath.end());
-    return At(std::move(path));
-  }
-  Common::String text = Common::ToUtf16String(nameOrPath);
-  if (text.empty() || !Util::IsPathSeparator(text.front())) {
-    text = u'.' + Util::EscapePathComponent(std::move(text));
-  }
-  return At(path_.empty() ? std::move(text) : path_ + text);
+  return At(JoinPaths(path_, nameOrPath));
+}
+
+Common::String ConstUnit::GetPath() const {
+  return slot_->base == nullptr ? path_ : PathOfRoot(*slot_) + path_;
+}
+
+Common::String ConstUnit::PathOfRoot(const RootSlot& slot) {
+  if (slot.base == nullptr) return {};
+  return JoinPaths(PathOfRoot(*slot.base) + slot.basePath, slot.below);
 }
 
 const View::Unit* ConstUnit::Find(std::string_view nameOrPath) const {
-  const bool isPath = !nameOrPath.empty() && Util::IsPathSeparator(nameOrPath.front());
-  // Not find_first_of, which searches the set once for each character.
-  const bool plain = (isPath || std::ranges::none_of(nameOrPath, Util::IsPathSeparator)) &&
-                     (path_.empty() || !Util::IsPathSeparator(path_.back())) &&
-                     std::ranges::adjacent_find(nameOrPath, [](char a, char b) {
-                       return a == b && Util::IsPathSeparator(a);
-                     }) == nameOrPath.end();
-  if (!plain) return Get(nameOrPath).Find();
+  // Where this path ends in a separator, or the other begins with two, the joined path reads as
+  // neither does alone.
+  const bool joinedDiffers =
+      !path_.empty() && (Util::IsPathSeparator(path_.back()) ||
+                         (nameOrPath.size() > 1 && Util::IsPathSeparator(nameOrPath[0]) &&
+                          nameOrPath[1] == nameOrPath[0]));
+  if (joinedDiffers) return Get(nameOrPath).Find();
   const View::Unit* unit = Find();
-  return unit != nullptr ? Util::FindUnit(nameOrPath, unit) : nullptr;
+  return unit != nullptr ? Util::FindByNameOrPath(nameOrPath, unit) : nullptr;
 }
 
 ConstUnit ConstUnit::GetProperty(const Title& name) const {
@@ -145,25 +166,28 @@ void ConstUnit::Reset(const ConstUnit& other, Common::String path) {
 
 void ConstUnit::Reset(std::shared_ptr<const View::Unit> root, Common::String path) {
   slot_->root = std::move(root);
+  slot_->base = nullptr;
+  slot_->basePath.clear();
+  slot_->below = {};
   path_ = std::move(path);
 }
 
 const View::Unit& ConstUnit::ElementProxy::GetArrayUnit() const {
-  if (array_.slot_->root == nullptr) throw EmptyUnitHolder(array_.path_);
+  if (array_.slot_->root == nullptr) throw EmptyUnitHolder(array_.GetPath());
   const View::Unit* unit = array_.Find();
-  if (unit == nullptr) throw MissingUnitAccess(array_.path_);
+  if (unit == nullptr) throw MissingUnitAccess(array_.GetPath());
   return *unit;
 }
 
 const View::ArrayValue& ConstUnit::ElementProxy::GetArray() const {
-  return ExpectArray(GetArrayUnit(), array_.path_);
+  return ExpectArray(GetArrayUnit(), array_);
 }
 
 bool ConstUnit::ElementProxy::Exists() const { return index_ < GetArray().GetSize(); }
 
 const View::Unit& ConstUnit::ElementProxy::GetUnit() const {
   const View::Unit* element = ReadArrayElement(GetArrayUnit(), index_);
-  if (element == nullptr) throw ArrayUnitIndexAccess(array_.path_, index_);
+  if (element == nullptr) throw ArrayUnitIndexAccess(array_.GetPath(), index_);
   return *element;
 }
 
@@ -173,9 +197,9 @@ std::shared_ptr<const View::Unit> ConstUnit::ElementProxy::GetUnitPtr() const {
 }
 
 const View::Unit& ConstUnit::TraitProxy::GetOwner() const {
-  if (owner_.slot_->root == nullptr) throw EmptyUnitTraitAccess(name_, owner_.path_);
+  if (owner_.slot_->root == nullptr) throw EmptyUnitTraitAccess(name_, owner_.GetPath());
   const View::Unit* unit = owner_.Find();
-  if (unit == nullptr) throw UnitMissingTraitAccess(name_, owner_.path_);
+  if (unit == nullptr) throw UnitMissingTraitAccess(name_, owner_.GetPath());
   return *unit;
 }
 

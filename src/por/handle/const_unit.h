@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/text/string.h"
+#include "por/handle/path_utils.h"
 #include "por/model/factory.h"
 
 namespace Por {
@@ -38,6 +39,11 @@ class ConstUnit {
   explicit ConstUnit(const View::Unit* root);
   // Shares the other handle's root.
   ConstUnit(const ConstUnit& other, Common::String path, const Construction::UnitFactory& factory);
+  // Rooted at a unit that the caller found at `path` below `base` (a PathFinder's find), so that
+  // the way there is not looked up again; its failures name the path that base.Get(path.Text())
+  // would have. The unit stays where it is while this handle and those made from it are used, and
+  // keeps base's tree alive.
+  ConstUnit(const ConstUnit& base, const Util::FixedPath& path, const View::Unit& unit);
 
   // No moves, so that no handle is ever without a slot.
   ConstUnit(const ConstUnit& other);
@@ -61,13 +67,15 @@ class ConstUnit {
   Construction::UnitPtr Copy() const { return CopyWith(*factory_); }
   Construction::UnitPtr CopyWith(const Construction::UnitFactory& factory) const;
 
-  const Common::String& GetPath() const { return path_; }
+  // The path that failures name: below the root and, for a handle rooted at a unit found below
+  // another, from where that one is.
+  Common::String GetPath() const;
   const Construction::UnitFactory& GetFactory() const { return *factory_; }
 
   // UTF-8 text that begins with "." or "^" is a path; any other is one property name.
   ConstUnit Get(std::string_view nameOrPath) const;
-  // What Get(nameOrPath).Find() gives, without making a handle, and for a path or a name that
-  // holds no "&", doubled separator or character beyond ASCII, without converting or allocating.
+  // What Get(nameOrPath).Find() gives, without making a handle; each plain name (ASCII, shorter
+  // than 128 bytes, with no "&", NUL or doubled separator) costs no conversion or allocation.
   const View::Unit* Find(std::string_view nameOrPath) const;
   ConstUnit GetProperty(const Title& name) const;
   // The fragment's first "." may be left out.
@@ -88,11 +96,17 @@ class ConstUnit {
  private:
   friend class Unit;
 
-  // What related handles share. Under a Unit, `writable` is the same object as `root`.
+  // What related handles share. Under a Unit, `writable` is the same object as `root`. A root that
+  // was found below another handle's root names that handle's slot, its path and the fixed path
+  // from there, for failures.
   struct RootSlot {
     std::shared_ptr<const View::Unit> root;
     std::shared_ptr<Construction::Unit> writable;
+    std::shared_ptr<const RootSlot> base;
+    Common::String basePath;
+    std::string_view below;
   };
+  static Common::String PathOfRoot(const RootSlot& slot);
 
   ConstUnit At(Common::String path) const { return {*this, std::move(path), *factory_}; }
 

@@ -1,6 +1,7 @@
 #include "por/handle/path_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -48,16 +49,48 @@ std::size_t FindLastSeparator(StringView text) {
   }
 }
 
-// A component as a name to look up. A plain one (no escapes, short, and ASCII where it is UTF-16)
-// is only copied into the buffer, which the name then points at.
+// A plain name costs no conversion: it is looked up from a copy in a buffer, which the title points
+// at.
+constexpr std::size_t kPlainNameBuffer = kPlainNameSize + 1;
+
+// Whether each ASCII character may be in a plain name.
+constexpr auto kPlainAscii = [] {
+  std::array<bool, 0x80> plain{};
+  for (char c = 0; c < 0x7F; ++c) plain[static_cast<unsigned char>(c)] = IsPlainNameChar(c);
+  plain[0x7F] = IsPlainNameChar('\x7F');
+  return plain;
+}();
+
+// The length of the plain name with which the text begins, copied with its NUL into the buffer, up
+// to a single separator or the end; kNone where the component is not plain or holds a doubled
+// separator. So the component is read once.
+template <typename Text>
+std::size_t CopyPlainName(Text text, char (&buffer)[kPlainNameBuffer]) {
+  const std::size_t limit = std::min(text.size(), kPlainNameBuffer);
+  std::size_t at = 0;
+  for (; at < limit; ++at) {
+    const auto c = static_cast<std::make_unsigned_t<typename Text::value_type>>(text[at]);
+    if (c >= kPlainAscii.size() || !kPlainAscii[c]) break;
+    buffer[at] = static_cast<char>(c);
+  }
+  if (at == 0 || at == kPlainNameBuffer) return kNone;
+  if (at < text.size()) {
+    const auto c = text[at];
+    if (!IsPathSeparator(c) || (at + 1 < text.size() && text[at + 1] == c)) return kNone;
+  }
+  buffer[at] = '\0';
+  return at;
+}
+
+// A component as a name to look up, plain or not.
 class ComponentName {
  public:
   template <typename Text>
   explicit ComponentName(Text component) {
+    // A separator within is part of the name, as where it is doubled.
     const bool plain =
-        component.size() < sizeof buffer_ && std::ranges::none_of(component, [](auto c) {
-          using Unit = std::make_unsigned_t<decltype(c)>;
-          return c == '&' || c == '\0' || static_cast<Unit>(c) >= 0x80;
+        component.size() < sizeof buffer_ && std::ranges::all_of(component, [](auto c) {
+          return IsPathSeparator(c) || IsPlainNameChar(c);
         });
     if (!plain) {
       name_ = MakeNameFromPathComponent(Widen(component));
@@ -76,16 +109,12 @@ class ComponentName {
   static StringView Widen(StringView text) { return text; }
   static String Widen(std::string_view text) { return Common::ToUtf16String(text); }
 
-  char buffer_[128];
+  char buffer_[kPlainNameBuffer];
   Title name_;
 };
 
 template <typename AnyUnit, typename Text>
-AnyUnit* FindChild(AnyUnit& unit, Text component) {
-  if (auto* composite = AsComposite(unit)) {
-    auto* property = FindProperty(*composite, ComponentName(component).Get());
-    return property != nullptr ? &property->GetValue() : nullptr;
-  }
+AnyUnit* FindElement(AnyUnit& unit, Text component) {
   std::uint64_t index = 0;
   if constexpr (std::is_same_v<Text, StringView>) {
     if (!Common::StringToUInt64(index, component, 10)) return nullptr;
@@ -95,24 +124,41 @@ AnyUnit* FindChild(AnyUnit& unit, Text component) {
   return ReadArrayElement(unit, index);
 }
 
-template <typename Text>
-const View::Unit* FindTraitValue(const View::Unit& unit, Text component) {
-  return &GetUniqueTraitByName(unit, ComponentName(component).Get());
+template <typename AnyUnit, typename Text>
+AnyUnit* FindChild(AnyUnit& unit, const Title& name, Text component) {
+  if (auto* composite = AsComposite(unit)) {
+    auto* property = FindProperty(*composite, name);
+    return property != nullptr ? &property->GetValue() : nullptr;
+  }
+  return FindElement(unit, component);
 }
-template <typename Text>
-Construction::Unit* FindTraitValue(Construction::Unit&, Text) {
-  return nullptr;
+
+const View::Unit* FindTraitValue(const View::Unit& unit, const Title& name) {
+  return &GetUniqueTraitByName(unit, name);
+}
+Construction::Unit* FindTraitValue(Construction::Unit&, const Title&) { return nullptr; }
+
+template <typename AnyUnit, typename Text>
+AnyUnit* FindComponent(AnyUnit& unit, bool isTrait, const Title& name, Text component) {
+  return isTrait ? FindTraitValue(unit, name) : FindChild(unit, name, component);
 }
 
 template <typename AnyUnit, typename Text>
 AnyUnit* FollowPath(Text path, AnyUnit* unit) {
+  char plain[kPlainNameBuffer];
   while (unit != nullptr && !path.empty()) {
     const bool isTrait = path.front() == '^';
     if (IsPathSeparator(path.front())) path.remove_prefix(1);
     if (path.empty()) break;
-    const Text component = path.substr(0, ComponentLength(path));
-    unit = isTrait ? FindTraitValue(*unit, component) : FindChild(*unit, component);
-    path.remove_prefix(component.size());
+    std::size_t length = CopyPlainName(path, plain);
+    if (length != kNone) {
+      unit = FindComponent(*unit, isTrait, Title::Borrow(plain), path.substr(0, length));
+    } else {
+      length = ComponentLength(path);
+      const Text component = path.substr(0, length);
+      unit = FindComponent(*unit, isTrait, ComponentName(component).Get(), component);
+    }
+    path.remove_prefix(length);
   }
   return unit;
 }
@@ -249,6 +295,47 @@ const View::Unit* FindUnit(StringView path, const View::Unit* root) {
 
 const View::Unit* FindUnit(std::string_view path, const View::Unit* root) {
   return FollowPath(path, root);
+}
+
+void PathFinder::Kept::Keep(std::string_view path, const View::Unit* found) {
+  length = path.copy(text.data(), text.size());
+  unit = found;
+}
+
+const View::Unit* PathFinder::Find(const FixedPath& path) {
+  const std::string_view text = path.text_;
+  // The last name ends at the NUL of the text.
+  const auto lastName = [&](const View::Unit& parent) {
+    const char* name = text.data() + path.name_;
+    return FindChild(parent, Title::Borrow(name), std::string_view(name));
+  };
+  if (path.parent_ == 0) {
+    return path.name_ != std::string_view::npos ? lastName(*root_) : FindByNameOrPath(text, root_);
+  }
+  const std::string_view parentPath = text.substr(0, path.parent_);
+  if (parentPath.size() > Kept::kSize) return FindByNameOrPath(text, root_);
+  if (!parent_.Holds(parentPath)) {
+    // The first name of the parent often has no unit, and then is all that is looked for. Each is
+    // kept only when it is found without a failure.
+    const std::string_view top = parentPath.substr(0, path.top_);
+    if (!top_.Holds(top)) top_.Keep(top, FindByNameOrPath(top, root_));
+    const std::string_view below = parentPath.substr(top.size());
+    parent_.Keep(parentPath, top_.unit == nullptr || below.empty()
+                                 ? top_.unit
+                                 : FindByNameOrPath(below, top_.unit));
+  }
+  if (parent_.unit == nullptr) return nullptr;
+  if (path.name_ != std::string_view::npos) return lastName(*parent_.unit);
+  return FindByNameOrPath(text.substr(path.parent_), parent_.unit);
+}
+
+const View::Unit* FindByNameOrPath(std::string_view nameOrPath, const View::Unit* root) {
+  if (nameOrPath.empty() || IsPathSeparator(nameOrPath.front()) ||
+      std::ranges::none_of(nameOrPath, IsPathSeparator)) {
+    return FollowPath(nameOrPath, root);
+  }
+  const String name = u'.' + EscapePathComponent(Common::ToUtf16String(nameOrPath));
+  return FollowPath(StringView(name), root);
 }
 
 Construction::Unit* FindUnit(StringView path, Construction::Unit* root) {

@@ -3,6 +3,9 @@
 // is written "&r;".
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -13,6 +16,16 @@
 namespace Por::Util {
 
 constexpr bool IsPathSeparator(char32_t c) { return c == '.' || c == '^'; }
+
+// Whether a name that holds the character may be plain: one that a path step looks up as it stands,
+// with no conversion. A plain name is ASCII, shorter than 128 bytes, and has no separator, escape
+// or NUL.
+template <typename Char>
+constexpr bool IsPlainNameChar(Char c) {
+  return !IsPathSeparator(c) && c != '&' && c != '\0' &&
+         static_cast<std::make_unsigned_t<Char>>(c) < 0x80;
+}
+inline constexpr std::size_t kPlainNameSize = 127;
 
 // Inserted text is not searched again.
 void ReplaceAll(Common::String& text, Common::StringView from, Common::StringView to);
@@ -38,8 +51,83 @@ const View::Unit* FindUnit(Common::StringView path, const View::Unit* root);
 // The same for a UTF-8 path. Plain names cost neither a conversion nor an allocation, here and
 // above.
 const View::Unit* FindUnit(std::string_view path, const View::Unit* root);
-// The same, but null at a trait: trait values cannot be changed.
+// What ConstUnit::Find(nameOrPath) gives on a handle rooted at the unit: UTF-8 text that begins
+// with "." or "^" is a path, any other is one property name, separators and all.
+const View::Unit* FindByNameOrPath(std::string_view nameOrPath, const View::Unit* root);
+// The same as FindUnit, but null at a trait: trait values cannot be changed.
 Construction::Unit* FindUnit(Common::StringView path, Construction::Unit* root);
+
+// A name or path known when the program is built, as a table holds it, taken apart once: where the
+// path of its parent ends and where its last name begins, when they are plain. Made from a text
+// that ends at a NUL and outlives it.
+class FixedPath {
+ public:
+  constexpr FixedPath(const char* nameOrPath)
+      : text_(nameOrPath),
+        parent_(ParentLength(text_)),
+        top_(std::min(text_.find('.', 1), parent_)),
+        name_(NameOffset(text_, parent_)) {}
+
+  constexpr std::string_view Text() const { return text_; }
+
+ private:
+  friend class PathFinder;
+
+  // Of a path of two or more plain names; else 0.
+  static constexpr std::size_t ParentLength(std::string_view path) {
+    const bool doubled = std::ranges::adjacent_find(path, [](char a, char b) {
+                           return a == '.' && b == '.';
+                         }) != path.end();
+    if (doubled || path.find_first_of("&^") != std::string_view::npos) return 0;
+    const std::size_t last = path.rfind('.');
+    const bool nested = path.starts_with('.') && last != 0 && last + 1 < path.size();
+    return nested ? last : 0;
+  }
+  // Of the last name, when it follows that parent or is all of the path, and is plain; else npos.
+  static constexpr std::size_t NameOffset(std::string_view path, std::size_t parent) {
+    const std::size_t begin = parent != 0 ? parent + 1 : path.starts_with('.') ? 1 : 0;
+    const std::string_view last = path.substr(std::min(begin, path.size()));
+    const bool plain = !last.empty() && last.size() <= kPlainNameSize &&
+                       std::ranges::all_of(last, IsPlainNameChar<char>);
+    return plain ? begin : std::string_view::npos;
+  }
+
+  std::string_view text_;
+  std::size_t parent_;
+  std::size_t top_;  // The length of the parent's first name, with its ".".
+  std::size_t name_;
+};
+
+// Finds fixed paths below one unit as FindByNameOrPath finds them. It keeps the unit of the last
+// parent that it found and of that parent's first name, so that the fields of a table that share a
+// parent, or lie below a member that is missing, cost one look-up of it together. The tree stays as
+// it is while a finder is used; one thread at a time uses it.
+class PathFinder {
+ public:
+  explicit PathFinder(const View::Unit& root) : root_(&root) {}
+  PathFinder(const PathFinder&) = delete;
+  PathFinder& operator=(const PathFinder&) = delete;
+
+  const View::Unit* Find(const FixedPath& path);
+
+ private:
+  // A parent path that was found, as a copy of its text; a longer one is not kept.
+  struct Kept {
+    static constexpr std::size_t kSize = 96;
+    std::array<char, kSize> text;
+    std::size_t length = 0;  // 0 for none.
+    const View::Unit* unit = nullptr;
+
+    bool Holds(std::string_view path) const {
+      return std::string_view(text.data(), length) == path;
+    }
+    void Keep(std::string_view path, const View::Unit* found);
+  };
+
+  const View::Unit* root_;
+  Kept parent_;
+  Kept top_;
+};
 
 bool PathExists(Common::StringView path, const View::Unit* root);
 inline bool PathExists(Common::StringView path, const std::shared_ptr<const View::Unit>& root) {

@@ -86,14 +86,9 @@ void WriteValue(const Value& value, std::string& text) {
 
 // Where SetJsonByPath puts a value, made if need be.
 Json::Value& SlotAt(std::string_view path, Json::Value& target) {
-  if (!path.starts_with('.')) return target[ToKey(path)];
   Json::Value* place = &target;
-  for (std::string_view rest = path.substr(1);;) {
-    const std::size_t end = std::min(rest.find('.'), rest.size());
-    place = &(*place)[ToKey(rest.substr(0, end))];
-    if (end == rest.size()) return *place;
-    rest.remove_prefix(end + 1);
-  }
+  Detail::ForEachKey(path, [&place](std::string_view name) { place = &(*place)[ToKey(name)]; });
+  return *place;
 }
 
 // What a field is where the source has nothing; a table's fallback is made only then.
@@ -108,16 +103,6 @@ void WriteFallback(const Fallback& fallback, std::string_view path, Json::Value&
 // The name of a dword by the table, as ConvertEnum gives it.
 std::string_view NameOf(const Por::ConstUnit& unit, EnumNameTable names) {
   return FindEnumName(Por::Util::GetValue<Por::DWord>(unit), names).value_or(kUnknownName);
-}
-
-// A plain name, which ends at a NUL, below the unit, as FindBelow finds it.
-const Por::View::Unit* FindNamed(const Por::View::Unit& unit, const char* name) {
-  if (const auto* composite = Por::AsComposite(unit)) {
-    const Por::View::Property* property =
-        Por::Util::FindProperty(*composite, Por::Title::Borrow(name));
-    return property != nullptr ? &property->GetValue() : nullptr;
-  }
-  return Por::Util::FindUnit(std::string_view(name), &unit);  // An element, by its index.
 }
 
 // Whether a converter takes the unit itself rather than a handle.
@@ -157,34 +142,18 @@ void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target
   SlotAt(path, target).swap(value);
 }
 
-const Por::View::Unit* FindBelow(const Por::View::Unit& unit, std::string_view nameOrPath) {
-  const bool isPath = nameOrPath.starts_with('.');
-  std::string_view rest = isPath ? nameOrPath.substr(1) : nameOrPath;
-  char name[kPlainNameSize + 1];
-  const Por::View::Unit* found = &unit;
-  while (found != nullptr) {
-    // The name, copied with its NUL, up to the next "." of a path.
-    std::size_t length = 0;
-    for (; length < rest.size() && !(isPath && rest[length] == '.'); ++length) {
-      const char c = rest[length];
-      if (!IsPlainNameByte(c) || length == kPlainNameSize) {
-        return Por::ConstUnit(&unit).Find(nameOrPath);
-      }
-      name[length] = c;
-    }
-    if (length == 0) return Por::ConstUnit(&unit).Find(nameOrPath);
-    name[length] = '\0';
-    found = FindNamed(*found, name);
-    if (length == rest.size()) break;
-    rest.remove_prefix(length + 1);
-  }
-  return found;
+std::string ReadUtf8String(const Por::View::Unit& unit,
+                           const Por::Construction::UnitFactory& factory) {
+  // A string is read as the deserializer would read it; only the other kinds need it, for its
+  // errors.
+  if (Por::AsValue<Common::String>(unit) != nullptr) return Por::Util::GetText(unit);
+  std::string text;
+  Por::Serialization::DeserializeFromUnit(unit, text, factory);
+  return text;
 }
 
 std::string ReadUtf8String(const Por::ConstUnit& unit) {
-  std::string text;
-  Por::Serialization::DeserializeFromUnit(unit.GetUnit(), text, unit.GetFactory());
-  return text;
+  return ReadUtf8String(unit.GetUnit(), unit.GetFactory());
 }
 
 Json::Value ConvertScalar(const Por::ConstUnit& unit) {
@@ -206,9 +175,7 @@ Json::Value ToJson(WriteFunction* write, const Por::ConstUnit& unit) {
 }
 
 void WriteScalar(const Por::View::Unit& unit, std::string& text) {
-  const std::size_t before = text.size();
   Por::Visit(unit, [&text](const auto& value) { WriteValue(value, text); });
-  if (text.size() == before) text += "null";  // A unit that shows no value.
 }
 
 void WriteArray(const Por::ConstUnit& array, const Conversion& element, std::string& text) {
@@ -348,18 +315,12 @@ FieldOrder::FieldOrder(std::initializer_list<std::span<const Field>> tables) {
     for (const Field& field : table) {
       Entry& entry = entries_.emplace_back(Entry{fields_.size(), {}, {}});
       fields_.push_back(&field);
-      // As SlotAt takes the path apart.
-      const std::string_view path = field.path.json;
-      const std::vector<std::string_view> names = path.starts_with('.')
-                                                      ? Common::Split(path.substr(1), '.')
-                                                      : std::vector<std::string_view>{path};
-      for (const std::string_view name : names) {
+      Detail::ForEachKey(field.path.json, [&entry](std::string_view name) {
         entry.names.push_back(ToKey(name));
         StrictJson::AppendQuoted(entry.names.back(), entry.quoted.emplace_back());
-      }
+      });
     }
   }
-  if (fields_.size() > kFields) throw Common::Error(kNoJsonForm, "The table has too many fields");
   // As Json::Value orders the members of each object.
   std::ranges::sort(entries_, std::ranges::lexicographical_compare, &Entry::names);
 }
@@ -421,115 +382,54 @@ void PorJsonMapper::WriteFields(const FieldOrder& order, std::string& text) {
   text.erase(start, document - start);
 }
 
+template <typename Present, typename Absent>
+auto PorJsonMapper::WithField(const FieldPath& path, const Present& present, const Absent& absent) {
+  if (path.por.Text().empty()) return present(nullptr, [&] { return source_; });
+  if (!isResolved_) {
+    resolved_ = source_.GetUnitPtr();
+    if (resolved_ != nullptr) finder_.emplace(*resolved_);
+    isResolved_ = true;
+  }
+  const Por::View::Unit* unit = finder_ ? finder_->Find(path.por) : nullptr;
+  if (unit == nullptr) return absent();
+  return present(unit, [&] { return Por::ConstUnit(source_, path.por, *unit); });
+}
+
 // As MapWith, with the value's text in place of its document.
 bool PorJsonMapper::WriteValue(const Field& field, std::string& text) {
-  const FieldPath& path = field.path;
-  const std::size_t start = text.size();
-  const auto write = [&](const Por::ConstUnit& unit) {
-    if (field.filter == nullptr) {
-      field.convert.WriteText(unit, text);
-      return true;
+  const auto present = [&](const Por::View::Unit* unit, const auto& handle) {
+    if (field.filter != nullptr) {
+      Json::Value value;
+      if (!field.filter(handle(), value)) return false;
+      StrictJson::AppendCompact(value, text);
+    } else if (unit != nullptr && field.convert.function == ConvertScalar) {
+      WriteScalar(*unit, text);
+    } else {
+      field.convert.WriteText(handle(), text);
     }
-    Json::Value value;
-    if (!field.filter(unit, value)) return false;
-    StrictJson::AppendCompact(value, text);
     return true;
   };
-  const auto fallback = [&] {
+  return WithField(field.path, present, [&] {
     if (field.fallback.IsNone()) return false;
     field.fallback.AppendText(text);
     return true;
-  };
-  const auto writeByPath = [&] {
-    text.resize(start);
-    const Por::ConstUnit unit = path.por.empty() ? source_ : source_.Get(path.por);
-    return !path.por.empty() && !unit.Exists() ? fallback() : write(unit);
-  };
-  if (path.por.empty()) return writeByPath();
-
-  try {
-    const std::shared_ptr<const Por::View::Unit>& source = Resolved();
-    const Por::View::Unit* unit = source != nullptr ? FindBelowSource(path) : nullptr;
-    if (unit == nullptr) return fallback();
-    if (field.filter == nullptr && field.convert.function == ConvertScalar) {
-      WriteScalar(*unit, text);
-      return true;
-    }
-    return write(Por::ConstUnit({source, unit}, source_.GetFactory()));
-  } catch (const Common::Error&) {
-    return writeByPath();
-  }
-}
-
-const std::shared_ptr<const Por::View::Unit>& PorJsonMapper::Resolved() {
-  if (!isResolved_) {
-    resolved_ = source_.GetUnitPtr();
-    isResolved_ = true;
-  }
-  return resolved_;
-}
-
-const Por::View::Unit* PorJsonMapper::FindBelowSource(const FieldPath& path) {
-  const std::string_view parentPath = path.por.substr(0, path.parent);
-  if (path.parent == 0 && path.name != std::string_view::npos) {
-    return FindNamed(*resolved_, path.por.data() + path.name);
-  }
-  if (path.parent == 0 || parentPath.size() > kParentPathSize)
-    return FindBelow(*resolved_, path.por);
-  // Fields with one parent come together in the tables, so the parent of the last is kept, and the
-  // unit of its first name, which often has no unit and then is all that is looked for.
-  if (std::string_view(parentPath_.data(), parentLength_) != parentPath) {
-    const std::string_view top = parentPath.substr(0, parentPath.find('.', 1));
-    if (std::string_view(topPath_.data(), topLength_) != top) {
-      top_ = FindBelow(*resolved_, top);  // Each is kept only when it does not throw.
-      topLength_ = top.copy(topPath_.data(), topPath_.size());
-    }
-    const std::string_view below = parentPath.substr(top.size());
-    parent_ = top_ == nullptr || below.empty() ? top_ : FindBelow(*top_, below);
-    parentLength_ = parentPath.copy(parentPath_.data(), parentPath_.size());
-  }
-  if (parent_ == nullptr) return nullptr;
-  if (path.name != std::string_view::npos) return FindNamed(*parent_, path.por.data() + path.name);
-  return FindBelow(*parent_, path.por.substr(path.parent));
+  });
 }
 
 void PorJsonMapper::MapWith(FieldPath path, const auto& fallback, const auto& convert) {
   using Convert = std::decay_t<decltype(convert)>;
-  const auto call = [&convert](const Por::ConstUnit& unit, Json::Value& out) {
-    if constexpr (kTakesUnit<Convert>) {
-      return convert(unit.GetUnit(), out);
-    } else {
-      return convert(unit, out);
-    }
-  };
-  // Through a handle on the whole path, as each field was found before the source was resolved.
-  const auto mapByPath = [&] {
-    const Por::ConstUnit unit = path.por.empty() ? source_ : source_.Get(path.por);
-    if (!path.por.empty() && !unit.Exists()) {
-      WriteFallback(fallback, path.json, result_);
-    } else if (Json::Value value; call(unit, value)) {
-      SlotAt(path.json, result_).swap(value);
-    }
-  };
-  if (path.por.empty()) return mapByPath();
-
   Json::Value value;
-  bool written = false;
-  try {
-    const std::shared_ptr<const Por::View::Unit>& source = Resolved();
-    const Por::View::Unit* unit = source != nullptr ? FindBelowSource(path) : nullptr;
-    if (unit == nullptr) {
-      WriteFallback(fallback, path.json, result_);
-      return;
-    }
+  const auto present = [&](const Por::View::Unit* unit, const auto& handle) {
     if constexpr (kTakesUnit<Convert>) {
-      written = convert(*unit, value);
+      return unit != nullptr ? convert(*unit, value) : convert(handle().GetUnit(), value);
     } else {
-      written = convert(Por::ConstUnit({source, unit}, source_.GetFactory()), value);
+      return convert(handle(), value);
     }
-  } catch (const Common::Error&) {
-    return mapByPath();
-  }
+  };
+  const bool written = WithField(path, present, [&] {
+    WriteFallback(fallback, path.json, result_);
+    return false;
+  });
   if (written) SlotAt(path.json, result_).swap(value);
 }
 

@@ -20,9 +20,9 @@
 // fields write one member or one writes into another's, does not compile as a WriteTable. A table
 // within a table is AsTable, and ToJson reads back the document of anything written as text.
 //
-// A mapper resolves its source once and finds each field below it. The handle that a converter is
-// given is rooted at the field's unit; should the converter fail, the field is converted again
-// through a handle with the whole path, so that a failure names the path it has always named.
+// A mapper resolves its source once and finds each field below it. A scalar is written from its
+// unit; any other conversion is given a handle that starts at the field's unit and names the whole
+// path in its failures.
 #pragma once
 
 #include <algorithm>
@@ -41,6 +41,7 @@
 #include <json/value.h>
 
 #include "por/handle/const_unit.h"
+#include "por/handle/path_utils.h"
 
 namespace ZqmRestApi {
 
@@ -74,19 +75,10 @@ std::string_view LookupValue(std::string_view key, std::span<const TextPair> pai
 // Each key gets its first letter in lower case, so "ID" becomes "iD".
 void SetJsonByPath(Json::Value value, std::string_view path, Json::Value& target);
 
-// Whether a name that holds the byte may be plain: one that a path step looks up as it stands. A
-// plain name is ASCII, shorter than 128 bytes, and has no separator, escape or NUL.
-constexpr bool IsPlainNameByte(char c) {
-  return c != '.' && c != '^' && c != '&' && c != '\0' && static_cast<unsigned char>(c) < 0x80;
-}
-inline constexpr std::size_t kPlainNameSize = 127;
-
-// What Por::ConstUnit::Find(nameOrPath) gives on a handle rooted at the unit. Where each name is
-// plain, it is looked up as it stands, with no handle made and no path taken apart.
-const Por::View::Unit* FindBelow(const Por::View::Unit& unit, std::string_view nameOrPath);
-
 // The value of a string unit, through the deserializer and with its errors: those of
 // Por::Util::GetText for the unit itself, which name no path.
+std::string ReadUtf8String(const Por::View::Unit& unit,
+                           const Por::Construction::UnitFactory& factory);
 std::string ReadUtf8String(const Por::ConstUnit& unit);
 
 // An error gives its error document. Nil, blobs, arrays and composites throw kNoJsonForm.
@@ -129,37 +121,10 @@ struct Conversion {
 // Where a value is read and where it is written. The empty Por path is the source itself.
 struct FieldPath {
   constexpr FieldPath(const char* both) : FieldPath(both, both) {}
-  constexpr FieldPath(const char* porPath, const char* jsonPath)
-      : por(porPath), json(jsonPath), parent(ParentLength(por)), name(NameOffset(por, parent)) {}
+  constexpr FieldPath(const char* porPath, const char* jsonPath) : por(porPath), json(jsonPath) {}
 
-  std::string_view por;
+  Por::Util::FixedPath por;
   std::string_view json;
-  // The length of the Por path of the parent, when both are run of "." and a plain name; else 0.
-  std::size_t parent;
-  // Where the last name begins, when it follows that parent or is all of the path, and is plain;
-  // else std::string_view::npos. It ends with `por`, at the NUL of the text `por` was made of.
-  std::size_t name;
-
- private:
-  static constexpr std::size_t NameOffset(std::string_view path, std::size_t parent) {
-    const std::size_t begin = parent != 0 ? parent + 1 : path.starts_with('.') ? 1 : 0;
-    const std::string_view last = path.substr(std::min(begin, path.size()));
-    const bool plain = !last.empty() && last.size() <= kPlainNameSize &&
-                       std::ranges::all_of(last, IsPlainNameByte);
-    return plain ? begin : std::string_view::npos;
-  }
-
-  static constexpr std::size_t ParentLength(std::string_view path) {
-    for (std::size_t at = 0; at < path.size(); ++at) {
-      const char c = path[at];
-      if (c == '&' || c == '^' || (c == '.' && at + 1 < path.size() && path[at + 1] == '.')) {
-        return 0;
-      }
-    }
-    const std::size_t last = path.rfind('.');
-    const bool nested = path.starts_with('.') && last != 0 && last + 1 < path.size();
-    return nested ? last : 0;
-  }
 };
 
 // What a field is where the source has nothing: no member, or a constant.
@@ -194,10 +159,14 @@ class FieldOrder {
   static constexpr std::size_t kFields = 32;
   static constexpr std::size_t kDepth = 8;
 
-  explicit FieldOrder(std::initializer_list<std::span<const Field>> tables);
-
  private:
   friend class PorJsonMapper;
+  // Only for tables that have their text form, which WriteTable asserts: so no more fields, nor
+  // deeper nesting, than the writer has room for.
+  template <const auto&... kTables>
+  friend void WriteTable(const Por::ConstUnit& unit, std::string& text);
+
+  explicit FieldOrder(std::initializer_list<std::span<const Field>> tables);
 
   struct Entry {
     std::size_t index;  // Of the field, in the order of the tables.
@@ -239,23 +208,18 @@ class PorJsonMapper {
   void MapWith(FieldPath path, const auto& fallback, const auto& convert);
   // Appends the text of the field's value and returns true, if the field has one.
   bool WriteValue(const Field& field, std::string& text);
-  // Null when the source does not exist.
-  const std::shared_ptr<const Por::View::Unit>& Resolved();
-  // After Resolved: what Find(path.por) gives on a handle rooted at the resolved source.
-  const Por::View::Unit* FindBelowSource(const FieldPath& path);
+  // Calls `present(unit, handle)` with the field's unit and a function that makes a handle on it
+  // that names the whole path, or `absent()` where the source has nothing at the path. For the
+  // empty path the unit is null and the handle is the source's.
+  template <typename Present, typename Absent>
+  auto WithField(const FieldPath& path, const Present& present, const Absent& absent);
 
   Por::ConstUnit source_;
+  // The source's unit, which is kept alive, and what finds the fields below it; none until the
+  // first field is looked for, and then none when the source does not exist.
   std::shared_ptr<const Por::View::Unit> resolved_;
+  std::optional<Por::Util::PathFinder> finder_;
   bool isResolved_ = false;
-  // The parent of the field before, as a copy of its path; a longer one is not kept.
-  static constexpr std::size_t kParentPathSize = 96;
-  std::array<char, kParentPathSize> parentPath_;
-  std::size_t parentLength_ = 0;  // 0 for none.
-  const Por::View::Unit* parent_ = nullptr;
-  // The same for the first name of that path.
-  std::array<char, kParentPathSize> topPath_;
-  std::size_t topLength_ = 0;
-  const Por::View::Unit* top_ = nullptr;
   Json::Value result_;
 };
 
@@ -276,22 +240,31 @@ Json::Value MapFields(const Por::ConstUnit& unit, std::span<const Field> fields)
 
 namespace Detail {
 
-// The members of a JSON path, as SetJsonByPath takes it apart; a count beyond the array is too
-// deep.
+// Calls `visit` with each member of a JSON path in turn, as SetJsonByPath takes it apart.
+template <typename Visit>
+constexpr void ForEachKey(std::string_view path, const Visit& visit) {
+  if (!path.starts_with('.')) return visit(path);
+  for (std::string_view rest = path.substr(1);;) {
+    const std::size_t end = std::min(rest.find('.'), rest.size());
+    visit(rest.substr(0, end));
+    if (end == rest.size()) return;
+    rest.remove_prefix(end + 1);
+  }
+}
+
+// The members of a JSON path; a count beyond the array is too deep, and then only the first ones
+// are kept.
 struct JsonKeys {
   std::array<std::string_view, FieldOrder::kDepth + 1> names{};
   std::size_t count = 0;
 };
 constexpr JsonKeys KeysOf(std::string_view path) {
   JsonKeys keys;
-  if (!path.starts_with('.')) return {{path}, 1};
-  for (std::string_view rest = path.substr(1);;) {
-    if (keys.count == keys.names.size()) return {{}, keys.count + 1};
-    const std::size_t end = std::min(rest.find('.'), rest.size());
-    keys.names[keys.count++] = rest.substr(0, end);
-    if (end == rest.size()) return keys;
-    rest.remove_prefix(end + 1);
-  }
+  ForEachKey(path, [&keys](std::string_view name) {
+    if (keys.count < keys.names.size()) keys.names[keys.count] = name;
+    ++keys.count;
+  });
+  return keys;
 }
 // As the names that ToKey makes of them compare.
 constexpr bool SameKey(std::string_view a, std::string_view b) {

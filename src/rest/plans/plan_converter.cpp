@@ -6,13 +6,16 @@
 #include "common/text/strings.h"
 #include "items/keys/well_known.h"
 #include "json/strict.h"
+#include "por/handle/path_utils.h"
 #include "por/handle/value_getter.h"
 #include "por/model/cast.h"
 #include "por/model/factory.h"
+#include "por/ops/arrays.h"
 #include "por/ops/traits.h"
 #include "protection/plan.h"
 #include "rest/convert/common_converter.h"
 #include "rest/convert/item_key_text.h"
+#include "rest/plans/scheme_converter.h"
 
 namespace ZqmRestApi {
 namespace {
@@ -78,45 +81,27 @@ constexpr Field kExclusionFields[] = {
 // Empty when what was looked at does not decide.
 using BackupType = std::optional<std::string_view>;
 
-// What plan.Find(path) gives; below a handle with no path of its own, without a handle.
-const Por::View::Unit* FindIn(const Por::ConstUnit& plan, std::string_view path) {
-  if (!plan.GetPath().empty()) return plan.Find(path);
-  const Por::View::Unit* unit = plan.Find();
-  return unit != nullptr ? FindBelow(*unit, path) : nullptr;
-}
-
-// A handle is made only for what is there and is not of the kind it should be, so that it fails as
-// it always has: a missing member costs a look-up and no more.
+// A handle is made only for what is there: a missing member costs a look-up and no more.
 BackupType TypeByNumber(const Por::ConstUnit& plan, std::string_view path, EnumNameTable types) {
-  const Por::View::Unit* unit = FindIn(plan, path);
-  if (unit == nullptr) return {};
-  if (const auto* number = Por::AsValue<Por::DWord>(*unit))
-    return FindEnumName(number->Get(), types);
+  if (plan.Find(path) == nullptr) return {};
   return FindEnumName(Por::Util::GetValue<Por::DWord>(plan.Get(path)), types);
 }
 
-// The text of a unit that ReadUtf8String reads through this handle.
-std::string ReadText(const Por::View::Unit& unit, const auto& handle) {
-  return Por::AsValue<Common::String>(unit) != nullptr ? Por::Util::GetText(unit)
-                                                       : ReadUtf8String(handle());
-}
-
 BackupType TypeByKind(const Por::ConstUnit& plan, std::string_view path) {
-  const Por::View::Unit* unit = FindIn(plan, path);
+  const Por::View::Unit* unit = plan.Find(path);
   if (unit == nullptr) return {};
-  const std::string kind = ReadText(*unit, [&] { return plan.Get(path); });
-  return FindValue(kind, kTypeByKind).value_or("unknown");
+  return FindValue(ReadUtf8String(*unit, plan.GetFactory()), kTypeByKind).value_or("unknown");
 }
 
+// Reads the units themselves, since ReadUtf8String names no path when it fails.
 bool IncludesMachine(const Por::ConstUnit& plan) {
-  // Rooted at the array, since ReadUtf8String names no path when it fails.
-  const Por::ConstUnit inclusions(FindIn(plan, ".Target.Inclusions"));
-  const std::uint64_t size = inclusions.IsArray() ? inclusions.GetArraySize() : 0;
+  const Por::View::Unit* inclusions = plan.Find(".Target.Inclusions");
+  const std::uint64_t size = inclusions != nullptr ? Por::GetArraySize(*inclusions) : 0;
   for (std::uint64_t i = 0; i < size; ++i) {
-    const Por::ConstUnit element = inclusions.GetElement(i).ToConstUnit();
-    const Por::View::Unit* itemType = FindIn(element, ".Key.ItemType");
+    const Por::View::Unit* itemType =
+        Por::Util::FindByNameOrPath(".Key.ItemType", Por::ReadArrayElement(*inclusions, i));
     if (itemType == nullptr) continue;
-    const std::string text = ReadText(*itemType, [&] { return element.Get(".Key.ItemType"); });
+    const std::string text = ReadUtf8String(*itemType, plan.GetFactory());
     if (text == Gxt::kPhysicalInstanceType || text == Gxt::kVirtualInstanceType) return true;
   }
   return false;
@@ -133,13 +118,9 @@ BackupType DecideBackupType(const Por::ConstUnit& plan) {
 }
 
 // For a plan that has this origin. A tenant's locator is a path of tenant ids.
-bool IsEditable(const Por::ConstUnit& plan, const Por::View::Unit& origin) {
-  const auto* number = Por::AsValue<Por::DWord>(origin);
-  if ((number != nullptr ? number->Get() : Por::Util::GetValue<Por::DWord>(plan.Get("Origin"))) ==
-      PlanOrigin::kLocal) {
-    return false;
-  }
-  if (FindIn(plan, "Tenant") == nullptr) return true;
+bool IsEditable(const Por::ConstUnit& plan) {
+  if (Por::Util::GetValue<Por::DWord>(plan.Get("Origin")) == PlanOrigin::kLocal) return false;
+  if (plan.Find("Tenant") == nullptr) return true;
   const Por::ConstUnit tenant = plan.Get("Tenant");
   if (!tenant.Has("Locator") || !tenant.Has("ID")) return false;
   const std::string id = ReadUtf8String(tenant.Get("ID"));
@@ -162,9 +143,8 @@ bool BackupTypeOf(const Por::ConstUnit& plan, Json::Value& out) {
 }
 
 bool EditableOf(const Por::ConstUnit& plan, Json::Value& out) {
-  const Por::View::Unit* origin = FindIn(plan, "Origin");
-  if (origin == nullptr) return false;
-  out = IsEditable(plan, *origin);
+  if (plan.Find("Origin") == nullptr) return false;
+  out = IsEditable(plan);
   return true;
 }
 

@@ -18,9 +18,7 @@ inline constexpr EnumName kBackupKindNames[] = {
 // fields it has "isDefault" and, where the plan decides them, "backupType" and "editable".
 WriteFunction WriteProtectionPlan;
 
-// Its parts, as WriteTable writes them.
-WriteFunction WriteScheme;
-WriteFunction WriteAlarm;
+// Its parts, as WriteTable writes them; the scheme's are in scheme_converter.h.
 // Always tells of the archive's protection.
 WriteFunction WriteBackupOptions;
 // The part of WriteBackupOptions that tells of the exclusions, read without the rest of the
@@ -29,11 +27,8 @@ WriteFunction WriteBackupExclusions;
 
 // The documents of the same, for the callers that want a tree, and of the other parts of a plan.
 inline constexpr ConvertFunction* ConvertProtectionPlan = DocumentOf<WriteProtectionPlan>;
-inline constexpr ConvertFunction* ConvertScheme = DocumentOf<WriteScheme>;
-inline constexpr ConvertFunction* ConvertAlarm = DocumentOf<WriteAlarm>;
 inline constexpr ConvertFunction* ConvertBackupOptions = DocumentOf<WriteBackupOptions>;
 inline constexpr ConvertFunction* ConvertBackupExclusions = DocumentOf<WriteBackupExclusions>;
-extern ConvertFunction* const ConvertBackupKind;
 extern ConvertFunction* const ConvertTenant;
 extern ConvertFunction* const ConvertPlanSource;
 extern ConvertFunction* const ConvertPlanLocation;

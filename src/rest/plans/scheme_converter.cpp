@@ -1,4 +1,6 @@
 // The part of the plan document that tells when backups run.
+#include "rest/plans/scheme_converter.h"
+
 #include "rest/convert/common_converter.h"
 #include "rest/plans/plan_converter.h"
 

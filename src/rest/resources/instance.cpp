@@ -51,7 +51,7 @@ constexpr FieldPath kTimes[] = {
 
 Dml::ViewSpec MakeInstanceQuery() {
   std::vector<std::string_view> paths = {"State", "Status", "Type", "FullPath", "HostID"};
-  for (const FieldPath& time : kTimes) paths.push_back(time.por);
+  for (const FieldPath& time : kTimes) paths.push_back(time.por.Text());
   return MakeMaskedQuery(MakeMachineInstancePattern(), paths);
 }
 
@@ -90,7 +90,7 @@ Json::Value ConvertInstance(const ConstUnit& instance, const Dml::SynchronousDat
   json["title"] = Por::Util::GetTextOr(instance.Get("FullPath"));
   for (const FieldPath& time : kTimes) {
     json[std::string(time.json)] =
-        Http::UnixTimeToJson(GetValueIfPresent<Por::SQWord>(instance.Get(time.por)));
+        Http::UnixTimeToJson(GetValueIfPresent<Por::SQWord>(instance.Get(time.por.Text())));
   }
   json["online"] = true;
 

@@ -1,9 +1,10 @@
 // Input: a plan in typed JSON, or the body of a deployment request whose plan is taken. The plan's
 // text, or the failure that stops it, must be what was recorded for the input where there is a
-// record (tests/support/plans/recorded_outcomes.json), and what the document read from that text
+// record (tests/support/plans/recorded_outcomes/), and what the document read from that text
 // writes as.
 
 #include "tests/fuzz/harness.h"
+#include "tests/support/plans/outcome_record.h"
 #include "tests/support/plans/plan_cases.h"
 #include "tests/support/plans/plan_outcome.h"
 
@@ -18,12 +19,10 @@ void Fuzz::Run(std::string_view input) {
                     "  document: " + document)
                        .c_str());
   }
-  const Json::Value& record = Testing::RecordedOutcomes();
-  const Json::Value& recorded = record["cases"][Testing::KeyOfInput(input)];
-  if (!recorded.isNull() && recorded.asString() != Testing::KeyOfInput(text)) {
-    const std::string expected = record["outcomes"].get(recorded.asString(), recorded).asString();
+  const std::optional<std::string> recorded = Testing::RecordedOutcomeOfInput(input);
+  if (recorded && *recorded != text) {
     Require(false,
-            ("the plan converts as recorded\n  recorded: " + expected + "\n  now:      " + text)
+            ("the plan converts as recorded\n  recorded: " + *recorded + "  now:      " + text)
                 .c_str());
   }
 }

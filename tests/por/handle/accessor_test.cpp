@@ -34,6 +34,37 @@ TEST(ValueGetter, FailureOfAHandleNamesThePathAndKeepsTheCause) {
             kInvalidAccess);
 }
 
+// A handle rooted where a unit was found names the path of a handle that looks it up from the top.
+TEST(ValueGetter, AHandleOnAFoundUnitNamesTheWholePath) {
+  const Unit tree = MakeSampleTree();
+  const ConstUnit owner = tree.Get("Owner");
+  const ConstUnit found(owner, ".Name", *owner.Find(".Name"));
+  const ConstUnit foundBelow(ConstUnit(owner.GetUnitPtr()), "Owner", *owner.Find());
+  const ConstUnit list(tree, ".List", *tree.Find(".List"));
+  const struct {
+    ConstUnit handle;
+    const char16_t* named;
+  } kCases[] = {
+      {found, u".Owner.Name"},
+      {ConstUnit(found, "^Gone", *found.Find()), u".Owner.Name^Gone"},
+      {ConstUnit(foundBelow, ".Name", *owner.Find(".Name")), u".Owner.Name"},
+      {list.Get(".2.x").Get("y"), u".List.2.x.y"},
+  };
+  for (const auto& [handle, named] : kCases) {
+    EXPECT_EQ(handle.GetPath(), named);
+    EXPECT_EQ(ThrownBy([&] { GetValue<bool>(handle); }).GetText(),
+              u"Failed to convert unit at '" + Common::String(named) + u"'");
+  }
+  EXPECT_EQ(GetValue<Common::String>(found), u"ann");
+  EXPECT_EQ(GetValue<DWord>(list.Get(".2.x")), 12u);
+  EXPECT_EQ(GetValue<DWord>(list.GetElement(1).GetUnit()), 11u);
+  for (const Common::String& failure :
+       {ThrownBy([&] { found.GetArraySize(); }).GetText(),
+        ThrownBy([&] { found.GetElement(0).GetUnit(); }).GetText()}) {
+    EXPECT_NE(failure.find(u".Owner.Name"), failure.npos) << Common::ConvertToUtf8(failure);
+  }
+}
+
 TEST(DataAccessor, ReportsTheFirstMissingNameWithoutSecrets) {
   const Unit tree = MakeSampleTree();
   tree.Get("Password").SetString("sesame");

@@ -104,6 +104,51 @@ TEST(UnitPath, Utf8PathsFindWhatUtf16PathsFind) {
   EXPECT_ERROR(FindUnit(".Port^T", root), kTraitNotFound);
 }
 
+// In this order, so that paths share parents, follow a missing one or leave one that was kept.
+TEST(UnitPath, AFinderFindsWhatEachPathFindsAlone) {
+  const Unit tree = MakeSampleTree();
+  AddProperty(tree.GetUnit(), "a..b", GetFactory().CreateDWord(7), GetFactory());
+  AddProperty(tree.GetUnit(), "Owner^T", GetFactory().CreateDWord(9), GetFactory());
+  const View::Unit& root = *tree.Find();
+  static constexpr FixedPath kPaths[] = {
+      ".Owner.Name",
+      ".Owner.T",
+      ".Owner^T",
+      "Owner^T",
+      ".Owner&r;T",
+      ".List.2.x",
+      ".List.2.y",
+      ".List.1",
+      ".Gone.A",
+      ".Gone.B",
+      ".Gone",
+      ".Owner.Name",
+      "Port",
+      ".Port",
+      ".a..b",
+      ".List.0x1",
+      ".Owner.",
+      "",
+      ".",
+      ".Port.x.y",
+      ".Gr\u00F6\u00DFe",
+      ".Owner.Gr\u00F6",
+      ".List.2.x",
+      ".Owner.Name.",
+  };
+  PathFinder finder(root);
+  for (const FixedPath& path : kPaths) {
+    EXPECT_EQ(finder.Find(path), FindByNameOrPath(path.Text(), &root)) << path.Text();
+  }
+  EXPECT_EQ(GetValue<DWord>(*finder.Find("Owner^T")), 9u);
+  EXPECT_EQ(GetValue<DWord>(*finder.Find(".Owner^T")), 2u);
+  EXPECT_EQ(GetValue<DWord>(*finder.Find(".Owner.T")), 1u);
+  EXPECT_ERROR(finder.Find(".List.3.x"), kIndexOutOfRange);
+  EXPECT_ERROR(finder.Find(".Port^T"), kTraitNotFound);
+  // What failed was not kept.
+  EXPECT_NE(finder.Find(".List.2.x"), nullptr);
+}
+
 TEST(UnitPath, RefusedStoreLeavesTheTreeUnchanged) {
   const struct {
     Common::StringView path;

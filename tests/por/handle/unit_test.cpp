@@ -58,6 +58,85 @@ TEST(UnitHandle, ReadOnlyHandlesJoinNamesAndPathsToTheirOwn) {
   EXPECT_EQ(GetValue<DWord>(below.Get(".b.c")), 1u);
 }
 
+// Find takes the plain names of a name or path as they stand, and anything else as Get would.
+TEST(UnitHandle, FindFindsWhatTheHandleOfThePathFinds) {
+  const std::string longName(130, 'n');
+  const Unit tree(*Testing::Composite({
+      {"Plain", 1u},
+      {"With.Dot", 2u},
+      {"Caf\xC3\xA9", 3u},
+      {"A&B", 4u},
+      {"0", 5u},
+      {longName, 6u},
+      {"A^T", 10u},
+      {"Inner",
+       Testing::Composite({{"Deep", 7u},
+                           {"T", 11u},
+                           {"List", Testing::Array({8u, Testing::Composite({{"X", 9u}})})}})
+           .With("T", 12u)},
+  }));
+  // The unit found, or the code of the failure.
+  using Outcome = std::pair<const View::Unit*, Common::ErrorCode>;
+  const auto outcome = [](const auto& find) {
+    try {
+      return Outcome(find(), {});
+    } catch (const Common::Error& error) {
+      return Outcome(nullptr, error.GetCode());
+    }
+  };
+  const ConstUnit top = tree;
+  for (const ConstUnit& handle : {top, top.Get("Inner"), top.Get(""), top.Get(".Inner.List")}) {
+    for (const std::string_view nameOrPath : std::initializer_list<std::string_view>{
+             "Plain",
+             ".Plain",
+             ".Inner.Deep",
+             ".Inner.List.1",
+             ".Inner.List.1.X",
+             ".Inner.List.2",
+             ".Inner.List.X",
+             "0",
+             ".0",
+             "1",
+             "With.Dot",
+             ".With&d;Dot",
+             ".With.Dot",
+             "Caf\xC3\xA9",
+             ".Caf\xC3\xA9",
+             "A&B",
+             ".A&B",
+             ".Inner..Deep",
+             ".Inner.",
+             "",
+             ".",
+             "..Plain",
+             "Missing",
+             ".Missing.Deep",
+             ".Plain.Deep",
+             longName,
+             "A^T",
+             ".A^T",
+             ".A&r;T",
+             ".Inner^T",
+             "^T",
+             "Deep",
+             "T",
+             ".T",
+             "^Missing",
+         }) {
+      EXPECT_EQ(outcome([&] { return handle.Find(nameOrPath); }),
+                outcome([&] { return handle.Get(nameOrPath).Find(); }))
+          << "below '" << Common::ConvertToUtf8(handle.GetPath()) << "': " << nameOrPath;
+    }
+  }
+  // A caret separates a trait, so "A^T" is a name only where a name is given.
+  EXPECT_EQ(GetValue<DWord>(*top.Find("A^T")), 10u);
+  EXPECT_EQ(top.Find(".A^T"), nullptr);
+  EXPECT_EQ(GetValue<DWord>(*top.Find(".Inner^T")), 12u);
+  EXPECT_EQ(GetValue<DWord>(*top.Find(".Inner.T")), 11u);
+  EXPECT_ERROR(top.Find(".Inner.List.2"), kIndexOutOfRange);
+  EXPECT_ERROR(top.Find(".Plain^T"), kTraitNotFound);
+}
+
 TEST(UnitHandle, ReadsAndChangesForeignUnits) {
   const Unit tree(Testing::MakeForeignCopy(MakeSampleTree().GetUnit()));
   tree.Get(".Owner.Address.Port").Set(tree.Get(".List.2.x").GetUnit());

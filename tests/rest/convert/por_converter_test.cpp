@@ -114,71 +114,6 @@ constexpr Field kTextFields[] = {
     FilteredField({".Deep.Even", "even"}, KeepsOddNumbers),
     {{"Text", "ab"}},
 };
-TEST(PorConverter, FindBelowFindsWhatAHandleFinds) {
-  const std::string longName(130, 'n');
-  const Tree tree = Composite({
-      {"Plain", 1u},
-      {"With.Dot", 2u},
-      {"Caf\xC3\xA9", 3u},
-      {"A&B", 4u},
-      {"0", 5u},
-      {longName, 6u},
-      {"Inner", Composite({{"Deep", 7u}, {"List", Array({8u, Composite({{"X", 9u}})})}})},
-  });
-  const Por::ConstUnit handle = HandleOf(tree);
-  const Por::View::Unit& unit = handle.GetUnit();
-  // The unit found, or the code of the failure.
-  using Outcome = std::pair<const Por::View::Unit*, Common::ErrorCode>;
-  const auto outcome = [](const auto& find) {
-    try {
-      return Outcome(find(), {});
-    } catch (const Common::Error& error) {
-      return Outcome(nullptr, error.GetCode());
-    }
-  };
-  for (const std::string_view path : std::initializer_list<std::string_view>{
-           "Plain",
-           ".Plain",
-           ".Inner.Deep",
-           ".Inner.List.1",
-           ".Inner.List.1.X",
-           ".Inner.List.2",
-           ".Inner.List.X",
-           "0",
-           ".0",
-           "With.Dot",
-           ".With&d;Dot",
-           ".With.Dot",
-           "Caf\xC3\xA9",
-           ".Caf\xC3\xA9",
-           "A&B",
-           ".A&B",
-           ".Inner..Deep",
-           ".Inner.",
-           "",
-           ".",
-           "Missing",
-           ".Missing.Deep",
-           ".Plain.Deep",
-           std::string_view(longName),
-       }) {
-    EXPECT_EQ(outcome([&] { return FindBelow(unit, path); }),
-              outcome([&] { return handle.Find(path); }))
-        << path;
-  }
-  EXPECT_ERROR(FindBelow(unit, ".Inner.List.2"), Por::kIndexOutOfRange);
-  EXPECT_NE(FindBelow(unit, ".Inner.List.1.X"), nullptr);
-  EXPECT_EQ(FindBelow(unit, ".Inner.List.1"), FindBelow(*FindBelow(unit, ".Inner.List"), ".1"));
-
-  // Where a table's field looks its last name up as it stands.
-  static_assert(FieldPath("Name").name == 0 && FieldPath(".Name").name == 1);
-  static_assert(FieldPath(".A.B.Name").name == 5 && FieldPath(".A.Name").name == 3);
-  for (const FieldPath path : {FieldPath("A.B"), FieldPath(".A.B&d;C"), FieldPath(".A..B"),
-                               FieldPath(".A.Caf\xC3\xA9"), FieldPath(""), FieldPath(".A.")}) {
-    EXPECT_EQ(path.name, std::string_view::npos) << path.por;
-  }
-}
-
 TEST(PorConverter, ATableWrittenAsTextIsItsDocumentInCompactText) {
   for (const Tree& unit : {
            Composite(),
@@ -209,6 +144,13 @@ constexpr Field kApart[] = {
 static_assert(!HasTextForm({kTwice}) && !HasTextForm({kSameKey}) && !HasTextForm({kInto}) &&
               !HasTextForm({kIntoNamed}) && !HasTextForm({kTooDeep}));
 static_assert(!HasTextForm({kInnerFields, kInnerFields}));
+// As many fields as the writer has room for, and one more.
+constexpr Field kMost[] = {{"A"}, {"B"}, {"C"},  {"D"},  {"E"},  {"F"},  {"G"},  {"H"},
+                           {"I"}, {"J"}, {"K"},  {"L"},  {"M"},  {"N"},  {"O"},  {"P"},
+                           {"Q"}, {"R"}, {"S"},  {"T"},  {"U"},  {"V"},  {"W"},  {"X"},
+                           {"Y"}, {"Z"}, {"Aa"}, {"Ab"}, {"Ac"}, {"Ad"}, {"Ae"}, {"Af"}};
+constexpr Field kOneMore[] = {{"Ag"}};
+static_assert(HasTextForm({kMost}) && HasTextForm({kOneMore}) && !HasTextForm({kMost, kOneMore}));
 static_assert(HasTextForm({kApart}) && HasTextForm({kTextFields}) && HasTextForm({kInnerFields}));
 
 TEST(PorConverter, AFailingFieldFailsTheTextAsItFailsTheDocument) {

@@ -1,6 +1,7 @@
 #include "rest/plans/plan_converter.h"
 
 #include "por/handle/unit.h"
+#include "rest/plans/scheme_converter.h"
 #include "tests/rest/json_expectations.h"
 
 namespace ZqmRestApi {

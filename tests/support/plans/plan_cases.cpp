@@ -2,9 +2,8 @@
 // had before its one writer gave for them, kept as data.
 #include "tests/support/plans/plan_cases.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
@@ -78,29 +77,34 @@ std::string FullPlan() {
   return plan;
 }
 
-// Each value where a member could be, or an element: one of each kind and one of each form.
-const char* const kStandIns[] = {
-    R"({"__tp":0,"__vl":null})",
-    R"({"__tp":1,"__vl":true})",
-    R"({"__tp":2,"__vl":200})",
-    R"({"__tp":5,"__vl":-3})",
-    R"({"__tp":6,"__vl":4})",
-    R"({"__tp":6,"__vl":4294967295})",
-    R"({"__tp":9,"__vl":-1})",
-    R"({"__tp":10,"__vl":0.5})",
-    R"({"__tp":11,"__vl":"AA=="})",
-    R"({"__tp":12,"__vl":"CCCCCCCC-0000-4000-8000-000000000003"})",
-    R"("text")",
-    R"({"__tp":14,"__vl":{}})",
-    R"([])",
-    R"([{"__tp":6,"__vl":1}])",
-    R"({})",
-    R"({"Type":{"__tp":6,"__vl":1}})",
+// Each value where a member could be, or an element: one of each kind and one of each form, by what
+// it is.
+constexpr struct {
+  const char* name;
+  const char* json;
+} kStandIns[] = {
+    {"nil", R"({"__tp":0,"__vl":null})"},
+    {"a boolean", R"({"__tp":1,"__vl":true})"},
+    {"a byte", R"({"__tp":2,"__vl":200})"},
+    {"an sword", R"({"__tp":5,"__vl":-3})"},
+    {"a dword", R"({"__tp":6,"__vl":4})"},
+    {"the largest dword", R"({"__tp":6,"__vl":4294967295})"},
+    {"an sqword", R"({"__tp":9,"__vl":-1})"},
+    {"a double", R"({"__tp":10,"__vl":0.5})"},
+    {"a blob", R"({"__tp":11,"__vl":"AA=="})"},
+    {"a GUID", R"({"__tp":12,"__vl":"CCCCCCCC-0000-4000-8000-000000000003"})"},
+    {"a string", R"("text")"},
+    {"an error", R"({"__tp":14,"__vl":{}})"},
+    {"an empty array", R"([])"},
+    {"an array of a dword", R"([{"__tp":6,"__vl":1}])"},
+    {"an empty composite", R"({})"},
+    {"a composite with a Type", R"({"Type":{"__tp":6,"__vl":1}})"},
 };
 
-// A member or an element of the typed JSON of a unit.
+// A member or an element of the typed JSON of a unit, with the path of its unit.
 struct Place {
   Json::Value* container;
+  std::string path;
   std::string member;  // Empty for an element.
   Json::ArrayIndex index = 0;
 
@@ -115,24 +119,26 @@ struct Place {
 };
 
 // In one order for equal documents.
-void CollectPlaces(Json::Value& node, std::vector<Place>& places) {
+void CollectPlaces(Json::Value& node, const std::string& path, std::vector<Place>& places) {
   Json::Value& value = node.isObject() && node.isMember("__vl") ? node["__vl"] : node;
   if (value.isObject()) {
     for (const std::string& name : value.getMemberNames()) {
-      places.push_back({&value, name});
-      CollectPlaces(value[name], places);
+      const std::string below = std::string(path).append(1, '.').append(name);
+      places.push_back({&value, below, name});
+      CollectPlaces(value[name], below, places);
     }
   } else if (value.isArray()) {
     for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
-      places.push_back({&value, "", i});
-      CollectPlaces(value[i], places);
+      const std::string below = std::string(path).append(1, '.').append(std::to_string(i));
+      places.push_back({&value, below, "", i});
+      CollectPlaces(value[i], below, places);
     }
   }
 }
 
 std::vector<Place> PlacesOf(Json::Value& document) {
   std::vector<Place> places;
-  CollectPlaces(document, places);
+  CollectPlaces(document, "", places);
   return places;
 }
 
@@ -144,28 +150,41 @@ Json::Value Parse(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::string> FullPlanVariants() {
-  const Json::Value plan = Parse(FullPlan());
-  std::vector<Json::Value> standIns;
-  for (const char* text : kStandIns) standIns.push_back(Parse(text));
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path.string());
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
 
-  std::vector<std::string> variants{StrictJson::WriteCompact(plan)};
+std::vector<PlanCase> FullPlanVariants() {
+  const Json::Value plan = Parse(FullPlan());
+  std::vector<PlanCase> variants{{std::string(kFullPlanCase), StrictJson::WriteCompact(plan)}};
   Json::Value copy = plan;
-  const std::size_t count = PlacesOf(copy).size();
-  for (std::size_t place = 0; place < count; ++place) {
-    for (const Json::Value& standIn : standIns) {
+  const std::vector<Place> places = PlacesOf(copy);
+  for (std::size_t place = 0; place < places.size(); ++place) {
+    const std::string name = '`' + places[place].path + '`';
+    for (const auto& standIn : kStandIns) {
       Json::Value changed = plan;
-      PlacesOf(changed)[place].Set(standIn);
-      variants.push_back(StrictJson::WriteCompact(changed));
+      PlacesOf(changed)[place].Set(Parse(standIn.json));
+      variants.push_back({name + " as " + standIn.name, StrictJson::WriteCompact(changed)});
     }
     Json::Value removed = plan;
     PlacesOf(removed)[place].Remove();
-    variants.push_back(StrictJson::WriteCompact(removed));
+    variants.push_back({name + " removed", StrictJson::WriteCompact(removed)});
   }
   return variants;
 }
 
-std::filesystem::path PlanConversionCorpus() { return ZQM_PLAN_CORPUS; }
+std::vector<PlanCase> CorpusCases() {
+  std::vector<PlanCase> cases;
+  for (const auto& file : std::filesystem::directory_iterator(ZQM_PLAN_CORPUS)) {
+    cases.push_back({file.path().filename().string(), ReadWhole(file.path())});
+  }
+  std::ranges::sort(cases, {}, &PlanCase::name);
+  return cases;
+}
 
 std::optional<Por::Unit> PlanOfInput(std::string_view input) {
   Json::Value body;
@@ -178,28 +197,6 @@ std::optional<Por::Unit> PlanOfInput(std::string_view input) {
   } catch (const std::exception&) {
     return {};
   }
-}
-
-std::string KeyOfInput(std::string_view input) {
-  // FNV-1a, which stays the same on every machine.
-  std::uint64_t hash = 0xcbf29ce484222325;
-  for (const char c : input) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3;
-  }
-  std::ostringstream key;
-  key << std::hex << std::setw(16) << std::setfill('0') << hash;
-  return key.str();
-}
-
-const Json::Value& RecordedOutcomes() {
-  static const Json::Value kRecord = [] {
-    std::ifstream file(ZQM_PLAN_OUTCOMES);
-    std::stringstream text;
-    text << file.rdbuf();
-    return Parse(text.str());
-  }();
-  return kRecord;
 }
 
 }  // namespace Testing

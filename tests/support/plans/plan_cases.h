@@ -8,28 +8,32 @@
 #include <string_view>
 #include <vector>
 
-#include <json/value.h>
-
 #include "por/handle/unit.h"
 
 namespace Testing {
 
-// A plan with every member that the document has, each of the kind it should be, as the first; then
-// the same with each member or element in turn set to each kind of value, or removed. In one order,
-// as compact typed JSON.
-std::vector<std::string> FullPlanVariants();
+// An input, by a name that says what it is.
+struct PlanCase {
+  std::string name;
+  std::string input;
+};
 
-// The folder of the fuzz corpus of plan_conversion: the seeded plans, the plans that the end-to-end
-// tests deploy, and what fuzzing found.
-std::filesystem::path PlanConversionCorpus();
+inline constexpr std::string_view kFullPlanCase = "the full plan";
+
+// A plan with every member that the document has, each of the kind it should be, named
+// kFullPlanCase, as the first; then the same with each member or element in turn set to each kind
+// of value, or removed, each named by its path and what it is ("`.Scheme.Type` as a string"). In
+// one order, as compact typed JSON.
+std::vector<PlanCase> FullPlanVariants();
+
+// The fuzz corpus of plan_conversion, by file name: the seeded plans, the plans that the
+// end-to-end tests deploy, and what fuzzing found.
+std::vector<PlanCase> CorpusCases();
 
 // The plan that an input holds; none for what is no plan.
 std::optional<Por::Unit> PlanOfInput(std::string_view input);
 
-// A short name of the input's bytes, the same on every machine.
-std::string KeyOfInput(std::string_view input);
-// What PlanOutcome gave for an input before the plan had one writer, by KeyOfInput: for the fuzz
-// corpus of plan_conversion and for FullPlanVariants. Read once; throws if it cannot be.
-const Json::Value& RecordedOutcomes();
+// The bytes of a file; throws if it cannot be read.
+std::string ReadWhole(const std::filesystem::path& path);
 
 }  // namespace Testing
