@@ -22,8 +22,7 @@ testing::AssertionResult WaitUntil(std::string_view what, Condition&& condition,
   const auto end = std::chrono::steady_clock::now() + deadline;
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= end) {
-      return testing::AssertionFailure()
-             << "waited " << deadline.count() << " ms for: " << what;
+      return testing::AssertionFailure() << "waited " << deadline.count() << " ms for: " << what;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
