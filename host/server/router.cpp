@@ -137,6 +137,8 @@ Reply Router::Dispatch(std::unique_ptr<Http::Request> request) const {
                    : RE2::FullMatch(path, *route.expression))) {
       continue;
     }
+    // The capture is the id that the route names: a path that leaves it empty names nothing there.
+    if (captures && capture.empty()) continue;
     if (captures) SetCapture(*request, capture);
     return CallHandler(*route.handler, std::move(request));
   }

@@ -29,7 +29,8 @@ class Router final : public Http::Server::HandlerRegistry {
   void Register(const Http::Server::RegexPath& path, std::uint32_t flags,
                 std::unique_ptr<Http::Server::RequestHandler>&& handler) override;
 
-  // CallHandler of the first route whose expression matches the whole path; else 404.
+  // CallHandler of the first route whose expression matches the whole path and, where it has a
+  // capture, captures a text that is not empty (the route's id); else 404.
   Reply Dispatch(std::unique_ptr<Http::Request> request) const;
 
  private:

@@ -2,22 +2,23 @@
 
 The harness passes every answer that a test gets through `check`. The route of a request is found
 as the server finds it: the first operation of its method whose "x-route" expression matches the
-whole path. An answer must have a status that the operation lists, and a Content-Type that the
-response gives with a body of the described form. An answer without Content-Type has no body: the
-response describes none, or it is one of the refusals that the server makes before a handler and
-that come without a body.
+whole path and, where it captures an id, captures a text that is not empty. An answer must have a
+status that the operation lists, and a Content-Type that the response gives with a body of the
+described form. An answer without Content-Type has no body: the response describes none, or it is
+one of the refusals that the server makes before a handler and that come without a body.
 An object of an answer may hold only the members that its schema names, unless the schema says
 otherwise.
 
-A request that is answered with success must have a body that its operation describes, if the
-operation reads one: a JSON body of the described form, or none where it need not have one. An
-object of a request may hold members that its schema does not name, unless the schema says
-otherwise, as in JSON Schema.
+A request that is answered with success must have path parameters of the described form, percent
+codes decoded, and a body that its operation describes, if the operation reads one: a JSON body of
+the described form, or none where it need not have one. An object of a request may hold members
+that its schema does not name, unless the schema says otherwise, as in JSON Schema.
 """
 
 import json
 import pathlib
 import re
+import urllib.parse
 
 import jsonschema
 import yaml
@@ -83,12 +84,17 @@ def _resolve(node):
     return node
 
 
+def _match(route, method, path):
+    """The match of the route's expression, or None where the route does not take the request."""
+    match = route[0] == method.upper() and route[1].fullmatch(path)
+    if not match or any(group == "" for group in match.groups()):
+        return None
+    return match
+
+
 def _find(method, target):
     path = target.split("?", 1)[0]
-    for route in _ROUTES:
-        if route[0] == method.upper() and route[1].fullmatch(path):
-            return route
-    return None
+    return next((route for route in _ROUTES if _match(route, method, path)), None)
 
 
 def find_operation(method, target):
@@ -119,9 +125,29 @@ def _validate(schema, value, where):
                              f"at {list(error.absolute_path)}\n{value!r}") from None
 
 
+def _resolve_parameter(node):
+    return _DOCUMENT["components"]["parameters"][node["$ref"].rsplit("/", 1)[1]] \
+        if "$ref" in node else node
+
+
+def _parameters_fit(method, target):
+    """Whether the path parameters of the request have the described form."""
+    route = _find(method, target)
+    if route is None:
+        return True
+    texts = _match(route, method, target.split("?", 1)[0]).groups()
+    described = [parameter for parameter in route[3].get("parameters", [])
+                 if _resolve_parameter(parameter)["in"] == "path"]
+    return all(jsonschema.Draft202012Validator(_resolve_parameter(parameter)["schema"]).is_valid(
+        urllib.parse.unquote(text, errors="surrogateescape"))
+        for parameter, text in zip(described, texts, strict=True))
+
+
 def request_fits(method, target, body):
-    """Whether the description of the route takes the request body: None for none, otherwise the
-    JSON value, or the text or bytes that are sent."""
+    """Whether the description of the route takes the request's path parameters and its body: None
+    for none, otherwise the JSON value, or the text or bytes that are sent."""
+    if not _parameters_fit(method, target):
+        return False
     described = (find_operation(method, target) or {}).get("requestBody")
     if not described:
         return True  # The route reads no body.
@@ -153,11 +179,11 @@ def resolve(response):
 
 
 def check_accepted(method, target, body, status):
-    """Raises AssertionError when a request answered with success has a body that the description
-    of its route refuses."""
+    """Raises AssertionError when a request answered with success has path parameters or a body
+    that the description of its route refuses."""
     if 200 <= status < 300 and not request_fits(method, target, body):
         raise AssertionError(f"{method} {target} answered {status}, but the description refuses "
-                             f"its body:\n{body!r}")
+                             f"its path or its body:\n{body!r}")
 
 
 def check(method, target, status, content_type, text):

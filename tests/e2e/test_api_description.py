@@ -13,7 +13,8 @@ import unittest
 import api_description
 from harness import SOURCE_DIR
 from management_server import Certificate, ManagementServer
-from story import API, INSTANCE, INSTANT_RUNS, PLAN, StoryTestCase
+from story import (API, DEPLOYMENT, INSTANCE, INSTANT_RUNS, PLAN, SOURCE_ID, StoryTestCase,
+                   example_policy)
 
 # The numbers that the plug-in logs for the methods of its routes.
 METHODS = {0: "GET", 2: "POST", 3: "PUT", 4: "DELETE", 15: "PATCH"}
@@ -92,6 +93,17 @@ class Routes(StoryTestCase):
             self.assertEqual(answers["GET", path].json["data"][0]["id"], PLAN)
         self.assertEqual(answers["GET", f"{API}/nowhere"].text, "")
 
+    def test_a_route_whose_id_is_empty_is_no_route(self):
+        host = self.start_with_plan()
+        paths = [(method, path) for method, path in api_description.described_paths(False)
+                 if "{" in path]
+        self.assertGreaterEqual(len(paths), 6)
+        for method, path in paths:
+            with self.subTest(method=method, path=path):
+                for target in re.sub(r"{\w+}", "", path), re.sub(r"{\w+}", "", path) + "?id=1":
+                    response = host.request(method, target)
+                    self.assertEqual((response.status, response.text), (404, ""), target)
+
     def test_the_registration_routes_take_a_trailing_slash_and_want_a_body(self):
         host = self.start_host(env={"OSL_SERVERLESS": "false"})
         self.ok(host.get(f"{API}/registration/", token=None))
@@ -140,6 +152,67 @@ class Requests(StoryTestCase):
                 if text:
                     self.assertEqual(response.json["message"], text)
         self.assertEqual(self.ok(host.get(f"{API}/registration", token=None)), registration)
+
+
+class Strictness(StoryTestCase):
+    def test_the_document_refuses_what_the_host_refuses_before_it_acts(self):
+        host = self.start_host(env={"OSL_SERVERLESS": "1"})
+        points = f"{API}/resources/{{}}/recoverypoints"
+        registration = f"{API}/registration"
+        cloud = {"environment": "cloud", "address": "https://127.0.0.1"}
+        conversion = "0x02900003+0x02c3000a"
+
+        def without(name):
+            policy = example_policy()
+            del policy["subject"][name]
+            return policy
+
+        rows = [
+            # (method, path, body, status, members of the error document)
+            ("GET", points.format("x"), None, 400, {"message": "Invalid format itemKey: x"}),
+            ("GET", points.format("%5Bx"), None, 400,
+             {"message": "Failed to parse request json: [x"}),
+            ("GET", points.format(SOURCE_ID), None, 200, None),
+            ("PUT", DEPLOYMENT, {"state": "adding", "subject": {}}, 500,
+             {"message": "ZqmRestApi::PutDeployment fail", "serCode": conversion + "+0x00fa000a"}),
+            *[("PUT", DEPLOYMENT, without(name), 500, {"serCode": code})
+              for name, code in (("legacyPlan", conversion + "+0x00fa000a"),
+                                 ("updatedAt", conversion))],
+            ("PUT", DEPLOYMENT, example_policy(updatedAt=""), 500,
+             {"message": "ZqmRestApi::PutDeployment fail", "serCode": conversion}),
+            ("PUT", DEPLOYMENT, example_policy(legacyPlan={"__tp": 6, "__vl": 1}), 500,
+             {"serCode": conversion + "+0x00fa000a"}),
+            ("PUT", DEPLOYMENT, example_policy(updatedAt="2024-01-01"), 204, None),
+            ("PUT", DEPLOYMENT, {"state": "removing", "subject": {}}, 204, None),
+            ("POST", f"{API}/mounted_archives/", {"archivePath": ""}, 500,
+             {"message": "The URI is empty."}),
+            ("POST", registration, cloud, 400,
+             {"message": 'One of fields "login" or "token" is required.'}),
+            ("POST", registration, cloud | {"login": "", "token": "", "refresh_token": "r"}, 400,
+             {"message": 'One of fields "login" or "token" is required.'}),
+            ("POST", registration, {"environment": "mars", "address": "a"}, 400,
+             {"message": "Environment 'mars' is unknown."}),
+        ]
+        for method, path, body, status, error in rows:
+            with self.subTest(method=method, path=path, body=body):
+                response = host.request(method, path, body)
+                self.assertEqual(response.status, status, response.text)
+                self.assertEqual(api_description.request_fits(method, path, body), status < 300)
+                if error:
+                    self.assertEqual({name: response.json[name] for name in error}, error)
+
+    def test_a_port_in_the_address_gives_way_to_the_port_member(self):
+        certificate = Certificate(pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())))
+        server = self.enterContext(ManagementServer(certificate, cloud=False))
+        host = self.start_host(env={"OSL_SERVERLESS": "1"})
+        # Nothing listens on port 1; the server is reached all the same.
+        address = "https://127.0.0.1:1"
+        body = {"environment": "onpremise", "address": address, "port": server.port,
+                "login": server.login, "password": server.password,
+                "apigw_pinnedpubkey": certificate.pin}
+        self.assertEqual(host.post(f"{API}/registration", body, token=None).status, 200)
+        status = self.ok(host.get(f"{API}/registration", token=None))
+        self.assertEqual((status["address"], status["port"]), (address, server.port))
 
 
 def examples():

@@ -161,8 +161,9 @@ class Setup(unittest.TestCase):
         for name, script in {
             "dpkg-query": "echo installed",  # Every package is there.
             # Installs nothing, and records the CA file and the folder that the install would take.
-            "npm": f'[[ $1 == install ]] && shift && {npm} config get cafile "${{@:1:$#-1}}" && '
-                   f'{npm} prefix "${{@:1:$#-1}}"',
+            "npm": '[[ $1 == install ]] && shift && options=() && '
+                   'for word; do [[ $word != --* ]] || options+=("$word"); done && '
+                   f'{npm} config get cafile "${{options[@]}}" && {npm} prefix "${{options[@]}}"',
         }.items():
             (tools / name).write_text(f"#!/usr/bin/env bash\n{script}\n")
             (tools / name).chmod(0o755)
@@ -174,5 +175,8 @@ class Setup(unittest.TestCase):
                                     "HOME": str(folder / "home"),
                                     "NPM_CONFIG_PREFIX": str(folder / "prefix")})
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertTrue(result.stderr.endswith(f"\n{folder / 'ca.pem'}\n{folder}/.cache/redocly\n"),
+        # Each of the two tools is installed from within its own folder.
+        for cache in "redocly", "openapi-typescript":
+            self.assertIn(f"\n{folder / 'ca.pem'}\n{folder}/.cache/{cache}\n", result.stderr)
+        self.assertTrue(result.stderr.endswith(f"{folder}/.cache/openapi-typescript\n"),
                         result.stderr)

@@ -172,6 +172,9 @@ TEST_F(HttpServer, TheFirstRouteThatMatchesTheWholePathAnswers) {
       {"/a/\xFF?q", "\xFF "},
       {"/a/b/c", nullptr},
       {"/x/a/current", nullptr},
+      // A route whose id is empty is no route.
+      {"/a/", nullptr},
+      {"/a/?q=1", nullptr},
   };
   for (const auto& [target, body] : cases) {
     const Reply reply = router_.Dispatch(MakeRequest(Http::Method::Get, target));
@@ -194,7 +197,9 @@ TEST_F(HttpServer, EachPathGoesToTheFirstExpressionThatMatchesIt) {
       "/api/.*/tail$",
       "\xFF+/x",
       "/api/zqm/plans/([^/]*)$",
+      "/api/zqm/plans/(x?)",
       ".*/any",
+      "/api/zqm/plans/",
   };
   for (const char* expression : kExpressions) {
     Route(expression, [expression](const Http::Uri& uri) {
@@ -217,16 +222,21 @@ TEST_F(HttpServer, EachPathGoesToTheFirstExpressionThatMatchesIt) {
       "/api/zqm/plans/7",
       "/api/zqm/plans/",
       "/api/zqm/plans/7/8",
+      "/api/zqm/plans/x",
       "/any",
       "/api/zqm/b/any",
   };
   const RE2::Options latin1(RE2::Latin1);
   for (const char* path : kPaths) {
-    const auto winner = std::ranges::find_if(kExpressions, [&](const char* expression) {
-      return RE2::FullMatch(path, RE2(expression, latin1));
-    });
+    // An expression with a capture takes only the paths that give it a text.
     std::string capture;
-    if (winner != std::end(kExpressions)) RE2::FullMatch(path, RE2(*winner, latin1), &capture);
+    const auto winner = std::ranges::find_if(kExpressions, [&](const char* expression) {
+      const RE2 matcher(expression, latin1);
+      return matcher.NumberOfCapturingGroups() == 0
+                 ? RE2::FullMatch(path, matcher)
+                 : RE2::FullMatch(path, matcher, &capture) && !capture.empty();
+    });
+    if (winner == std::end(kExpressions)) capture.clear();
     const Reply reply = router_.Dispatch(MakeRequest(Http::Method::Get, path));
     EXPECT_EQ(reply.body, winner != std::end(kExpressions) ? *winner + (' ' + capture) : "")
         << path;
