@@ -1,6 +1,7 @@
 # The rounds of scripts/bench and their medians, for it to source. These use its settings (work,
 # rounds, connections, saturation_percent), set its status when a run is refused, and take the
 # figures of one run from its functions run and latency.
+# shellcheck disable=SC2034,SC2154 # Those settings and the status are the sourcing script's.
 
 # figures MEASUREMENT SERVER PATH: the file that collects the figures of these runs, one run a line.
 # Each measurement has its own, so that a median is taken over its own figures only.
