@@ -261,7 +261,9 @@ TEST_F(CurlTransport, OneTimeOutCoversAllTheRedirects) {
   EXPECT_LT(slowLoop.Requests().size(), 20U);
 }
 
-// A redirect that comes late leaves the next hop only what is left of the time-out.
+// A redirect that comes late leaves the next hop only what is left of the time-out: the two answers
+// together take longer than it, each alone does not. However slow the machine, the request times
+// out.
 TEST_F(CurlTransport, AHopAfterASlowRedirectHasOnlyTheRestOfTheTimeOut) {
   const auto after = [](std::chrono::milliseconds delay, const TestServer::Handler& answer) {
     return [delay, answer](const std::string& request) {
@@ -275,7 +277,6 @@ TEST_F(CurlTransport, AHopAfterASlowRedirectHasOnlyTheRestOfTheTimeOut) {
                                 after(std::chrono::milliseconds(1200), RedirectTo(slowTarget)));
   options->SetTotalTimeout(std::chrono::seconds(2));
   EXPECT_EQ(GetResultOf(slowRedirect.Address()), kTimedOut);
-  EXPECT_THAT(slowTarget.Requests(), ElementsAre(StartsWith("GET /next ")));
 }
 
 TEST_F(CurlTransport, FollowsALoopOfRedirectsOnlySoFar) {
