@@ -111,6 +111,13 @@ TEST_F(CurlTransport, FollowsRedirectsButNotDownToPlainHttp) {
 
   EXPECT_EQ(GetResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
   EXPECT_EQ(ResultOf({"HTTPS://127.0.0.1", toPlain.Port()}), kLeavesOrigin);
+  // Each hop is judged by the one before it, not by the first.
+  const TestServer lastHop;
+  const TestServer secureHop(chain, RedirectTo(lastHop));
+  const TestServer firstHop({}, RedirectTo(secureHop));
+  EXPECT_EQ(GetResultOf(firstHop.Address()), kUnsupportedProtocol);
+  EXPECT_THAT(secureHop.Requests(), ElementsAre(StartsWith("GET /next ")));
+  EXPECT_EQ(lastHop.CountConnections(), 0U);
   options->SetDefaultProtocol("https");
   EXPECT_EQ(GetResultOf({"127.0.0.1", toPlain.Port()}), kUnsupportedProtocol);
   EXPECT_EQ(plain.CountConnections(), 0U);
@@ -252,6 +259,24 @@ TEST_F(CurlTransport, OneTimeOutCoversAllTheRedirects) {
   options->SetTotalTimeout(std::chrono::seconds(1));
   EXPECT_EQ(GetResultOf(slowLoop.Address()), kTimedOut);
   EXPECT_LT(slowLoop.Requests().size(), 20U);
+}
+
+// A redirect that comes late leaves the next hop only what is left of the time-out: the two answers
+// together take longer than it, each alone does not. However slow the machine, the request times
+// out.
+TEST_F(CurlTransport, AHopAfterASlowRedirectHasOnlyTheRestOfTheTimeOut) {
+  const auto after = [](std::chrono::milliseconds delay, const TestServer::Handler& answer) {
+    return [delay, answer](const std::string& request) {
+      std::this_thread::sleep_for(delay);
+      return answer(request);
+    };
+  };
+  const TestServer slowTarget(chain,
+                              after(std::chrono::milliseconds(1500), Answer(HttpResponse(200))));
+  const TestServer slowRedirect(chain,
+                                after(std::chrono::milliseconds(1200), RedirectTo(slowTarget)));
+  options->SetTotalTimeout(std::chrono::seconds(2));
+  EXPECT_EQ(GetResultOf(slowRedirect.Address()), kTimedOut);
 }
 
 TEST_F(CurlTransport, FollowsALoopOfRedirectsOnlySoFar) {

@@ -192,7 +192,7 @@ TransportResult RequestScope::PerformRequest() {
   const Clock::time_point start = Clock::now();
   ZQM_LOG(Common::kLogInfo, kLogModule, "[%llu] +%s %s", number, method_, shownUrl_.c_str());
 
-  const Common::Error error = MakeError(Send());
+  const Common::Error error = Send();
   if (error.IsSuccess()) ReadStatistics();
   if (result_.code != 0) {
     const unsigned long long elapsed = (Clock::now() - start) / std::chrono::milliseconds(1);
@@ -212,7 +212,7 @@ TransportResult RequestScope::PerformRequest() {
   return std::move(result_);
 }
 
-CURLcode RequestScope::Send() {
+Common::Error RequestScope::Send() {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + handle_.GetTimeout();
   std::string url;
@@ -226,24 +226,26 @@ CURLcode RequestScope::Send() {
     const char* const next = handle_.GetInfo<char*>(CURLINFO_REDIRECT_URL);
     if (result != CURLE_OK || !handle_.FollowsRedirects() || next == nullptr ||
         !IsRedirect(handle_.GetInfo<long>(CURLINFO_RESPONSE_CODE))) {
-      return result;
+      return MakeError(result);
     }
     url = next;
-    if (!JudgeRedirect(url, redirects, current)) return refusal_.result;
+    if (Common::Error refusal = JudgeRedirect(url, redirects, current); refusal.IsFailure()) {
+      return refusal;
+    }
     redirectMicroseconds_ += handle_.GetInfo<curl_off_t>(CURLINFO_TOTAL_TIME_T);
     result_.body.clear();
     if (handle_.GetTimeout().count() != 0) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) {
-        Refuse(CURLE_OPERATION_TIMEDOUT, "Timed out at a redirect to ", url);
-        return refusal_.result;
+        return Refuse(CURLE_OPERATION_TIMEDOUT, "Timed out at a redirect to ", url);
       }
       handle_.Set(CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     }
   }
 }
 
-bool RequestScope::JudgeRedirect(const std::string& target, int redirects, Origin& current) {
+Common::Error RequestScope::JudgeRedirect(const std::string& target, int redirects,
+                                          Origin& current) const {
   if (redirects == kMaxRedirects) {
     return Refuse(CURLE_TOO_MANY_REDIRECTS, "Refused to follow one redirect too many, to ", target);
   }
@@ -265,16 +267,16 @@ bool RequestScope::JudgeRedirect(const std::string& target, int redirects, Origi
                   target);
   }
   current = std::move(next);
-  return true;
+  return {};
 }
 
-bool RequestScope::Refuse(Common::ErrorCode cause, CURLcode result, std::string_view reason,
-                          const std::string& target) {
-  refusal_ = {cause, result, std::string(reason) + Common::HidePassword(target)};
-  return false;
+Common::Error RequestScope::Refuse(Common::ErrorCode cause, CURLcode result,
+                                   std::string_view reason, const std::string& target) const {
+  return MakeError(result, cause, std::string(reason) + Common::HidePassword(target));
 }
 
-bool RequestScope::Refuse(CURLcode result, std::string_view reason, const std::string& target) {
+Common::Error RequestScope::Refuse(CURLcode result, std::string_view reason,
+                                   const std::string& target) const {
   return Refuse(LibraryCode(result), result, reason, target);
 }
 
@@ -300,13 +302,16 @@ void RequestScope::ReadStatistics() {
 }
 
 Common::Error RequestScope::MakeError(CURLcode result) const {
-  if (result == CURLE_OK && refusal_.reason.empty()) return {};
+  if (result == CURLE_OK) return {};
+  return MakeError(result, LibraryCode(result),
+                   errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(result));
+}
+
+Common::Error RequestScope::MakeError(CURLcode result, Common::ErrorCode cause,
+                                      std::string_view reason) const {
   const std::string address = Common::HidePassword(server_.address);
-  const std::string reason = !refusal_.reason.empty()  ? refusal_.reason
-                             : errorBuffer_[0] != '\0' ? errorBuffer_
-                                                       : curl_easy_strerror(result);
-  const Common::Error cause(
-      refusal_.reason.empty() ? LibraryCode(result) : refusal_.cause,
+  const Common::Error described(
+      cause,
       Common::FormatMessage(ServerFailureKey, DescribeServer(address, server_.port), reason));
   return Common::Error(kRequestFailed, RequestFailedKey,
                        {{"requestType", method_},
@@ -314,7 +319,7 @@ Common::Error RequestScope::MakeError(CURLcode result) const {
                         {"host", address},
                         {"port", server_.port},
                         {"curlResult", static_cast<int>(result)}})
-      .WithReason(cause);
+      .WithReason(described);
 }
 
 void RequestScope::StoreHeader(std::string_view line) {

@@ -55,18 +55,23 @@ class RequestScope : Common::NonCopyable {
   void CheckHeaderText(std::string_view text);
   std::string MakeRequestUrl(std::string address) const;
   CURLcode MakeFirstUrl(std::string& url) const;
-  // Sends the request, and again for each redirect that it follows.
-  CURLcode Send();
-  // True when the request may follow the redirect from `current` to `target`, which it then
-  // becomes; otherwise the scope has refused it.
-  bool JudgeRedirect(const std::string& target, int redirects, Origin& current);
-  // Fails the request with a cause that names the refusal; returns false.
-  bool Refuse(Common::ErrorCode cause, CURLcode result, std::string_view reason,
-              const std::string& target);
-  bool Refuse(CURLcode result, std::string_view reason, const std::string& target);
+  // Sends the request, and again for each redirect that it follows. Returns how the last request
+  // failed, or why a redirect is not followed: success only for an answer to give the caller.
+  [[nodiscard]] Common::Error Send();
+  // Success when the request may follow the redirect from `current` to `target`, which it then
+  // becomes; otherwise the refusal.
+  [[nodiscard]] Common::Error JudgeRedirect(const std::string& target, int redirects,
+                                            Origin& current) const;
+  // The failure of the request by a cause that names the refusal and the target. `result` is
+  // libcurl's, which may be CURLE_OK.
+  Common::Error Refuse(Common::ErrorCode cause, CURLcode result, std::string_view reason,
+                       const std::string& target) const;
+  Common::Error Refuse(CURLcode result, std::string_view reason, const std::string& target) const;
   void StoreHeader(std::string_view line);
   void ReadStatistics();
+  // Success for CURLE_OK; else the failure of the request as libcurl describes it.
   Common::Error MakeError(CURLcode result) const;
+  Common::Error MakeError(CURLcode result, Common::ErrorCode cause, std::string_view reason) const;
 
   const char* const method_;
   const ServerAddress& server_;
@@ -75,12 +80,6 @@ class RequestScope : Common::NonCopyable {
   std::string shownUrl_;  // Without a password.
   bool carriesSecrets_ = false;
   Origin origin_;  // Of the first URL.
-  // Why the scope failed the request itself, if it did: the reason is empty when it did not.
-  struct {
-    Common::ErrorCode cause;
-    CURLcode result = CURLE_OK;  // libcurl's, which may be CURLE_OK.
-    std::string reason;
-  } refusal_;
   curl_off_t redirectMicroseconds_ = 0;
   TransportResult result_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};

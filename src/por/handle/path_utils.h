@@ -58,11 +58,12 @@ const View::Unit* FindByNameOrPath(std::string_view nameOrPath, const View::Unit
 Construction::Unit* FindUnit(Common::StringView path, Construction::Unit* root);
 
 // A name or path known when the program is built, as a table holds it, taken apart once: where the
-// path of its parent ends and where its last name begins, when they are plain. Made from a text
-// that ends at a NUL and outlives it.
+// path of its parent ends and where its last name begins, when they are plain. Only a constant
+// array, such as a literal, makes one, so the text that it keeps lives as long as the program.
 class FixedPath {
  public:
-  constexpr FixedPath(const char* nameOrPath)
+  template <std::size_t kSize>
+  consteval FixedPath(const char (&nameOrPath)[kSize])
       : text_(nameOrPath),
         parent_(ParentLength(text_)),
         top_(std::min(text_.find('.', 1), parent_)),

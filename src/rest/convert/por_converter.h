@@ -120,8 +120,11 @@ struct Conversion {
 
 // Where a value is read and where it is written. The empty Por path is the source itself.
 struct FieldPath {
-  constexpr FieldPath(const char* both) : FieldPath(both, both) {}
-  constexpr FieldPath(const char* porPath, const char* jsonPath) : por(porPath), json(jsonPath) {}
+  template <std::size_t kSize>
+  consteval FieldPath(const char (&both)[kSize]) : FieldPath(both, both) {}
+  template <std::size_t kPorSize, std::size_t kJsonSize>
+  consteval FieldPath(const char (&porPath)[kPorSize], const char (&jsonPath)[kJsonSize])
+      : por(porPath), json(jsonPath) {}
 
   Por::Util::FixedPath por;
   std::string_view json;

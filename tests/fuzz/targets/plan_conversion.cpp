@@ -1,7 +1,7 @@
 // Input: a plan in typed JSON, or the body of a deployment request whose plan is taken. The plan's
-// text, or the failure that stops it, must be what was recorded for the input where there is a
-// record (tests/support/plans/recorded_outcomes/), and what the document read from that text
-// writes as.
+// text, or the failure that stops it, must be what the record of this fuzzer's corpus holds for
+// the input where it holds it (tests/support/plans/recorded_outcomes/corpus.json), and what the
+// document read from that text writes as.
 
 #include "tests/fuzz/harness.h"
 #include "tests/support/plans/outcome_record.h"
@@ -15,14 +15,14 @@ void Fuzz::Run(std::string_view input) {
   const std::string text = Testing::PlanTextOutcome(*plan);
   const std::string document = Testing::PlanOutcome(*plan);
   if (document != text) {
-    Require(false, ("the document is what its text reads as\n  text:     " + text +
-                    "  document: " + document)
+    Require(false, ("the document is what its text reads as\n" +
+                    Testing::DescribeDifference(text, document))
                        .c_str());
   }
-  const std::optional<std::string> recorded = Testing::RecordedOutcomeOfInput(input);
+  const std::optional<std::string> recorded = Testing::RecordedOutcomeOfCorpusInput(input);
   if (recorded && *recorded != text) {
-    Require(false,
-            ("the plan converts as recorded\n  recorded: " + *recorded + "  now:      " + text)
-                .c_str());
+    Require(
+        false,
+        ("the plan converts as recorded\n" + Testing::DescribeDifference(*recorded, text)).c_str());
   }
 }

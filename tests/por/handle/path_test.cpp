@@ -1,3 +1,6 @@
+#include <string>
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "por/errors.h"
@@ -104,11 +107,72 @@ TEST(UnitPath, Utf8PathsFindWhatUtf16PathsFind) {
   EXPECT_ERROR(FindUnit(".Port^T", root), kTraitNotFound);
 }
 
+// A name that begins with a separator comes after the separator before it at the start of a path,
+// as in "..b", and is escaped further on, where two in a row belong to the name before. A name of
+// kPlainNameSize bytes is the longest that is looked up as it stands; from one byte more, it fills
+// the buffer that a plain name is copied into, with no room for the NUL.
+TEST(UnitPath, FindsNamesThatStartWithASeparatorOrAreTooLongToBePlain) {
+  const Unit tree = MakeSampleTree();
+  const std::string longest(kPlainNameSize, 'p');
+  const std::string over(kPlainNameSize + 1, 'q');
+  const std::string beyond(kPlainNameSize + 2, 'r');
+  const std::pair<std::string, DWord> names[] = {{"b", 1},     {".b", 2}, {"^b", 3},
+                                                 {longest, 4}, {over, 5}, {beyond, 6}};
+  for (const auto& [name, value] : names) {
+    AddProperty(tree.GetUnit(), name, GetFactory().CreateDWord(value), GetFactory());
+    AddProperty(tree.Get("Owner").GetUnit(), name, GetFactory().CreateDWord(value + 10),
+                GetFactory());
+  }
+  const std::pair<std::string, DWord> found[] = {
+      {"b", 1},
+      {".b", 1},
+      {"..b", 2},
+      {"..b.", 2},
+      {".^b", 3},
+      {".Owner.&d;b", 12},
+      {".Owner.b", 11},
+      {".Owner.^b", 13},
+      {longest, 4},
+      {"." + longest, 4},
+      {".Owner." + longest, 14},
+      {over, 5},
+      {"." + over, 5},
+      {"." + over + ".", 5},
+      {".Owner." + over, 15},
+      {beyond, 6},
+      {".Owner." + beyond, 16},
+  };
+  const View::Unit* root = tree.Find();
+  for (const auto& [path, value] : found) {
+    SCOPED_TRACE(path);
+    for (const View::Unit* unit :
+         {FindUnit(path, root), FindUnit(Common::ToUtf16String(path), root), tree.Find(path),
+          tree.Get(path).Find()}) {
+      ASSERT_NE(unit, nullptr);
+      EXPECT_EQ(GetValue<DWord>(*unit), value);
+    }
+  }
+  // As names, these hold no path.
+  for (const auto& [name, value] : names) {
+    if (name.starts_with('.') || name.starts_with('^')) continue;
+    EXPECT_EQ(GetValue<DWord>(*FindByNameOrPath(name, tree.Get("Owner").Find())), value + 10);
+  }
+}
+
+// A fixed path keeps its text: only a constant array makes one, never a pointer to a text that may
+// go away.
+static_assert(std::is_constructible_v<FixedPath, const char (&)[3]>);
+static_assert(!std::is_constructible_v<FixedPath, const char*>);
+static_assert(!std::is_constructible_v<FixedPath, std::string_view>);
+
 // In this order, so that paths share parents, follow a missing one or leave one that was kept.
 TEST(UnitPath, AFinderFindsWhatEachPathFindsAlone) {
   const Unit tree = MakeSampleTree();
   AddProperty(tree.GetUnit(), "a..b", GetFactory().CreateDWord(7), GetFactory());
   AddProperty(tree.GetUnit(), "Owner^T", GetFactory().CreateDWord(9), GetFactory());
+  AddProperty(tree.GetUnit(), ".b", GetFactory().CreateDWord(3), GetFactory());
+  AddProperty(tree.Get("Owner").GetUnit(), ".b", GetFactory().CreateDWord(4), GetFactory());
+  AddProperty(tree.Get("Owner").GetUnit(), "^b", GetFactory().CreateDWord(5), GetFactory());
   const View::Unit& root = *tree.Find();
   static constexpr FixedPath kPaths[] = {
       ".Owner.Name",
@@ -135,6 +199,9 @@ TEST(UnitPath, AFinderFindsWhatEachPathFindsAlone) {
       ".Owner.Gr\u00F6",
       ".List.2.x",
       ".Owner.Name.",
+      "..b",
+      ".Owner.&d;b",
+      ".Owner.^b",
   };
   PathFinder finder(root);
   for (const FixedPath& path : kPaths) {
@@ -143,6 +210,9 @@ TEST(UnitPath, AFinderFindsWhatEachPathFindsAlone) {
   EXPECT_EQ(GetValue<DWord>(*finder.Find("Owner^T")), 9u);
   EXPECT_EQ(GetValue<DWord>(*finder.Find(".Owner^T")), 2u);
   EXPECT_EQ(GetValue<DWord>(*finder.Find(".Owner.T")), 1u);
+  EXPECT_EQ(GetValue<DWord>(*finder.Find("..b")), 3u);
+  EXPECT_EQ(GetValue<DWord>(*finder.Find(".Owner.&d;b")), 4u);
+  EXPECT_EQ(GetValue<DWord>(*finder.Find(".Owner.^b")), 5u);
   EXPECT_ERROR(finder.Find(".List.3.x"), kIndexOutOfRange);
   EXPECT_ERROR(finder.Find(".Port^T"), kTraitNotFound);
   // What failed was not kept.

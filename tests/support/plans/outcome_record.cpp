@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -21,11 +22,6 @@ constexpr std::string_view kRewriteSwitch = "ZQM_REWRITE_GOLDEN";
 // with some members set and some removed.
 constexpr char kWith[] = "full plan's document with";
 constexpr char kWithout[] = "full plan's document without";
-
-std::string FileOf(RecordedSet set) {
-  return std::string(ZQM_PLAN_OUTCOMES) +
-         (set == RecordedSet::kFullPlanVariants ? "/full_plan_variants.json" : "/corpus.json");
-}
 
 std::string PointerStep(std::string_view name) {
   std::string step = "/";
@@ -74,6 +70,16 @@ Json::Value& Slot(Json::Value& document, std::string_view pointer) {
   return *place;
 }
 
+// What is at the pointer, or null where nothing is.
+const Json::Value* Find(const Json::Value& document, std::string_view pointer) {
+  const Json::Value* place = &document;
+  for (const std::string& step : PointerSteps(pointer)) {
+    if (!place->isObject() || !place->isMember(step)) return nullptr;
+    place = &(*place)[step];
+  }
+  return place;
+}
+
 Json::Value EntryOf(const OutcomeParts& parts, const OutcomeParts* full) {
   Json::Value entry;
   if (full == nullptr || parts.kind != "document" || full->kind != "document") {
@@ -109,33 +115,59 @@ std::string OutcomeOf(const Json::Value& entry, const Json::Value* fullDocument)
   return JoinOutcome({"document", document});
 }
 
-std::map<std::string, std::string> Read(RecordedSet set) {
+// The parts of an outcome whose kind is a document, as a person compares them; none for another.
+std::optional<OutcomeParts> DocumentParts(std::string_view outcome) {
+  const std::size_t space = outcome.find(' ');
+  if (space == std::string_view::npos) return {};
+  OutcomeParts parts{std::string(outcome.substr(0, space)), {}};
+  if ((parts.kind != "document" && parts.kind != "error") ||
+      !StrictJson::Parse(outcome.substr(space + 1), parts.value)) {
+    return {};
+  }
+  return parts;
+}
+
+std::string Shown(const Json::Value* value) {
+  if (value == nullptr) return "nothing";
+  std::string text = StrictJson::WriteCompact(*value);
+  if (text.ends_with('\n')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::filesystem::path RecordFile(RecordedSet set) {
+  return std::filesystem::path(ZQM_PLAN_OUTCOMES) /
+         (set == RecordedSet::kFullPlanVariants ? "full_plan_variants.json" : "corpus.json");
+}
+
+Outcomes ReadRecord(const std::filesystem::path& file) {
   Json::Value record;
-  if (!StrictJson::Parse(ReadWhole(FileOf(set)), record) || !record.isObject()) {
-    throw std::runtime_error("not a record: " + FileOf(set));
+  if (!StrictJson::Parse(ReadWhole(file), record) || !record.isObject()) {
+    throw std::runtime_error("not a record: " + file.string());
   }
   const Json::Value full = std::as_const(record).get(std::string(kFullPlanCase), {})["document"];
-  std::map<std::string, std::string> outcomes;
+  Outcomes outcomes;
   for (const std::string& name : record.getMemberNames()) {
     outcomes[name] = OutcomeOf(record[name], full.isNull() ? nullptr : &full);
   }
   return outcomes;
 }
 
-}  // namespace
-
-const std::map<std::string, std::string>& RecordedOutcomes(RecordedSet set) {
-  static const std::map<std::string, std::string> kVariants = Read(RecordedSet::kFullPlanVariants);
-  static const std::map<std::string, std::string> kCorpus = Read(RecordedSet::kCorpus);
-  return set == RecordedSet::kFullPlanVariants ? kVariants : kCorpus;
+// Each set is read only when it is asked for: the fuzzer needs the corpus's alone.
+const Outcomes& RecordedOutcomes(RecordedSet set) {
+  if (set == RecordedSet::kFullPlanVariants) {
+    static const Outcomes kVariants = ReadRecord(RecordFile(set));
+    return kVariants;
+  }
+  static const Outcomes kCorpus = ReadRecord(RecordFile(set));
+  return kCorpus;
 }
 
-void RewriteRecord(RecordedSet set, const std::map<std::string, std::string>& outcomes) {
+void WriteRecord(const std::filesystem::path& file, const Outcomes& outcomes) {
   const auto fullCase = outcomes.find(std::string(kFullPlanCase));
   const std::optional<OutcomeParts> full =
-      set == RecordedSet::kFullPlanVariants && fullCase != outcomes.end()
-          ? std::optional(SplitOutcome(fullCase->second))
-          : std::nullopt;
+      fullCase != outcomes.end() ? std::optional(SplitOutcome(fullCase->second)) : std::nullopt;
   Json::Value record(Json::objectValue);
   for (const auto& [name, outcome] : outcomes) {
     record[name] =
@@ -147,9 +179,9 @@ void RewriteRecord(RecordedSet set, const std::map<std::string, std::string>& ou
   }
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "  ";
-  std::ofstream file(FileOf(set), std::ios::binary | std::ios::trunc);
-  file << Json::writeString(writer, record) << '\n';
-  if (!file.flush()) throw std::runtime_error("cannot write " + FileOf(set));
+  std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+  stream << Json::writeString(writer, record) << '\n';
+  if (!stream.flush()) throw std::runtime_error("cannot write " + file.string());
 }
 
 bool RewritingRecords() {
@@ -157,23 +189,49 @@ bool RewritingRecords() {
   return value != nullptr && std::string_view(value) == "1";
 }
 
-std::optional<std::string> RecordedOutcomeOfInput(std::string_view input) {
+std::optional<std::string> RecordedOutcomeOfCorpusInput(std::string_view input) {
   // The names of the inputs; where two are equal, either names the outcome of both.
   static const auto kNames = [] {
-    std::map<std::string, std::pair<RecordedSet, std::string>, std::less<>> names;
-    for (PlanCase& variant : FullPlanVariants()) {
-      names.try_emplace(std::move(variant.input), RecordedSet::kFullPlanVariants, variant.name);
-    }
+    std::map<std::string, std::string, std::less<>> names;
     for (PlanCase& corpusCase : CorpusCases()) {
-      names.try_emplace(std::move(corpusCase.input), RecordedSet::kCorpus, corpusCase.name);
+      names.try_emplace(std::move(corpusCase.input), std::move(corpusCase.name));
     }
     return names;
   }();
   const auto named = kNames.find(input);
   if (named == kNames.end()) return {};
-  const auto& outcomes = RecordedOutcomes(named->second.first);
-  const auto outcome = outcomes.find(named->second.second);
+  const Outcomes& outcomes = RecordedOutcomes(RecordedSet::kCorpus);
+  const auto outcome = outcomes.find(named->second);
   return outcome != outcomes.end() ? std::optional(outcome->second) : std::nullopt;
+}
+
+std::string DescribeDifference(std::string_view was, std::string_view now) {
+  const std::optional<OutcomeParts> before = DocumentParts(was);
+  const std::optional<OutcomeParts> after = DocumentParts(now);
+  std::string lines;
+  if (before && after && before->kind == after->kind) {
+    Json::Value with(Json::objectValue);
+    Json::Value without(Json::arrayValue);
+    Compare(before->value, after->value, "", with, without);
+    std::map<std::string, std::string> changes;
+    for (const Json::Value& pointer : without) {
+      changes[pointer.asString()] =
+          Shown(Find(before->value, pointer.asString())) + ", now nothing";
+    }
+    for (const std::string& pointer : with.getMemberNames()) {
+      changes[pointer] = Shown(Find(before->value, pointer)) + ", now " + Shown(&with[pointer]);
+    }
+    for (const auto& [pointer, change] : changes) {
+      lines += "  " + before->kind + ' ' + (pointer.empty() ? "itself" : pointer) + ": was " +
+               change + '\n';
+    }
+  }
+  // Equal members written differently, or outcomes of different kinds.
+  if (lines.empty()) {
+    lines = "  was: " + std::string(was) + (was.ends_with('\n') ? "" : "\n") +
+            "  now: " + std::string(now) + (now.ends_with('\n') ? "" : "\n");
+  }
+  return lines;
 }
 
 }  // namespace Testing

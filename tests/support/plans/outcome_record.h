@@ -7,6 +7,7 @@
 // the code gives now in place of comparing with it; the change is then reviewed as the file's diff.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,17 +17,30 @@ namespace Testing {
 
 enum class RecordedSet { kFullPlanVariants, kCorpus };
 
-// By case name, as the text that PlanTextOutcome gives. Read once; throws if it cannot be.
-const std::map<std::string, std::string>& RecordedOutcomes(RecordedSet set);
+// By case name, as the text that PlanTextOutcome gives.
+using Outcomes = std::map<std::string, std::string>;
 
-// Replaces the set's record with these outcomes. Throws for an outcome that would not come back
-// as it is.
-void RewriteRecord(RecordedSet set, const std::map<std::string, std::string>& outcomes);
+// The file in the source tree that keeps the set's record.
+std::filesystem::path RecordFile(RecordedSet set);
 
-// Whether ZQM_REWRITE_GOLDEN asks for the records to be written.
+// The set's record, read from its file on the first call for that set only. Throws if it cannot be.
+const Outcomes& RecordedOutcomes(RecordedSet set);
+
+// Throws if the file is no record.
+Outcomes ReadRecord(const std::filesystem::path& file);
+// Replaces the file with the record of these outcomes; where kFullPlanCase is one of them, each
+// other document is kept as the members in which it differs from that one's. Throws, and writes
+// nothing, for an outcome that would not come back as it is, and throws when it cannot write.
+void WriteRecord(const std::filesystem::path& file, const Outcomes& outcomes);
+
+// Whether ZQM_REWRITE_GOLDEN asks for the records to be written: only when it is "1".
 bool RewritingRecords();
 
-// What is recorded for an input of either set, if anything.
-std::optional<std::string> RecordedOutcomeOfInput(std::string_view input);
+// What the record of the fuzz corpus holds for an input that is a file of that corpus, if anything.
+std::optional<std::string> RecordedOutcomeOfCorpusInput(std::string_view input);
+
+// How the outcome `now` differs from `was`, for a person: a line for each member that differs, by
+// its JSON pointer, with both values, or both whole where they are not of one kind of document.
+std::string DescribeDifference(std::string_view was, std::string_view now);
 
 }  // namespace Testing
