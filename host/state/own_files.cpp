@@ -140,6 +140,7 @@ struct AclEntry {
 constexpr char kAclAttribute[] = "system.posix_acl_access";
 constexpr std::uint32_t kAclVersion = 2;
 constexpr std::uint16_t kAclNamedUser = 0x02;
+constexpr std::uint16_t kAclOwningGroup = 0x04;
 constexpr std::uint16_t kAclNamedGroup = 0x08;
 constexpr std::uint16_t kAclMask = 0x10;
 constexpr std::uint16_t kAclWrite = 0x02;
@@ -168,18 +169,31 @@ std::optional<std::vector<AclEntry>> ReadAcl(const fs::path& folder) {
   return acl;
 }
 
-// Who, through an entry of the folder's ACL, may write it besides its owner, root, the running
-// user and a group of the running user alone; empty when nobody may. The mask bounds what a named
-// entry grants.
-std::string AclWriters(const fs::path& folder, const struct stat& status, Groups& groups) {
+// Who but its owner and root may write the folder, such as "others may write it": empty when
+// nobody may. A group that holds the running user alone is theirs. Where the folder has an extended
+// ACL, its owning group's entry says what that group may, and the mask bounds it and every named
+// entry; the group bits of the mode show the mask. The folder's owner is root or the running user,
+// as the callers make sure.
+std::string OtherWriters(const fs::path& folder, const struct stat& status, Groups& groups) {
+  if ((status.st_mode & S_IWOTH) != 0) return "others may write it";
   const std::optional<std::vector<AclEntry>> acl = ReadAcl(folder);
-  if (!acl) return "";
-  const auto mask = std::ranges::find(*acl, kAclMask, &AclEntry::tag);
-  if (mask != acl->end() && (mask->permissions & kAclWrite) == 0) return "";
-  for (const AclEntry& entry : *acl) {
-    if ((entry.permissions & kAclWrite) == 0) continue;
-    if (entry.tag == kAclNamedUser && entry.id != status.st_uid && entry.id != 0 &&
-        entry.id != geteuid()) {
+  const auto mayWrite = [&acl](const AclEntry& entry) {
+    const auto mask = std::ranges::find(*acl, kAclMask, &AclEntry::tag);
+    const bool masked = mask != acl->end() && (mask->permissions & kAclWrite) == 0;
+    return (entry.permissions & kAclWrite) != 0 && !masked;
+  };
+  const bool groupWrites =
+      acl ? std::ranges::any_of(*acl,
+                                [&](const AclEntry& entry) {
+                                  return entry.tag == kAclOwningGroup && mayWrite(entry);
+                                })
+          : (status.st_mode & S_IWGRP) != 0;
+  if (groupWrites && !groups.HoldOnlyTheRunningUser(status.st_gid)) {
+    return "its group, which holds other users, may write it";
+  }
+  for (const AclEntry& entry : acl ? *acl : std::vector<AclEntry>()) {
+    if (!mayWrite(entry)) continue;
+    if (entry.tag == kAclNamedUser && entry.id != 0 && entry.id != geteuid()) {
       return "the user " + UserName(entry.id) + " may write it through its ACL";
     }
     if (entry.tag == kAclNamedGroup && !groups.HoldOnlyTheRunningUser(entry.id)) {
@@ -188,16 +202,6 @@ std::string AclWriters(const fs::path& folder, const struct stat& status, Groups
     }
   }
   return "";
-}
-
-// Who but its owner and root may write the folder, such as "others may write it": empty when
-// nobody may.
-std::string OtherWriters(const fs::path& folder, const struct stat& status, Groups& groups) {
-  if ((status.st_mode & S_IWOTH) != 0) return "others may write it";
-  if ((status.st_mode & S_IWGRP) != 0 && !groups.HoldOnlyTheRunningUser(status.st_gid)) {
-    return "its group, which holds other users, may write it";
-  }
-  return AclWriters(folder, status, groups);
 }
 
 // How another user could rename or replace what lies in the folder; empty when none can. The sticky

@@ -48,6 +48,24 @@ inline std::optional<Account> OtherUser() {
   return Account{nobody->pw_uid, nobody->pw_gid};
 }
 
+// A user whom an ACL may name, which any user may do: neither root nor the running user, and nobody
+// where it can.
+struct Neighbour {
+  uid_t user;
+  std::string name;
+};
+inline std::optional<Neighbour> FindNeighbour() {
+  std::optional<Neighbour> found;
+  setpwent();
+  while (const passwd* const user = getpwent()) {
+    if (user->pw_uid == 0 || user->pw_uid == geteuid()) continue;
+    if (!found || std::string_view(user->pw_name) == "nobody")
+      found = {user->pw_uid, user->pw_name};
+  }
+  endpwent();
+  return found;
+}
+
 // A group that lists the other user among its members, and has no user of its own: made on the
 // first run, and found on the next.
 inline std::optional<gid_t> GroupListing(const char* member) {

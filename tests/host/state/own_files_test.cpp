@@ -2,7 +2,9 @@
 
 #include <endian.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -48,9 +50,10 @@ constexpr std::uint16_t kReadExecute = 05;
 constexpr std::uint16_t kAll = 07;
 
 // Gives the folder the named entries, under the mask, as setfacl would.
-bool SetAcl(const fs::path& folder, std::vector<AclEntry> named, std::uint16_t mask) {
+bool SetAcl(const fs::path& folder, std::vector<AclEntry> named, std::uint16_t mask,
+            std::uint16_t owningGroup = kReadExecute) {
   named.push_back({AclEntry::kOwner, kAll});
-  named.push_back({AclEntry::kOwningGroup, kReadExecute});
+  named.push_back({AclEntry::kOwningGroup, owningGroup});
   named.push_back({AclEntry::kMask, mask});
   named.push_back({AclEntry::kOthers, 0});
   std::ranges::sort(named, [](const AclEntry& a, const AclEntry& b) {
@@ -86,9 +89,10 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
 }
 
 TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
-  const passwd* const nobody = getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "needs the user nobody, to name in an ACL";
-  const uid_t other = nobody->pw_uid;
+  const std::optional<Neighbour> neighbour = FindNeighbour();
+  if (!neighbour)
+    GTEST_SKIP() << "needs a user besides root and the running one, to name in an ACL";
+  const uid_t other = neighbour->user;
   const Testing::TempDir folder;
   const fs::path above = folder / "above";
   const fs::path parent = above / "parent";
@@ -99,13 +103,17 @@ TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
   }
   ClearAcl(state);
   const std::optional<gid_t> listing = geteuid() == 0 ? GroupListing("nobody") : std::nullopt;
+  const std::optional<Account> owner = OtherUser();  // Whose own group holds that user.
 
-  constexpr char kByUser[] = "(the user nobody may write it through its ACL)";
+  const std::string byUser = "(the user " + neighbour->name + " may write it through its ACL)";
+  const char* const kByUser = byUser.c_str();
   struct Case {
     std::vector<AclEntry> named;
     std::uint16_t mask;
     const char* refusal;  // Empty where it is accepted.
     bool sticky = false;
+    // Where set, the folder's group is one that holds another user, with these permissions.
+    std::optional<std::uint16_t> othersGroup = std::nullopt;
   };
   const std::vector<Case> cases = {
       {{{AclEntry::kUser, kAll, other}}, kAll, kByUser},
@@ -124,10 +132,20 @@ TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
                     "(the group zqm-test-members, which holds other users, may write it through "
                     "its ACL)"});
   }
+  constexpr char kByGroup[] = "(its group, which holds other users, may write it)";
+  if (owner) {
+    // The owning group's entry says what the group may, not the group bits, which show the mask.
+    rows.push_back({{}, kAll, kByGroup, false, kAll});
+    rows.push_back({{{AclEntry::kUser, kAll, 0}}, kAll, "", false, kReadExecute});
+    rows.push_back({{{AclEntry::kUser, kReadExecute, 0}}, kReadExecute, "", false, kAll});
+  }
   for (const fs::path& changed : {state, parent, above}) {
     for (const Case& row : rows) {
       SCOPED_TRACE(changed.string() + ", expected: " + row.refusal);
-      ASSERT_TRUE(SetAcl(changed, row.named, row.mask));
+      if (row.othersGroup) {
+        ASSERT_EQ(chown(changed.c_str(), geteuid(), owner->group), 0);
+      }
+      ASSERT_TRUE(SetAcl(changed, row.named, row.mask, row.othersGroup.value_or(kReadExecute)));
       if (row.sticky) {
         fs::permissions(changed, fs::perms::sticky_bit | fs::perms::others_exec,
                         fs::perm_options::add);
@@ -144,9 +162,45 @@ TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
         EXPECT_EQ(refusal, "");
       }
       ClearAcl(changed);
+      if (row.othersGroup) {
+        ASSERT_EQ(chown(changed.c_str(), geteuid(), getegid()), 0);
+      }
     }
   }
   if (!listing) GTEST_SKIP() << "the group entry needs root, to make a group that holds nobody";
+}
+
+// Root makes the case, and the check runs as the other user, to whom an entry that names them is
+// their own.
+TEST(StateFolder, AnAclEntryThatLetsTheRunningUserWriteAFolderAboveIsTheirs) {
+  const std::optional<Account> other = OtherUser();
+  if (!other) GTEST_SKIP() << kNeedsOtherUser;
+  const Testing::TempDir folder;
+  fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_exec);
+  const fs::path parent = folder / "parent";
+  const fs::path state = parent / "state";
+  fs::create_directories(state);
+  fs::permissions(parent, fs::perms::owner_all | fs::perms::others_exec);
+  ASSERT_EQ(chown(state.c_str(), other->user, other->group), 0);
+  const auto judgedByTheOther = [&] {
+    const pid_t child = fork();
+    if (child == 0) {
+      const bool accepted = setgroups(0, nullptr) == 0 && setgid(other->group) == 0 &&
+                            setuid(other->user) == 0 &&
+                            RefusalOf([&] { CheckOwnFolder(state); }).empty();
+      _exit(accepted ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "accepted" : "refused";
+  };
+  EXPECT_STREQ(judgedByTheOther(), "accepted");
+  if (!SetAcl(parent, {{AclEntry::kUser, kAll, other->user}}, kAll)) {
+    GTEST_SKIP() << "the file system of the temporary folder keeps no ACL";
+  }
+  EXPECT_STREQ(judgedByTheOther(), "accepted");
+  ASSERT_TRUE(SetAcl(parent, {{AclEntry::kUser, kAll, other->user + 1}}, kAll));
+  EXPECT_STREQ(judgedByTheOther(), "refused");
 }
 
 TEST(StateFolder, APathThroughAnotherUsersLinkIsRefusedAndTheOthersNameBothEnds) {
@@ -225,7 +279,7 @@ TEST(StateFolder, ARefusedFolderIsNotMade) {
   const Testing::TempDir folder;
   const fs::path place = folder / "place";
   const std::optional<Account> other = OtherUser();
-  const passwd* const nobody = getpwnam("nobody");
+  const std::optional<Neighbour> neighbour = FindNeighbour();
   using Spoil = std::function<bool()>;  // False where the machine cannot make the case.
   const std::pair<const char*, Spoil> spoils[] = {
       {"others may write it",
@@ -235,7 +289,7 @@ TEST(StateFolder, ARefusedFolderIsNotMade) {
        }},
       {"through its ACL",
        [&] {
-         return nobody != nullptr && SetAcl(place, {{AclEntry::kUser, kAll, nobody->pw_uid}}, kAll);
+         return neighbour && SetAcl(place, {{AclEntry::kUser, kAll, neighbour->user}}, kAll);
        }},
       {"another user owns it",
        [&] { return other && chown(place.c_str(), other->user, other->group) == 0; }},
