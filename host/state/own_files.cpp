@@ -255,7 +255,6 @@ ResolvedPath ResolvePath(const fs::path& given) {
   const fs::path absolute = fs::absolute(given);
   std::deque<fs::path> left(std::next(absolute.begin()), absolute.end());
   ResolvedPath resolved{.path = absolute.root_path()};
-  bool missing = false;
   for (int links = 0; !left.empty();) {
     const fs::path part = std::move(left.front());
     left.pop_front();
@@ -266,15 +265,12 @@ ResolvedPath ResolvePath(const fs::path& given) {
     }
     const fs::path next = resolved.path / part;
     struct stat status {};
-    if (missing || lstat(next.c_str(), &status) != 0) {
-      // What lies below a missing folder, or below a file, is made or refused later.
-      if (!missing && errno != ENOENT && errno != ENOTDIR)
-        throw SystemFailure("cannot read " + next.string());
-      missing = true;
-      resolved.path = next;
-      continue;
+    const bool found = lstat(next.c_str(), &status) == 0;
+    if (!found && errno != ENOENT && errno != ENOTDIR) {
+      throw SystemFailure("cannot read " + next.string());
     }
-    if (!S_ISLNK(status.st_mode)) {
+    // What is missing, or lies below a file, is made or refused later.
+    if (!found || !S_ISLNK(status.st_mode)) {
       resolved.path = next;
       continue;
     }

@@ -251,7 +251,8 @@ TEST(StateFolder, APathThroughAnotherUsersLinkIsRefusedAndTheOthersNameBothEnds)
            " leads, is not a folder; give a folder of your own with --state DIR"},
   };
   if (other) {
-    for (const char* refused : {"theirs/state", "through-theirs/new/state", "theirs-state"}) {
+    for (const char* refused :
+         {"theirs/state", "through-theirs/new/state", "theirs-state", "new/../theirs/state"}) {
       const fs::path given = folder / refused;
       const char* const through =
           std::string_view(refused).starts_with("theirs-state") ? "theirs-state" : "theirs";
