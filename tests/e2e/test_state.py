@@ -325,6 +325,34 @@ class State(HostTestCase):
                                       "write it)", result.stderr)
                         self.assertEqual(place_as_it_is(place), before)
 
+    def test_a_named_pipe_in_place_of_a_file_is_refused_without_waiting_for_a_writer(self):
+        host = self.start_host()
+        self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        host.stop()
+        serve = ("--listen", "127.0.0.1:0")
+        token = ("token", "--scope", "a:b")
+        # A token command without its key asks whether a host serves the state file.
+        cases = [("state.db", serve, ()), ("secrets.key", serve, ()), ("token.key", serve, ()),
+                 ("token.key", token, ()), ("state.db", token, ("token.key",))]
+        for name, command, hidden in cases:
+            with self.subTest(name=name, command=command[0]):
+                file = host.state / name
+                for moved in name, *hidden:
+                    (host.state / moved).rename(host.folder / moved)
+                os.mkfifo(file, 0o600)
+                try:
+                    result = run_host(*command, "--state", host.state)
+                    kind = "state" if name == "state.db" else "key"
+                    self.assertEqual((result.returncode, result.stderr),
+                                     (1, f"zqm-host: the {kind} file {file} is not a regular file; "
+                                         "put the file itself in its place\n"))
+                finally:
+                    file.unlink()
+                    for moved in name, *hidden:
+                        (host.folder / moved).rename(host.state / moved)
+        host.start()
+        self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+
     def test_a_write_after_the_state_file_was_taken_fails_and_says_so(self):
         host = self.start_host()
         (host.state / "state.db").rename(host.folder / "state.db")
