@@ -148,6 +148,8 @@ class CommandLine(HostTestCase):
             ("(b) a port in use", ["--state", folder / "state", "--listen", taken],
              f"cannot listen on {taken}: Address already in use; another program serves there: "
              "give --listen 127.0.0.1:PORT to serve elsewhere, where port 0 takes a free one"),
+            ("(b) but not an address", ["--state", folder / "state", "--listen", "127.0.0.1:65536"],
+             "'127.0.0.1:65536' is not a numeric ADDRESS:PORT"),
             ("(c) a file", ["--state", file, *free],
              f"the state folder {file} is not a folder; give a folder of your own with --state "
              "DIR"),
