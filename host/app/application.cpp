@@ -1,5 +1,7 @@
 #include "host/app/application.h"
 
+#include <cerrno>
+
 #include "agent/ostrel_client.h"
 #include "common/error/error_text.h"
 #include "host/components/token_authority.h"
@@ -24,21 +26,42 @@ TokenCheck MakeTokenCheck(ComponentRegistry& components) {
   };
 }
 
+// A port that another program holds is the refusal that a first start meets most: the line says
+// how to serve elsewhere. The listener names the cause in its text alone.
+Listener Listen(const std::string& endpoint) {
+  try {
+    return Listener(endpoint);
+  } catch (const Common::Error& error) {
+    const std::string line = Common::ConvertToUtf8(error.GetText());
+    if (!line.ends_with(Common::ConvertToUtf8(Common::MakePosixError(EADDRINUSE).GetText()))) throw;
+    throw Failure(line +
+                  "; another program serves there: give --listen 127.0.0.1:PORT to serve "
+                  "elsewhere, where port 0 takes a free one");
+  }
+}
+
 }  // namespace
 
 Application::Application(Options options, const std::filesystem::path& plugin)
     : options_(std::move(options)),
-      listener_(options_.listen),
+      listener_(Listen(options_.listen)),
       state_(options_.state, StateFolder::Use::kStart) {
   SetLogLevel(options_.logLevel);
   SetSystemRoot(state_.SystemRoot());
   endpoint_ = listener_.Endpoint();
   const std::filesystem::path tokenKey = state_.Path() / kTokenKeyFile;
+  const std::filesystem::path secretsKey = state_.Path() / kSecretsKeyFile;
   const bool tokenKeyLost = state_.WasUsed() && !std::filesystem::exists(tokenKey);
+  const bool secretsKeyLost = state_.WasUsed() && !std::filesystem::exists(secretsKey);
   services_.emplace(options_, state_, components_, provider_.Addons());
   if (tokenKeyLost) {
     notices_.push_back("made a new token key, " + tokenKey.string() +
                        ", in place of the missing one; tokens made before are refused");
+  }
+  // A folder that lacks it and holds a secret is refused.
+  if (secretsKeyLost) {
+    notices_.push_back("made a new key of the secrets, " + secretsKey.string() +
+                       ", in place of the missing one; the state held no secret, so none is lost");
   }
   BuildRoutes(plugin);
   ConnectionLimits limits{.bodyBytes = options_.bodyLimit};

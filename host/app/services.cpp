@@ -105,6 +105,7 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
     return options.seed.empty() ? SampleMachine() : ReadSeed(options.seed);
   });
   state.AllowWrites();
+  secrets_->MakeKey();
 
   tokens_ = std::make_unique<TokenAuthority>(
       tokenKey ? *tokenKey : LoadOrCreateKeyFile(state.Path() / kTokenKeyFile));

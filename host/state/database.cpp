@@ -30,17 +30,15 @@ int Bind(sqlite3_stmt* statement, int index, std::int64_t number) {
   return sqlite3_bind_int64(statement, index, number);
 }
 
-constexpr FileKind kStateFile = "the state file";
-
 std::filesystem::path LogOf(const std::filesystem::path& file) { return file.string() + "-wal"; }
 
 // SQLite opens these beside the file when it finds them, and gives a new one the file's
 // permissions.
 FileId OpenStateFile(const std::filesystem::path& file) {
   for (const char* const companion : {"-wal", "-shm"}) {
-    OpenOwnFile(file.string() + companion, O_RDONLY, kStateFile);
+    OpenOwnFile(file.string() + companion, O_RDONLY, kStateFileKind);
   }
-  return OpenOwnFile(file, O_RDWR, kStateFile, /*create=*/true).id;
+  return OpenOwnFile(file, O_RDWR, kStateFileKind, /*create=*/true).id;
 }
 
 }  // namespace
@@ -93,6 +91,16 @@ void Database::AllowWrites() {
   for (const char* const create : std::exchange(waitingTables_, {})) Execute(create);
 }
 
+bool Database::AllowsWrites() const {
+  const Common::ScopedLock lock(mutex_);
+  return !held_;
+}
+
+void Database::SetWriteGuard(std::function<void()> guard) {
+  const Common::ScopedLock lock(mutex_);
+  guard_ = std::move(guard);
+}
+
 void Database::Hold(bool held) {
   const Common::ScopedLock lock(mutex_);
   held_ = held;
@@ -124,7 +132,10 @@ void Database::Execute(const char* sql, Parameters parameters,
   sqlite3_stmt* statement = nullptr;
   Check(sqlite3_prepare_v2(connection_.get(), sql, -1, &statement, nullptr));
   const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(statement, sqlite3_finalize);
-  if (sqlite3_stmt_readonly(statement) == 0) CheckInPlace();
+  if (sqlite3_stmt_readonly(statement) == 0) {
+    CheckInPlace();
+    if (!held_ && guard_) guard_();
+  }
 
   int index = 0;
   for (const auto& parameter : parameters) {

@@ -20,6 +20,9 @@ struct sqlite3_stmt;
 
 namespace Host {
 
+// What a refusal calls the state file and the files that SQLite keeps beside it.
+inline constexpr FileKind kStateFileKind = "the state file";
+
 // One SQLite file, readable by its owner only. A change is on disk when the call that made it, or
 // the outermost transaction around it, returns; a statement that would write fails once the file
 // has left its path, since what it wrote would be lost. Thread-safe. Failures throw Common::Error.
@@ -54,6 +57,12 @@ class Database : Common::NonCopyable {
 
   // Ends the hold, and makes the tables that waited for it.
   void AllowWrites();
+  bool AllowsWrites() const;
+
+  // Runs `guard` before each statement that would write, once writes are allowed; what it throws
+  // fails the statement. It runs under the database's lock, and must not use the database. An empty
+  // one removes it.
+  void SetWriteGuard(std::function<void()> guard);
 
   // Runs `create`, a "CREATE TABLE IF NOT EXISTS" statement, now or when the hold ends. While it
   // is held, what reads the table asks HasTable first.
@@ -75,10 +84,11 @@ class Database : Common::NonCopyable {
 
   const std::filesystem::path file_;
   const FileId id_;
-  Common::RecursiveMutex mutex_;
+  mutable Common::RecursiveMutex mutex_;
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> connection_ ZQM_GUARDED_BY(mutex_);
   std::vector<const char*> waitingTables_ ZQM_GUARDED_BY(mutex_);
   bool held_ ZQM_GUARDED_BY(mutex_) = false;
+  std::function<void()> guard_ ZQM_GUARDED_BY(mutex_);
   bool logFound_ = false;  // Whether the log was there before the hold opened it.
 };
 

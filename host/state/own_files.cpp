@@ -1,10 +1,19 @@
 #include "host/state/own_files.h"
 
+#include <endian.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,9 +31,22 @@ constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
 constexpr std::string_view kNotRegular = "is not a regular file; put the file itself in its place";
 
+// How many links a path may pass through, as the kernel counts them.
+constexpr int kMostLinks = 40;
+
 std::string RunningUserName() {
   Common::UserInfo user;
   return Common::GetUserInfo(geteuid(), user) ? user.name : std::to_string(geteuid());
+}
+
+std::string UserName(uid_t id) {
+  Common::UserInfo user;
+  return Common::GetUserInfo(id, user) ? user.name : std::to_string(id);
+}
+
+std::string GroupName(gid_t id) {
+  const group* const found = getgrgid(id);
+  return found != nullptr ? found->gr_name : std::to_string(id);
 }
 
 Common::Error Refusal(FileKind kind, const fs::path& path, std::string_view why) {
@@ -62,45 +84,143 @@ Common::PlainMutex& UserDatabase() {
   return mutex;
 }
 
-// Whether nobody but the running user belongs to the group, as to a user's private group: neither
-// by its list of members nor as a user's own group.
-bool HoldsOnlyTheRunningUser(gid_t id) {
-  const Common::ScopedLock lock(UserDatabase());
-  const std::string name = RunningUserName();
-  std::vector<char> buffer(1024);
-  group entry{};
-  group* found = nullptr;
-  int result = 0;
-  while ((result = getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found)) == ERANGE) {
-    buffer.resize(buffer.size() * 2);
+// Which groups hold a user other than the running one, as the databases say at the time of one
+// check. The user database is enumerated once, when a group is first asked about.
+class Groups {
+ public:
+  // Whether nobody but the running user belongs to the group, as to a user's private group:
+  // neither by its list of members nor as a user's own group.
+  bool HoldOnlyTheRunningUser(gid_t id) {
+    const auto [judged, added] = judged_.try_emplace(id, false);
+    if (added) judged->second = !ListsAnotherMember(id) && !OthersOwnGroups().contains(id);
+    return judged->second;
   }
-  if (result != 0) return false;
-  for (char** member = found != nullptr ? found->gr_mem : nullptr; member && *member; ++member) {
-    if (name != *member) return false;
+
+ private:
+  static bool ListsAnotherMember(gid_t id) {
+    const Common::ScopedLock lock(UserDatabase());
+    const std::string name = RunningUserName();
+    std::vector<char> buffer(1024);
+    group entry{};
+    group* found = nullptr;
+    int result = 0;
+    while ((result = getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found)) == ERANGE) {
+      buffer.resize(buffer.size() * 2);
+    }
+    if (result != 0) return true;  // What cannot be read may hold anybody.
+    for (char** member = found != nullptr ? found->gr_mem : nullptr; member && *member; ++member) {
+      if (name != *member) return true;
+    }
+    return false;
   }
-  bool alone = true;
-  setpwent();
-  while (const passwd* const user = getpwent()) {
-    if (user->pw_gid == id && user->pw_uid != geteuid()) {
-      alone = false;
-      break;
+
+  const std::set<gid_t>& OthersOwnGroups() {
+    if (othersOwn_) return *othersOwn_;
+    const Common::ScopedLock lock(UserDatabase());
+    othersOwn_.emplace();
+    setpwent();
+    while (const passwd* const user = getpwent()) {
+      if (user->pw_uid != geteuid()) othersOwn_->insert(user->pw_gid);
+    }
+    endpwent();
+    return *othersOwn_;
+  }
+
+  std::map<gid_t, bool> judged_;
+  std::optional<std::set<gid_t>> othersOwn_;
+};
+
+// An entry of an extended ACL as the kernel keeps it in system.posix_acl_access, after a header
+// that holds the version: all little-endian.
+struct AclEntry {
+  std::uint16_t tag;
+  std::uint16_t permissions;
+  std::uint32_t id;
+};
+constexpr char kAclAttribute[] = "system.posix_acl_access";
+constexpr std::uint32_t kAclVersion = 2;
+constexpr std::uint16_t kAclNamedUser = 0x02;
+constexpr std::uint16_t kAclOwningGroup = 0x04;
+constexpr std::uint16_t kAclNamedGroup = 0x08;
+constexpr std::uint16_t kAclMask = 0x10;
+constexpr std::uint16_t kAclWrite = 0x02;
+
+// None when the folder has no extended ACL, or its file system none at all.
+std::optional<std::vector<AclEntry>> ReadAcl(const fs::path& folder) {
+  std::vector<char> bytes(256);
+  ssize_t size = 0;
+  while ((size = lgetxattr(folder.c_str(), kAclAttribute, bytes.data(), bytes.size())) < 0 &&
+         errno == ERANGE) {
+    bytes.resize(bytes.size() * 2);
+  }
+  if (size < 0 && (errno == ENODATA || errno == ENOTSUP)) return std::nullopt;
+  std::uint32_t version = 0;
+  const auto length = static_cast<std::size_t>(std::max<ssize_t>(size, 0));
+  if (length >= sizeof version) std::memcpy(&version, bytes.data(), sizeof version);
+  if (size < 0 || le32toh(version) != kAclVersion ||
+      (length - sizeof version) % sizeof(AclEntry) != 0) {
+    throw SystemFailure("cannot read the ACL of " + folder.string());
+  }
+  std::vector<AclEntry> acl((length - sizeof version) / sizeof(AclEntry));
+  std::memcpy(acl.data(), bytes.data() + sizeof version, acl.size() * sizeof(AclEntry));
+  for (AclEntry& entry : acl) {
+    entry = {le16toh(entry.tag), le16toh(entry.permissions), le32toh(entry.id)};
+  }
+  return acl;
+}
+
+// Who but its owner and root may write the folder, such as "others may write it": empty when
+// nobody may. A group that holds the running user alone is theirs. Where the folder has an extended
+// ACL, its owning group's entry says what that group may, and the mask bounds it and every named
+// entry; the group bits of the mode show the mask. The folder's owner is root or the running user,
+// as the callers make sure.
+std::string OtherWriters(const fs::path& folder, const struct stat& status, Groups& groups) {
+  if ((status.st_mode & S_IWOTH) != 0) return "others may write it";
+  const std::optional<std::vector<AclEntry>> acl = ReadAcl(folder);
+  const auto mayWrite = [&acl](const AclEntry& entry) {
+    const auto mask = std::ranges::find(*acl, kAclMask, &AclEntry::tag);
+    const bool masked = mask != acl->end() && (mask->permissions & kAclWrite) == 0;
+    return (entry.permissions & kAclWrite) != 0 && !masked;
+  };
+  const bool groupWrites =
+      acl ? std::ranges::any_of(*acl,
+                                [&](const AclEntry& entry) {
+                                  return entry.tag == kAclOwningGroup && mayWrite(entry);
+                                })
+          : (status.st_mode & S_IWGRP) != 0;
+  if (groupWrites && !groups.HoldOnlyTheRunningUser(status.st_gid)) {
+    return "its group, which holds other users, may write it";
+  }
+  for (const AclEntry& entry : acl ? *acl : std::vector<AclEntry>()) {
+    if (!mayWrite(entry)) continue;
+    if (entry.tag == kAclNamedUser && entry.id != 0 && entry.id != geteuid()) {
+      return "the user " + UserName(entry.id) + " may write it through its ACL";
+    }
+    if (entry.tag == kAclNamedGroup && !groups.HoldOnlyTheRunningUser(entry.id)) {
+      return "the group " + GroupName(entry.id) +
+             ", which holds other users, may write it through its ACL";
     }
   }
-  endpwent();
-  return alone;
+  return "";
 }
 
 // How another user could rename or replace what lies in the folder; empty when none can. The sticky
 // bit keeps everybody but the owners of an entry, and of the folder, from renaming it.
-std::string_view ThreatTo(const struct stat& folder) {
-  if (folder.st_uid != 0 && folder.st_uid != geteuid()) return "another user owns it";
-  if ((folder.st_mode & S_ISVTX) != 0) return "";
-  if ((folder.st_mode & S_IWOTH) != 0) return "others may write it";
-  if ((folder.st_mode & S_IWGRP) != 0 && !HoldsOnlyTheRunningUser(folder.st_gid)) {
-    return "its group, which holds other users, may write it";
-  }
-  return "";
+std::string ThreatTo(const fs::path& folder, Groups& groups) {
+  const struct stat status = StatusOf(folder);
+  if (status.st_uid != 0 && status.st_uid != geteuid()) return "another user owns it";
+  if ((status.st_mode & S_ISVTX) != 0) return "";
+  return OtherWriters(folder, status, groups);
 }
+
+// The words of a refusal for the state folder, which name the path as given too where a link led
+// elsewhere.
+std::string NameOf(const fs::path& given, const ResolvedPath& resolved) {
+  return "the state folder " + resolved.path.string() +
+         (resolved.throughLink ? ", to which " + given.string() + " leads," : "");
+}
+
+constexpr std::string_view kGiveYourOwn = "give a folder of your own with --state DIR";
 
 }  // namespace
 
@@ -131,22 +251,77 @@ Presence FindFile(const fs::path& path, FileId id) {
   return FileId::Of(status) == id ? Presence::kInPlace : Presence::kReplaced;
 }
 
+ResolvedPath ResolvePath(const fs::path& given) {
+  const fs::path absolute = fs::absolute(given);
+  std::deque<fs::path> left(std::next(absolute.begin()), absolute.end());
+  ResolvedPath resolved{.path = absolute.root_path()};
+  for (int links = 0; !left.empty();) {
+    const fs::path part = std::move(left.front());
+    left.pop_front();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      resolved.path = resolved.path.parent_path();
+      continue;
+    }
+    const fs::path next = resolved.path / part;
+    struct stat status {};
+    const bool found = lstat(next.c_str(), &status) == 0;
+    if (!found && errno != ENOENT && errno != ENOTDIR) {
+      throw SystemFailure("cannot read " + next.string());
+    }
+    // What is missing, or lies below a file, is made or refused later.
+    if (!found || !S_ISLNK(status.st_mode)) {
+      resolved.path = next;
+      continue;
+    }
+    if (status.st_uid != 0 && status.st_uid != geteuid()) {
+      throw Failure("the path " + given.string() + " leads through " + next.string() +
+                    ", a symbolic link of the user " + UserName(status.st_uid) +
+                    ", who may point it elsewhere; give the folder's own path");
+    }
+    std::error_code error;
+    const fs::path target = fs::read_symlink(next, error);
+    if (error || ++links > kMostLinks) {
+      throw Failure("cannot follow " + next.string() + ": " +
+                    (error ? error.message() : "too many levels of symbolic links"));
+    }
+    resolved.throughLink = true;
+    const fs::path relative = target.relative_path();
+    left.insert(left.begin(), relative.begin(), relative.end());
+    if (target.is_absolute()) resolved.path = target.root_path();
+  }
+  return resolved;
+}
+
 fs::path CheckOwnFolder(const fs::path& path) {
-  std::error_code error;
-  fs::path folder = fs::canonical(path, error);
-  if (error) throw Failure("cannot read " + path.string() + ": " + error.message());
-  const std::string what = "the state folder " + folder.string();
-  const struct stat status = StatusOf(folder);
-  if (status.st_uid != geteuid()) throw Failure(what + " is not owned by the running user");
-  if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    throw Failure(what + " may be written by its group or by others; run: chmod 700 " +
-                  folder.string());
+  const ResolvedPath resolved = ResolvePath(path);
+  const fs::path& folder = resolved.path;
+  const std::string what = NameOf(path, resolved);
+  Groups groups;
+  struct stat status {};
+  if (lstat(folder.c_str(), &status) == 0) {
+    if (!S_ISDIR(status.st_mode)) {
+      throw Failure(what + " is not a folder; " + std::string(kGiveYourOwn));
+    }
+    if (status.st_uid != geteuid()) {
+      throw Failure(what + " is not owned by the running user; " + std::string(kGiveYourOwn));
+    }
+    const std::string threat = OtherWriters(folder, status, groups);
+    if (!threat.empty()) {
+      throw Failure(what + " may be changed by another user (" + threat + "); run: chmod 700 " +
+                    folder.string());
+    }
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    throw SystemFailure("cannot read " + folder.string());
   }
   for (fs::path above = folder.parent_path();; above = above.parent_path()) {
-    const std::string_view threat = ThreatTo(StatusOf(above));
-    if (!threat.empty()) {
-      throw Failure(what + " lies in " + above.string() + ", which another user may change (" +
-                    std::string(threat) + "); put it in a folder of your own");
+    struct stat found {};
+    if (lstat(above.c_str(), &found) == 0) {
+      if (const std::string threat = ThreatTo(above, groups); !threat.empty()) {
+        std::string line = what + " lies in " + above.string();
+        line.append(", which another user may change (").append(threat);
+        throw Failure(line.append("); put it in a folder of your own"));
+      }
     }
     if (above == above.parent_path()) return folder;
   }

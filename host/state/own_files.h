@@ -29,10 +29,10 @@ struct OwnFile {
   FileId id;
 };
 
-// Opens the file at `path` with `flags` (O_RDONLY or O_RDWR) without following a symbolic link,
-// and refuses it unless it is a regular file that the running user owns and nobody else may read
-// or write. With `create`, a missing file is made with mode 0600 and never replaces another;
-// without, a missing file gives no descriptor.
+// Opens the file at `path` with `flags` (O_RDONLY or O_RDWR) without following a symbolic link and
+// without waiting, as for a named pipe, and refuses it unless it is a regular file that the running
+// user owns and nobody else may read or write. With `create`, a missing file is made with mode 0600
+// and never replaces another; without, a missing file gives no descriptor.
 OwnFile OpenOwnFile(const std::filesystem::path& path, int flags, FileKind kind,
                     bool create = false);
 
@@ -44,11 +44,28 @@ enum class Presence {
 };
 Presence FindFile(const std::filesystem::path& path, FileId id);
 
-// Refuses a folder of a state that another user could change: one that is not the running
-// user's, or that its group or others may write, or that lies below a folder that another user may
-// change. Each folder above must be the running user's or root's; one that others may write must be
-// sticky, as /tmp is, and one that its group may write must be sticky or have a group that holds
-// no user but the running one. Returns the folder's path without symbolic links.
+// Where a path leads: absolute, its symbolic links followed as far as it exists, and the rest as
+// written. A link that another user owns (neither root nor the running user) is refused, as the
+// kernel's protected_symlinks refuses one in a sticky folder: its owner may point it elsewhere at
+// any time.
+struct ResolvedPath {
+  std::filesystem::path path;
+  bool throughLink = false;  // Whether a symbolic link was followed.
+};
+ResolvedPath ResolvePath(const std::filesystem::path& path);
+
+// Refuses a folder of a state that another user could change: one that is not a folder or not the
+// running user's, that others may write, or that a group or an entry of its ACL that holds another
+// user may write; or one that lies below a folder that another user may change, or that it reaches
+// through another user's link. Each folder above must be the running user's or root's; one that
+// others may write must be sticky, as /tmp is, and one that a group or an ACL entry lets others
+// write must be sticky too. A group that holds no user but the running one (a user's private group)
+// is the running user's. A folder that is not there yet is judged by the folders above it, so that
+// a refusal comes before anything is made. Returns the folder's path without symbolic links.
+//
+// Who belongs to a group is what the system's group and user databases enumerate (getgrgid and
+// getpwent, read once for a check): a user whom they do not list, as a directory service may
+// leave out, is not seen. Thread-safe.
 std::filesystem::path CheckOwnFolder(const std::filesystem::path& path);
 
 }  // namespace Host

@@ -89,6 +89,29 @@ Secrets::Secrets(StateFolder& state)
   }
   const Common::ScopedLock lock(mutex_);
   key_ = key;
+  database_.SetWriteGuard([this] {
+    const Common::ScopedLock keeping(mutex_);
+    if (key_) KeepKeyFile();
+  });
+}
+
+Secrets::~Secrets() {
+  database_.SetWriteGuard({});
+  if (!database_.AllowsWrites()) return;
+  const Common::ScopedLock lock(mutex_);
+  if (!key_) return;
+  try {
+    KeepKeyFile();
+  } catch (const Common::Error& error) {
+    ZQM_LOG_ERROR("%s", Common::ConvertToUtf8(error.GetText()).c_str());
+  }
+}
+
+bool Secrets::MakeKey() {
+  const Common::ScopedLock lock(mutex_);
+  if (key_) return false;
+  key_ = LoadOrCreateKeyFile(file_);
+  return true;
 }
 
 SecretKey Secrets::Key() const {
@@ -97,14 +120,7 @@ SecretKey Secrets::Key() const {
   return *key_;
 }
 
-SecretKey Secrets::KeyInPlace() {
-  const Common::ScopedLock lock(mutex_);
-  if (!key_) key_ = LoadOrCreateKeyFile(file_);
-  KeepKeyFile();
-  return *key_;
-}
-
-void Secrets::KeepKeyFile() {
+void Secrets::KeepKeyFile() const {
   std::optional<SecretKey> found = LoadKey(file_);
   if (!found) {
     WriteKey(file_, *key_);
@@ -138,14 +154,13 @@ std::optional<std::string> Secrets::Get(const std::string& name) const {
 void Secrets::Set(const std::string& name, std::string_view secret) {
   Bytes box(kHeaderSize);
   box.insert(box.end(), secret.begin(), secret.end());
-  if (RAND_bytes(box.data(), kNonceSize) != 1 || !Transform(kSeal, KeyInPlace(), name, box)) {
+  if (RAND_bytes(box.data(), kNonceSize) != 1 || !Transform(kSeal, Key(), name, box)) {
     throw Failure("cannot encrypt the secret " + name);
   }
   database_.Execute("INSERT OR REPLACE INTO secrets VALUES (?, ?)", {name, box});
 }
 
 void Secrets::Erase(const std::string& name) {
-  if (const Common::ScopedLock lock(mutex_); key_) KeepKeyFile();
   database_.Execute("DELETE FROM secrets WHERE name = ?", {name});
 }
 

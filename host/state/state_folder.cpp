@@ -16,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kStateFile[] = "state.db";
+constexpr char kStateFileName[] = "state.db";
 // What SQLite keeps beside the state file; it would drop it for an empty state file.
-constexpr char kLogFile[] = "state.db-wal";
+constexpr char kLogFileName[] = "state.db-wal";
 constexpr char kSystemRoot[] = "root";
 
 constexpr FileKind kKeyFile = "the key file";
@@ -28,17 +28,10 @@ bool Exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
-// The absolute path without the symbolic links of the part that exists.
-fs::path Resolve(const fs::path& path) {
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path), error);
-  return error ? fs::absolute(path).lexically_normal() : resolved;
-}
-
 // The outermost of the folder and its parents that is not there yet, or none.
 fs::path FirstMissing(const fs::path& path) {
   fs::path missing;
-  for (fs::path folder = Resolve(path); !Exists(folder); folder = folder.parent_path()) {
+  for (fs::path folder = ResolvePath(path).path; !Exists(folder); folder = folder.parent_path()) {
     missing = folder;
     if (folder == folder.parent_path()) break;
   }
@@ -62,18 +55,18 @@ Common::FileDescriptor LockFolder(const fs::path& path) {
 // A serving host holds a shared lock on its state file, which a probe may test without keeping
 // another host out of the folder.
 Common::FileDescriptor MarkServed(const fs::path& folder) {
-  const fs::path file = folder / kStateFile;
-  Common::FileDescriptor marker(open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!marker || flock(marker.Get(), LOCK_SH) != 0)
+  const fs::path file = folder / kStateFileName;
+  OwnFile marker = OpenOwnFile(file, O_RDONLY, kStateFileKind);
+  if (!marker.descriptor || flock(marker.descriptor.Get(), LOCK_SH) != 0)
     throw SystemFailure("cannot lock " + file.string());
-  return marker;
+  return std::move(marker.descriptor);
 }
 
 // Only a host writes these; a token key may come from `zqm-host token` alone.
 bool WasUsed(const fs::path& folder) {
   std::error_code error;
-  const std::uintmax_t stateSize = fs::file_size(folder / kStateFile, error);
-  return Exists(folder / kSystemRoot) || Exists(folder / kLogFile) ||
+  const std::uintmax_t stateSize = fs::file_size(folder / kStateFileName, error);
+  return Exists(folder / kSystemRoot) || Exists(folder / kLogFileName) ||
          Exists(folder / kSecretsKeyFile) || (!error && stateSize > 0);
 }
 
@@ -81,7 +74,7 @@ bool WasUsed(const fs::path& folder) {
 // SQLite would start it afresh.
 bool WasUsedWithItsState(const fs::path& folder) {
   if (!WasUsed(folder)) return false;
-  const fs::path file = folder / kStateFile;
+  const fs::path file = folder / kStateFileName;
   const bool missing = !Exists(file);
   std::error_code error;  // What cannot be measured, SQLite refuses with its own words.
   if (!missing && fs::file_size(file, error) != 0) return true;
@@ -124,9 +117,10 @@ void WriteKey(const fs::path& path, const SecretKey& key) {
 }
 
 // The folders that it makes are their owner's alone from the start, whatever the umask; one that
-// exists keeps its permissions.
+// exists keeps its permissions. What may refuse the path is judged before anything is made, and
+// once more after, for what changed meanwhile.
 fs::path MakeStateFolder(const fs::path& path) {
-  const fs::path folder = Resolve(path);
+  const fs::path folder = CheckOwnFolder(path);
   const fs::path missing = FirstMissing(folder);
   std::vector<fs::path> made;
   for (fs::path below = folder; !missing.empty(); below = below.parent_path()) {
@@ -140,7 +134,7 @@ fs::path MakeStateFolder(const fs::path& path) {
     throw Failure("cannot make the folder " + path.string() + ": " +
                   std::error_code(errno, std::generic_category()).message());
   }
-  return CheckOwnFolder(folder);
+  return missing.empty() ? folder : CheckOwnFolder(folder);
 }
 
 StateFolder::FirstStart::~FirstStart() {
@@ -149,7 +143,7 @@ StateFolder::FirstStart::~FirstStart() {
   for (const fs::path& entry : ListFolder(folder)) {
     if (!std::ranges::binary_search(found, entry)) fs::remove_all(entry, error);
   }
-  if (stateFileFound) fs::resize_file(folder / kStateFile, 0, error);
+  if (stateFileFound) fs::resize_file(folder / kStateFileName, 0, error);
   if (made.empty()) return;
   for (fs::path below = folder; fs::remove(below, error) && below != made;) {
     below = below.parent_path();
@@ -164,9 +158,9 @@ StateFolder::StateFolder(const fs::path& path, Use use)
       firstStart_{.made = made_,
                   .folder = path_,
                   .found = ListFolder(path_),
-                  .stateFileFound = Exists(path_ / kStateFile),
+                  .stateFileFound = Exists(path_ / kStateFileName),
                   .armed = use == Use::kStart && !used_},
-      database_(path_ / kStateFile,
+      database_(path_ / kStateFileName,
                 use == Use::kStart && used_ ? Database::Writes::kHeld : Database::Writes::kAllowed),
       served_(MarkServed(path_)),
       settings_(database_) {
@@ -204,9 +198,9 @@ SecretKey LoadOrCreateKey(const fs::path& stateFolder, std::string_view fileName
 }
 
 bool IsServed(const fs::path& stateFolder) {
-  const Common::FileDescriptor marker(
-      open((stateFolder / kStateFile).c_str(), O_RDONLY | O_CLOEXEC));
-  return marker && flock(marker.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const OwnFile marker = OpenOwnFile(stateFolder / kStateFileName, O_RDONLY, kStateFileKind);
+  return marker.descriptor && flock(marker.descriptor.Get(), LOCK_EX | LOCK_NB) != 0 &&
+         errno == EWOULDBLOCK;
 }
 
 }  // namespace Host

@@ -1,11 +1,13 @@
 """The two programs as a person and a loader see them."""
 
+import grp
 import os
 import pathlib
 import pwd
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import unittest
@@ -94,17 +96,94 @@ class CommandLine(HostTestCase):
         host = self.new_host()
         host.folder.chmod(0o755)  # Others may pass, to find a folder that they may not enter.
         host.state.mkdir(mode=0o700)
+        # The build may lie below a folder that only its owner may enter.
+        program = host.folder / "bin" / HOST_PROGRAM.name
+        program.parent.mkdir()
+        shutil.copy2(HOST_PROGRAM, program)
+        (host.folder / "lib").mkdir()
+        shutil.copy2(PLUGIN, host.folder / "lib")
 
         def as_nobody(*arguments):
-            return subprocess.run([HOST_PROGRAM, *arguments], capture_output=True, text=True,
+            return subprocess.run([program, *arguments], capture_output=True, text=True,
                                   timeout=TIMEOUT, check=False, user=nobody.pw_uid,
                                   group=nobody.pw_gid, extra_groups=[])
 
-        line = f"zqm-host: the state folder {host.state} is not owned by the running user\n"
+        try:
+            as_nobody("--help")
+        except PermissionError:
+            self.skipTest(f"the user nobody cannot reach {host.folder}, which the test runs from")
+        line = f"zqm-host: the state folder {host.state} is not owned by the running user; give " \
+               "a folder of your own with --state DIR\n"
         for arguments in (["token", "--scope", "protection:readonly"], ["--listen", "127.0.0.1:0"]):
             with self.subTest(arguments[0]):
                 result = as_nobody(*arguments, "--state", host.state)
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (1, "", line))
+
+    def test_each_refusal_of_a_place_says_what_to_do(self):
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        busy = self.enterContext(socket.create_server(("127.0.0.1", 0)))
+        taken = "127.0.0.1:%d" % busy.getsockname()[1]
+        if os.geteuid() == 0:
+            theirs = folder / "theirs"
+            theirs.mkdir(mode=0o700)
+            os.chown(theirs, pwd.getpwnam("nobody").pw_uid, -1)
+        else:
+            theirs = pathlib.Path("/")
+        file = folder / "file"
+        file.write_text("")
+        file.chmod(0o664)  # As a umask of 002 makes it.
+        open_folder = folder / "open"
+        open_folder.mkdir()
+        open_folder.chmod(0o777)
+        link = folder / "link"
+        link.symlink_to(open_folder)
+        free = ("--listen", "127.0.0.1:0")
+        cases = [
+            ("(a) another user's folder", ["--state", theirs, *free],
+             f"the state folder {theirs} is not owned by the running user; give a folder of your "
+             "own with --state DIR"),
+            ("(a) for a token", ["token", "--state", theirs, "--scope", "a:b"],
+             f"the state folder {theirs} is not owned by the running user; give a folder of your "
+             "own with --state DIR"),
+            ("(b) a port in use", ["--state", folder / "state", "--listen", taken],
+             f"cannot listen on {taken}: Address already in use; another program serves there: "
+             "give --listen 127.0.0.1:PORT to serve elsewhere, where port 0 takes a free one"),
+            ("(b) but not an address", ["--state", folder / "state", "--listen", "127.0.0.1:65536"],
+             "'127.0.0.1:65536' is not a numeric ADDRESS:PORT"),
+            ("(c) a file", ["--state", file, *free],
+             f"the state folder {file} is not a folder; give a folder of your own with --state "
+             "DIR"),
+            ("(d) others may write it", ["--state", open_folder, *free],
+             f"the state folder {open_folder} may be changed by another user (others may write "
+             f"it); run: chmod 700 {open_folder}"),
+            ("(e) through a link", ["--state", link / "state", *free],
+             f"the state folder {open_folder / 'state'}, to which {link / 'state'} leads, lies in "
+             f"{open_folder}, which another user may change (others may write it); put it in a "
+             "folder of your own"),
+        ]
+        for case, arguments, line in cases:
+            with self.subTest(case):
+                result = run_host(*arguments)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (1, "", f"zqm-host: {line}\n"))
+        self.assertEqual(sorted(path.name for path in folder.iterdir()),
+                         ["file", "link", "open"] + (["theirs"] if theirs.parent == folder else []))
+
+    def test_a_folder_made_under_a_umask_of_002_serves_when_its_group_is_the_users_own(self):
+        host = self.new_host()
+        umask = os.umask(0o002)
+        try:
+            host.state.mkdir()
+        finally:
+            os.umask(umask)
+        self.assertEqual(host.state.stat().st_mode & 0o777, 0o775)
+        group = grp.getgrgid(host.state.stat().st_gid)
+        others = [user.pw_name for user in pwd.getpwall()
+                  if user.pw_gid == group.gr_gid and user.pw_uid != os.geteuid()]
+        if others or set(group.gr_mem) - {pwd.getpwuid(os.geteuid()).pw_name}:
+            self.skipTest(f"the running user's group {group.gr_name} holds other users")
+        host.start()
+        self.ok(host.get("/api/zqm/scheduler/state"))
 
 
 class Plugin(HostTestCase):

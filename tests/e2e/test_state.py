@@ -4,6 +4,7 @@ import contextlib
 import hashlib
 import os
 import shutil
+import signal
 import socket
 import sqlite3
 
@@ -253,6 +254,103 @@ class State(HostTestCase):
         key.unlink()
         self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
         host.restart()
+        self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+
+    def test_a_secrets_key_taken_from_under_the_host_comes_back_whatever_is_written_next(self):
+        def plans(host):
+            return [plan["id"] for plan in self.ok(host.get("/api/zqm/backup/plans")).get("data", [])]
+
+        def deploy_a_plan(host):
+            response = host.put(DEPLOYMENT, example_policy())
+            self.assertEqual(response.status, 204, response.text)
+
+        for case, write in (("a plan deployed", deploy_a_plan), ("the host stopped at once", None)):
+            with self.subTest(case):
+                host = self.start_host()
+                key = host.state / "secrets.key"
+                self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+                kept = key.read_bytes()
+                key.unlink()
+                if write:
+                    write(host)
+                    self.assertEqual(key.read_bytes(), kept)
+                else:
+                    self.assertFalse(key.exists())
+                before = plans(host) if write else []
+                host.stop(signal.SIGINT)
+                self.assertEqual((key.read_bytes(), key.stat().st_mode & 0o777), (kept, 0o600))
+                self.assertIn(f"{key}, the key of the secrets, was missing; the host wrote back",
+                              host.log)
+                host.start()
+                self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+                self.assertEqual(plans(host), before)
+                self.assertEqual(bool(before), bool(write))
+
+    def test_a_folder_that_lost_its_secrets_key_but_holds_no_secret_starts_with_a_new_one(self):
+        host = self.start_host()
+        key = host.state / "secrets.key"
+        kept = key.read_bytes()
+        host.stop()
+        key.unlink()
+        host.start()
+        self.assertIn(f"zqm-host: made a new key of the secrets, {key}, in place of the missing one; "
+                      "the state held no secret, so none is lost\n", host.log)
+        self.assertNotEqual(key.read_bytes(), kept)
+        self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        host.restart()
+        self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+        self.assertEqual(host.log.count("made a new key of the secrets"), 1)
+
+    def test_a_refused_start_below_a_folder_that_others_may_change_makes_nothing(self):
+        def place_as_it_is(folder):
+            """Every entry with its mode, owner and bytes."""
+            return {path: (path.lstat().st_mode, path.lstat().st_uid,
+                           path.is_file() and path.read_bytes())
+                    for path in [folder, *folder.rglob("*")]}
+
+        host = self.new_host()
+        place = host.folder / "place"
+        place.mkdir()
+        (place / "kept").write_text("as it was")
+        for mode in 0o777, 0o770 | 0o002:
+            place.chmod(mode)
+            for state in place / "state", place / "new" / "state":
+                with self.subTest(mode=oct(mode), state=state):
+                    before = place_as_it_is(place)
+                    for command in ((), ("token", "--scope", "a:b")):
+                        result = run_host(*command, "--state", state, *(() if command else
+                                                                        ("--listen", "127.0.0.1:0")))
+                        self.assertEqual(result.returncode, 1)
+                        self.assertIn(f"lies in {place}, which another user may change (others may "
+                                      "write it)", result.stderr)
+                        self.assertEqual(place_as_it_is(place), before)
+
+    def test_a_named_pipe_in_place_of_a_file_is_refused_without_waiting_for_a_writer(self):
+        host = self.start_host()
+        self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        host.stop()
+        serve = ("--listen", "127.0.0.1:0")
+        token = ("token", "--scope", "a:b")
+        # A token command without its key asks whether a host serves the state file.
+        cases = [("state.db", serve, ()), ("secrets.key", serve, ()), ("token.key", serve, ()),
+                 ("token.key", token, ()), ("state.db", token, ("token.key",))]
+        for name, command, hidden in cases:
+            with self.subTest(name=name, command=command[0]):
+                file = host.state / name
+                for moved in name, *hidden:
+                    (host.state / moved).rename(host.folder / moved)
+                os.mkfifo(file, 0o600)
+                try:
+                    result = run_host(*command, "--state", host.state)
+                    kind = "state" if name == "state.db" else "key"
+                    self.assertEqual((result.returncode, result.stderr),
+                                     (1, f"zqm-host: the {kind} file {file} is not a regular file; "
+                                         "put the file itself in its place\n"))
+                finally:
+                    file.unlink()
+                    for moved in name, *hidden:
+                        (host.folder / moved).rename(host.state / moved)
+        host.start()
         self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
 
     def test_a_write_after_the_state_file_was_taken_fails_and_says_so(self):

@@ -21,6 +21,7 @@
 #include "common/text/utf8.h"
 #include "host/state/secrets.h"
 #include "host/state/state_folder.h"
+#include "tests/host/state/accounts.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,63 +29,6 @@ namespace Host {
 namespace {
 
 namespace fs = std::filesystem;
-
-// As a host would have left it: its owner's alone.
-void WriteOwnFile(const fs::path& path, std::string_view content) {
-  Testing::WriteFile(path, content);
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-}
-
-// The text of what `use` throws; empty when it accepts.
-std::string RefusalOf(const std::function<void()>& use) {
-  try {
-    use();
-    return "";
-  } catch (const Common::Error& error) {
-    return Common::ConvertToUtf8(error.GetText());
-  }
-}
-
-struct Account {
-  uid_t user;
-  gid_t group;  // Its own group.
-};
-
-// Another user of the machine, for what only root can give away.
-std::optional<Account> OtherUser() {
-  const passwd* const nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
-  if (nobody == nullptr) return std::nullopt;
-  return Account{nobody->pw_uid, nobody->pw_gid};
-}
-
-// A group that lists the other user among its members, and has no user of its own: made on the
-// first run, and found on the next.
-std::optional<gid_t> GroupListing(const char* member) {
-  constexpr char kName[] = "zqm-test-members";
-  if (getgrnam(kName) == nullptr) {
-    const std::string command = std::string("groupadd --users ") + member + ' ' + kName;
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return std::nullopt;
-  }
-  const group* const found = getgrnam(kName);
-  if (found == nullptr) return std::nullopt;
-  for (char** name = found->gr_mem; *name != nullptr; ++name) {
-    if (std::string_view(*name) == member) return found->gr_gid;
-  }
-  return std::nullopt;
-}
-
-constexpr char kNeedsOtherUser[] = "needs root and the user nobody, to give files away";
-
-// A group that nobody belongs to, as a user's private group, for the running user, is to others.
-gid_t UnusedGroup() {
-  for (gid_t group = 60000;; ++group) {
-    bool used = getgrgid(group) != nullptr;
-    setpwent();
-    while (const passwd* const user = getpwent()) used = used || user->pw_gid == group;
-    endpwent();
-    if (!used) return group;
-  }
-}
 
 TEST(Database, KeepsATransactionWholeOrNotAtAll) {
   const Testing::TempDir folder;
@@ -298,10 +242,19 @@ TEST(StateFolder, AFolderThatAnotherUserMayChangeIsRefusedUpToTheRoot) {
   const fs::perms open = fs::perms::all;
   const fs::perms sticky = fs::perms::all | fs::perms::sticky_bit;
   const fs::perms groupWrites = fs::perms::all & ~fs::perms::others_write;
+  const fs::perms groupMayWrite = fs::perms::owner_all | fs::perms::group_all;
   const Case cases[] = {
-      {state, fs::perms::owner_all | fs::perms::group_write, me,
-       "may be written by its group or by others; run: chmod 700 "},
-      {state, fs::perms::owner_all | fs::perms::others_write, me, "run: chmod 700 "},
+      // The folder itself is judged as the folders above are, but never saved by the sticky bit.
+      {state, fs::perms::owner_all | fs::perms::others_write, me,
+       "may be changed by another user (others may write it); run: chmod 700 "},
+      {state, sticky, me, "may be changed by another user (others may write it); run: chmod 700 "},
+      {state,
+       groupMayWrite,
+       {me.user, anybody.group},
+       "may be changed by another user (its group, which holds other users, may write it); run: "
+       "chmod 700 ",
+       true},
+      {state, groupMayWrite, {me.user, UnusedGroup()}, "", true},
       {parent, open, me, "(others may write it)"},
       {above, open, me, "(others may write it)"},
       {parent, sticky, me, ""},
@@ -326,7 +279,7 @@ TEST(StateFolder, AFolderThatAnotherUserMayChangeIsRefusedUpToTheRoot) {
       {state,
        fs::perms::owner_all,
        {anybody.user, me.group},
-       "is not owned by the running user",
+       "is not owned by the running user; give a folder of your own with --state DIR",
        true},
   };
   for (const Case& row : cases) {
@@ -352,7 +305,7 @@ TEST(StateFolder, AFolderThatAnotherUserMayChangeIsRefusedUpToTheRoot) {
   // Anybody but root meets a folder that root owns.
   if (geteuid() != 0) {
     EXPECT_THAT(RefusalOf([] { LoadOrCreateKey("/", "token.key"); }),
-                testing::HasSubstr("is not owned by the running user"));
+                testing::HasSubstr("is not owned by the running user; give a folder of your own"));
   }
   if (!other) GTEST_SKIP() << kNeedsOtherUser;
 }
@@ -576,6 +529,74 @@ TEST(Secrets, AKeyFileTakenWhileTheyAreOpenIsWrittenBackOrRefused) {
   EXPECT_EQ(secrets.Get("first"), std::nullopt);
   EXPECT_EQ(secrets.Get("second"), "2");
   EXPECT_EQ(secrets.Get("third"), "3");
+}
+
+// Whatever is written next, and when they are gone, a key file taken from under them comes back.
+TEST(Secrets, AKeyFileTakenIsWrittenBackBeforeEveryWriteAndAtTheEnd) {
+  const Testing::TempDir folder;
+  const fs::path file = folder / "secrets.key";
+  {
+    StateFolder state(folder.Path());
+    Secrets(state).Set("kept", "open sesame");
+  }
+  const std::string key = Testing::ReadFile(file);
+  const auto writtenBack = [&] {
+    return fs::exists(file) && Testing::ReadFile(file) == key &&
+           fs::status(file).permissions() == (fs::perms::owner_read | fs::perms::owner_write);
+  };
+  {
+    StateFolder state(folder.Path());
+    const Secrets secrets(state);
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"a setting", [&] { state.GetSettings().Set("key", "value"); }},
+        {"a table", [&] { state.GetDatabase().Execute("CREATE TABLE IF NOT EXISTS t (n)"); }},
+        {"a row", [&] { state.GetDatabase().Execute("INSERT INTO t VALUES (1)"); }},
+    };
+    for (const auto& [name, write] : writes) {
+      SCOPED_TRACE(name);
+      fs::remove(file);
+      write();
+      EXPECT_TRUE(writtenBack());
+    }
+    fs::remove(file);
+    WriteOwnFile(file, std::string(key.size(), 'k'));
+    EXPECT_THAT(RefusalOf([&] { state.GetSettings().Set("key", "other"); }),
+                testing::HasSubstr(file.string() + " holds another key"));
+    EXPECT_EQ(state.GetSettings().Get("key"), "value");
+    fs::remove(file);
+    state.GetDatabase().Execute("SELECT count(*) FROM t");
+    EXPECT_FALSE(fs::exists(file));  // Only a write brings it back.
+  }
+  EXPECT_TRUE(writtenBack());  // When they are gone.
+
+  // A folder on trial writes nothing, the key's file neither.
+  {
+    StateFolder start(folder.Path(), StateFolder::Use::kStart);
+    const Secrets secrets(start);
+    fs::remove(file);
+    EXPECT_ERROR(start.GetSettings().Set("key", "held"), Common::kOperationFailed);
+    EXPECT_FALSE(fs::exists(file));
+  }
+  EXPECT_FALSE(fs::exists(file));
+  WriteOwnFile(file, key);
+  StateFolder state(folder.Path());
+  EXPECT_EQ(Secrets(state).Get("kept"), "open sesame");
+}
+
+TEST(Secrets, MakeKeyMakesAMissingKeyOnly) {
+  const Testing::TempDir folder;
+  StateFolder state(folder.Path());
+  {
+    Secrets secrets(state);
+    EXPECT_TRUE(secrets.MakeKey());
+    EXPECT_FALSE(secrets.MakeKey());
+    secrets.Set("kept", "open sesame");
+  }
+  const std::string key = Testing::ReadFile(folder / "secrets.key");
+  Secrets secrets(state);
+  EXPECT_FALSE(secrets.MakeKey());
+  EXPECT_EQ(Testing::ReadFile(folder / "secrets.key"), key);
+  EXPECT_EQ(secrets.Get("kept"), "open sesame");
 }
 
 }  // namespace
