@@ -173,13 +173,14 @@ class HttpServer : public testing::Test {
                          function, Runtime::ServiceHolder(nullptr), Http::Callers::Any));
   }
 
-  // "/block" answers "late" once `released_` lets it; "/quick" answers "quick" at once.
+  // "/block" answers "late" once `released_` lets it; "/quick" answers "quick" at once. A handler
+  // that is never let go gives up after the deadline of an event, so that a failed test still ends.
   void RouteBlockedAndQuick() {
     Route("/block", [this](const Http::Uri&) {
       ++running_;
-      released_.acquire();
+      const bool released = released_.try_acquire_for(Testing::kEventDeadline);
       --running_;
-      return "late";
+      return released ? "late" : "never let go";
     });
     Route("/quick", [](const Http::Uri&) { return "quick"; });
   }
@@ -312,7 +313,7 @@ TEST_F(HttpServer, AnAnswerUnderWayIsSentWholeAtShutdown) {
   Client idle(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
   EXPECT_THAT(idle.ReadHeader(), testing::HasSubstr("keep-alive"));
   Client reader(endpoint_, "GET /large HTTP/1.0\r\n\r\n", 4096);
-  entered.wait();
+  EXPECT_TRUE(Testing::WaitUntil("the large answer's handler", [&] { return entered.try_wait(); }));
   released.count_down();
   std::jthread stopping([&server] { server.reset(); });
   EXPECT_EQ(idle.ReadUntilClosed(), "quick");
@@ -711,11 +712,13 @@ TEST_F(HttpServer, BeyondItsBoundAWaitingConnectionIsClosedForANewcomer) {
     ASSERT_TRUE(Testing::WaitUntil("both handlers running", [&] { return running_ >= 2; }));
     waiting.Send(row.later);
     std::optional<Client> newcomer;
-    EXPECT_TRUE(IsLetIn(endpoint, quick + token + close + "\r\n", newcomer));
-    // One that waits for its client to close has ended its side already.
-    EXPECT_TRUE(waiting.IsClosedByServer());
-    ASSERT_TRUE(newcomer);
-    EXPECT_THAT(newcomer->ReadUntilClosed(), EndsWith("quick"));
+    const bool letIn = IsLetIn(endpoint, quick + token + close + "\r\n", newcomer);
+    EXPECT_TRUE(letIn);
+    if (letIn) {
+      // One that waits for its client to close has ended its side already.
+      EXPECT_TRUE(waiting.IsClosedByServer());
+      EXPECT_THAT(newcomer->ReadUntilClosed(), EndsWith("quick"));
+    }
     released_.release(2);
     EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
     EXPECT_THAT(stranger.ReadUntilClosed(), EndsWith("late"));
