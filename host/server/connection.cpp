@@ -87,7 +87,9 @@ class Connection {
       if (!reply) return;
       // A body left unread would be taken for the next request.
       if (!Send(*reply, keepAlive && parser_->is_done(), withBody)) return;
-      state_.Wait();
+      // Were a request that has arrived already counted as awaited, a token holder's could be
+      // closed before its head is read.
+      state_.AwaitRequest(/*arriving=*/input_.size() != 0);
     }
   }
 
@@ -274,9 +276,9 @@ std::optional<Reply> Connection::Answer() {
 
 }  // namespace
 
-void ConnectionState::Wait() {
+void ConnectionState::AwaitRequest(bool arriving) {
   since_ = Deadline::clock::now().time_since_epoch().count();
-  activity_ = Activity::kWaiting;
+  activity_ = arriving ? Activity::kArriving : Activity::kWaiting;
 }
 
 std::optional<ConnectionState::Rank> ConnectionState::Closable() const {

@@ -68,12 +68,14 @@ class ConnectionState : Common::NonCopyable {
   // before a token holder's, then the one that has waited longest.
   using Rank = std::pair<bool, Deadline>;
 
-  // From now on it waits: for its client's next request, for a place for a request without a
-  // token, or for its client to close after the last answer. A new connection starts so from when
-  // it is accepted.
-  void Wait();
-  // A part of the next request has come.
+  // From now on it waits for its client's next request, of which `arriving` says whether a part
+  // has come already. A new connection starts so from when it is accepted, with nothing arrived.
+  void AwaitRequest(bool arriving);
+  // A part of the request awaited has come.
   void RequestArriving() { activity_ = Activity::kArriving; }
+  // From now on it waits for a place for a request without a token, or for its client to close
+  // after the last answer.
+  void Wait() { AwaitRequest(/*arriving=*/false); }
   // Its request is at work.
   void Work() { activity_ = Activity::kWorking; }
   // It has had a request with a token that the host accepts.

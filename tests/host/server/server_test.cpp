@@ -829,7 +829,10 @@ TEST(ConnectionStates, AStrangersMayBeClosedWhateverItWaitsForATokenHoldersOnlyW
   };
   const Case cases[] = {
       {"just accepted", [](ConnectionState&) {}, true, true},
-      {"awaiting a request", [](ConnectionState& s) { s.Work(), s.Wait(); }, true, true},
+      {"awaiting a request", [](ConnectionState& s) { s.Work(), s.AwaitRequest(false); }, true,
+       true},
+      {"awaiting a request begun", [](ConnectionState& s) { s.AwaitRequest(true); }, true, false},
+      {"waiting", [](ConnectionState& s) { s.Work(), s.Wait(); }, true, true},
       {"a request arriving", [](ConnectionState& s) { s.RequestArriving(); }, true, false},
       {"at work", [](ConnectionState& s) { s.Work(); }, false, false},
       {"closing", [](ConnectionState& s) { s.Wait(), s.Close(); }, false, false},
