@@ -12,8 +12,14 @@ connections without a token each claim a body of 1 MiB for a registration and se
 opened again whenever the host closes them; a token holder deploys a plan throughout, each answered
 204. "connection flood": four threads open connections as fast as they can against a host bound to
 200; in each of 20 rounds a token holder's second request on a kept-alive connection and a
-deployment sent over 1.5 s must both be answered. The host's peak memory must stay under 300 MiB and every read must be
-answered within 1 s. The host runs on the first cores (at most four, at most half), the load on
+deployment sent over 1.5 s must both be answered. "chained heads": strangers that end each head
+after 20 s together with the next request's first line (of "GET /", which no route serves), opened again whenever the host closes
+them, as many as the bound, against `--max-connections 50` and then at the default bound under a
+limit of 1,024 descriptors; a token holder's fresh read every 2 s for 40 s must be answered each
+time, and the host's log must grow by less than 64 KiB. "a head that claims the whole budget":
+with OSL_SERVERLESS set and `--body-limit 33554432`, one registration without a token claims
+32 MiB, by its length and then chunked; a token holder's deployments must all be answered 204.
+The host's peak memory must stay under 300 MiB and every read must be answered within 1 s. The host runs on the first cores (at most four, at most half), the load on
 the others; a run in which the load generator was busy for most of its time is refused. Exits
 with 1 when a target is missed.
 """
@@ -60,6 +66,15 @@ FLOOD_HELD = 500
 ROUNDS = 20
 SLOW_SECONDS = 1.5
 SLOW_PIECES = 15
+CHAINED_BOUND = 50
+# No route serves it, so that the log holds the host's own lines rather than the plug-in's
+# refusal of each request without a token.
+CHAIN_TARGET = "/"
+CHAIN_SECONDS = 20
+CHAIN_PROBE_INTERVAL = 2
+CHAIN_PROBES = 20
+LOG_LIMIT = 64 * 1024
+WHOLE_BUDGET = 32 * 1024 * 1024
 
 CORES = sorted(os.sched_getaffinity(0))
 HOST_CORES = CORES[:max(1, min(4, len(CORES) // 2))]
@@ -143,6 +158,72 @@ def hold_heads(address, running, counts):
         key.fileobj.close()
 
 
+def chain_heads(address, count, running, counts):
+    """Keeps `count` connections without a token open, each of which ends its head CHAIN_SECONDS
+    after it began together with the first line of the next request, and reads what it is
+    answered; opens again at once whatever the host closes, and adds each to `counts`."""
+    first_line = f"GET {CHAIN_TARGET} HTTP/1.1\r\n".encode()
+    rest = b"Host: 127.0.0.1\r\n\r\n" + first_line
+    selector = selectors.DefaultSelector()
+
+    def open_one():
+        while running():
+            try:
+                connection = socket.create_connection(address)
+                connection.sendall(first_line)
+                break
+            except OSError:
+                time.sleep(0.01)
+        else:
+            return
+        selector.register(connection, selectors.EVENT_READ, [time.monotonic() + CHAIN_SECONDS])
+        counts.append(1)
+
+    def close(key):
+        selector.unregister(key.fileobj)
+        key.fileobj.close()
+        open_one()
+
+    for _ in range(count):
+        open_one()
+    while running():
+        for key, _ in selector.select(0.1):
+            try:
+                if key.fileobj.recv(65536) != b"":
+                    continue
+            except OSError:
+                pass
+            close(key)
+        now = time.monotonic()
+        for key in list(selector.get_map().values()):
+            if key.data[0] <= now:
+                try:
+                    key.fileobj.sendall(rest)
+                    key.data[0] = now + CHAIN_SECONDS
+                except OSError:
+                    close(key)
+    for key in list(selector.get_map().values()):
+        key.fileobj.close()
+
+
+def hold_whole_budget(address, head, running, counts):
+    """Keeps one registration without a token open that claims the whole budget of bodies and
+    sends one byte of it; opens it again whenever the host closes it."""
+    while running():
+        with socket.create_connection(address) as connection:
+            connection.sendall(head)
+            counts.append(1)
+            connection.settimeout(0.1)
+            while running():
+                try:
+                    if connection.recv(65536) == b"":
+                        break
+                except TimeoutError:
+                    continue
+                except OSError:
+                    break
+
+
 def open_connections(address, running, counts):
     """Opens connections as fast as it can, keeping the last FLOOD_HELD open."""
     held = []
@@ -171,11 +252,11 @@ def answer_status(stream):
 class Attacks(unittest.TestCase):
     seconds = int(sys.argv[1]) if len(sys.argv) > 1 else 20
 
-    def start(self, *options, **keywords):
+    def start(self, *options, log_level=4, **keywords):
         folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
         host = harness.Host(folder)
         self.addCleanup(host.stop)
-        host.start("--log-level", "4", *options, **keywords)
+        host.start("--log-level", str(log_level), *options, **keywords)
         # Threads made later inherit it.
         subprocess.run(["taskset", "-a", "-p", "-c", ",".join(map(str, HOST_CORES)),
                         str(host.process.pid)], check=True, capture_output=True)
@@ -285,6 +366,86 @@ class Attacks(unittest.TestCase):
             time.sleep(max(0.0, PROBE_INTERVAL - waited))
         print(f"\n{len(counts)} token-free heads opened", end="")
         self.report("token-free heads", host, longest, count)
+
+    def test_chained_heads(self):
+        resource.setrlimit(resource.RLIMIT_NOFILE,
+                           (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
+        for name, options, bound, descriptors in [
+                (f"--max-connections {CHAINED_BOUND}", ("--max-connections", str(CHAINED_BOUND)),
+                 CHAINED_BOUND, None),
+                (f"the default bound under {DESCRIPTORS} descriptors", (), DESCRIPTORS - 128,
+                 DESCRIPTORS)]:
+            with self.subTest(name):
+                host = self.start(*options, log_level=2, descriptors=descriptors)
+                token = host.token("protection:readonly")
+                logged = len(host.log.encode())
+                running = threading.Event()
+                running.set()
+                counts = []
+                attacker = threading.Thread(target=chain_heads, args=(
+                    host.address, bound, running.is_set, counts))
+                attacker.start()
+                try:
+                    # Until every head has begun.
+                    while len(counts) < bound:
+                        time.sleep(0.1)
+                    failures, longest = [], 0.0
+                    for _ in range(CHAIN_PROBES):
+                        start = time.monotonic()
+                        try:
+                            status = host.get(READ, token=token).status
+                        except OSError as error:
+                            status = str(error)
+                        waited = time.monotonic() - start
+                        if status != 200:
+                            failures.append(status)
+                        longest = max(longest, waited)
+                        time.sleep(max(0.0, CHAIN_PROBE_INTERVAL - waited))
+                finally:
+                    running.clear()
+                    attacker.join()
+                grown = len(host.log.encode()) - logged
+                print(f"\nchained heads, {name}: {CHAIN_PROBES - len(failures)} of {CHAIN_PROBES} "
+                      f"reads answered, the longest in {longest * 1000:.0f} ms; {len(counts)} "
+                      f"connections opened; the log grew by {grown / 1024:.1f} KiB; peak "
+                      f"{kib(host.process.pid, 'VmHWM') / 1024:.0f} MiB", flush=True)
+                self.assertEqual(failures, [])
+                self.assertLess(grown, LOG_LIMIT)
+                self.assertLess(longest, ANSWER_LIMIT)
+                host.stop()
+
+    def test_a_head_that_claims_the_whole_budget(self):
+        heads = {
+            "by its length": f"Content-Length: {WHOLE_BUDGET}\r\n\r\n{{",
+            "chunked": "Transfer-Encoding: chunked\r\n\r\n8\r\n{",
+        }
+        for name, rest in heads.items():
+            with self.subTest(name):
+                host = self.start("--body-limit", str(WHOLE_BUDGET), env={"OSL_SERVERLESS": "1"})
+                token = host.token("protection:readwrite")
+                head = (f"POST {REGISTRATION} HTTP/1.1\r\nContent-Type: application/json\r\n"
+                        + rest).encode()
+                end = time.monotonic() + self.seconds
+                counts = []
+                holder = threading.Thread(target=hold_whole_budget, args=(
+                    host.address, head, lambda: time.monotonic() < end, counts))
+                holder.start()
+                failures, longest, count = [], 0.0, 0
+                try:
+                    while time.monotonic() < end:
+                        status, waited = self.deploy(host, token)
+                        if status != 204:
+                            failures.append(status)
+                        longest, count = max(longest, waited), count + 1
+                        time.sleep(max(0.0, PROBE_INTERVAL - waited))
+                finally:
+                    holder.join()
+                print(f"\na head that claims the whole budget, {name}: {count - len(failures)} of "
+                      f"{count} deployments 204, the longest in {longest * 1000:.0f} ms; "
+                      f"{len(counts)} heads opened", end="")
+                self.assertEqual(failures, [])
+                self.report(f"a head that claims the whole budget, {name}", host, longest, count)
+                host.stop()
 
     def test_connection_flood(self):
         resource.setrlimit(resource.RLIMIT_NOFILE,

@@ -154,8 +154,10 @@ void AddHostOptions(CLI::App& app, Options& options) {
       ->type_name("BYTES")
       ->check(NumberFrom(0, 1e15, /*whole=*/true, "a whole number of bytes"));
   app.add_option("--max-connections", options.connections,
-                 "Connections open at once; beyond them the longest waiting is closed. 0 for what "
-                 "the descriptor limit allows")
+                 "Connections open at once. Beyond them the one that has waited longest of those "
+                 "that never sent an accepted token is closed, unless its handler runs or its "
+                 "answer goes out; if none, the token holder's idle longest; if none, the new "
+                 "one. 0 for what the descriptor limit allows")
       ->type_name("COUNT")
       ->check(NumberFrom(0, 1e6, /*whole=*/true, "a whole number from 0 to 1000000"));
   AddList(app, "--set", options.settings, ParseSetting, SetHelp())->type_name("KEY=VALUE");

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -21,6 +22,7 @@ using Message = http::request<http::string_body>;
 using Parser = http::request_parser<http::string_body>;
 
 constexpr std::size_t kReadSize = 16384;
+constexpr std::string_view kChunked = "chunked";
 
 // For the store, the plug-in's files, outbound connections and child processes.
 constexpr rlim_t kReservedDescriptors = 128;
@@ -85,6 +87,9 @@ class Connection {
       if (!reply) return;
       // A body left unread would be taken for the next request.
       if (!Send(*reply, keepAlive && parser_->is_done(), withBody)) return;
+      // Were a request that has arrived already counted as awaited, a token holder's could be
+      // closed before its head is read.
+      state_.AwaitRequest(/*arriving=*/input_.size() != 0);
     }
   }
 
@@ -111,33 +116,43 @@ class Connection {
 
   // A request without a token may be closed while it waits, a token holder's may not.
   bool TakePlace() {
-    if (tokenFree_) state_.Idle();
+    if (tokenFree_) state_.Wait();
     const bool taken = place_->Take(state_.Closing());
     state_.Work();
     return taken;
   }
 
-  // False when the connection is over. A head that cannot be read has then been refused. The
-  // connection has waited since it was accepted or since its last answer.
+  // False when the connection is over. A head that cannot be read has then been refused.
   bool ReadHead() {
-    if (input_.size() == 0) {
-      state_.Idle();
-      if (!Receive(NextDeadline())) return false;
-    }
-    state_.Work();
+    if (input_.size() == 0 && !Receive(NextDeadline())) return false;
+    state_.RequestArriving();
     parser_.emplace();
     parser_->header_limit(limits_.headerBytes);
     parser_->body_limit(limits_.bodyBytes);
     std::optional<Refusal> refusal = Parse(&Parser::is_header_done, NextDeadline());
-    if (!refusal && HasUnknownLength()) refusal = Http::Status::kBadRequest;
+    state_.Work();
+    if (!refusal) refusal = CodingRefusal();
     if (refusal && *refusal != kNoAnswer) Send({*refusal}, /*keepAlive=*/false);
     return !refusal;
   }
 
-  // A body under a transfer coding that does not end in chunked ends where nothing can tell, so
-  // reading the next request after it would serve what its sender put in the body.
-  bool HasUnknownLength() const {
-    return parser_->get().count(http::field::transfer_encoding) != 0 && !parser_->chunked();
+  // Only a body under the chunked coding alone is read. One under a coding that does not end in
+  // chunked ends where nothing can tell, so reading the next request after it would serve what its
+  // sender put in the body; one under more codings would reach the handler still coded.
+  std::optional<Refusal> CodingRefusal() const {
+    const auto [first, end] = parser_->get().equal_range(http::field::transfer_encoding);
+    if (first == end) return std::nullopt;
+    std::string codings;
+    for (auto field = first; field != end; ++field) {
+      codings.append(field == first ? "" : ",").append(field->value());
+    }
+    if (Common::EqualsIgnoringAsciiCase(Common::Trim(codings), kChunked)) {
+      return std::nullopt;
+    }
+    const std::string_view last = std::string_view(codings).substr(codings.rfind(',') + 1);
+    return Common::EqualsIgnoringAsciiCase(Common::Trim(last.substr(0, last.find(';'))), kChunked)
+               ? Http::Status::kNotImplemented
+               : Http::Status::kBadRequest;
   }
 
   // A body of unknown length counts as one of the largest.
@@ -188,7 +203,7 @@ class Connection {
     if (!socket_.Write(Serialize(reply, keepAlive, withBody && !apart), deadline)) return false;
     if (apart && !socket_.Write(reply.body, deadline)) return false;
     if (keepAlive) return true;
-    state_.Idle();
+    state_.Wait();
     socket_.Drain(deadline);
     return false;
   }
@@ -261,10 +276,19 @@ std::optional<Reply> Connection::Answer() {
 
 }  // namespace
 
+void ConnectionState::AwaitRequest(bool arriving) {
+  since_ = Deadline::clock::now().time_since_epoch().count();
+  activity_ = arriving ? Activity::kArriving : Activity::kWaiting;
+}
+
 std::optional<ConnectionState::Rank> ConnectionState::Closable() const {
-  const Deadline::rep since = since_;
-  if (since == kWorking || IsClosing()) return std::nullopt;
-  return Rank(heldToken_, Deadline(Deadline::duration(since)));
+  const Activity activity = activity_;
+  const bool heldToken = heldToken_;
+  if (activity == Activity::kWorking || (heldToken && activity == Activity::kArriving) ||
+      IsClosing()) {
+    return std::nullopt;
+  }
+  return Rank(heldToken, Deadline(Deadline::duration(since_.load())));
 }
 
 std::size_t DefaultConnections() {

@@ -28,7 +28,7 @@ struct ConnectionLimits {
   std::uint64_t tokenFreeBodyBudget = 8 * 1024 * 1024;
   std::ptrdiff_t handlers = 8;           // Requests handled at once; the others wait.
   std::ptrdiff_t tokenFreeHandlers = 2;  // Of them, those without a token that the host accepts.
-  // Open at once. Beyond it, an idle connection is closed, or else the new one.
+  // Open at once. Beyond it, one that ConnectionState lets close is closed, or else the new one.
   std::size_t connections = DefaultConnections();
   // How long a client may stay idle, take to send a request, or take to read an answer.
   std::chrono::milliseconds patience = std::chrono::seconds(30);
@@ -54,22 +54,33 @@ struct ConnectionShared : Common::NonCopyable {
 };
 
 // How a connection stands, for the server to choose one to close. Thread-safe.
+//
+// A stranger's connection (one that has never had a request with a token that the host accepts)
+// may be closed whatever it waits for: its next request, the rest of a head, a place, or its client
+// to close after the last answer. A token holder's may be closed only while it is idle: waiting
+// for its next request with nothing of it buffered, for a place for a request without a token, or
+// for its client to close. Neither is closed while its request is at work (its head read, its
+// body arriving, its handler running, its answer going out), nor while a request with a token
+// that the host accepts waits for a place.
 class ConnectionState : Common::NonCopyable {
  public:
-  // Of the connections that may be closed, the one with the lowest rank goes first: one that never
-  // sent a request with a token that the host accepts before one that did, then the one that has
-  // been idle longest.
+  // Of the connections that may be closed, the one with the lowest rank goes first: a stranger's
+  // before a token holder's, then the one that has waited longest.
   using Rank = std::pair<bool, Deadline>;
 
-  // From now on it is idle and may be closed: it waits for its client's next request, for a place
-  // for a request without a token, or for its client to close after the last answer.
-  void Idle() { since_ = Deadline::clock::now().time_since_epoch().count(); }
-  // A request is under way (its head or body arriving, its handler at work, its answer going out)
-  // and is not to be closed.
-  void Work() { since_ = kWorking; }
-  // It has sent a request with a token that the host accepts.
+  // From now on it waits for its client's next request, of which `arriving` says whether a part
+  // has come already. A new connection starts so from when it is accepted, with nothing arrived.
+  void AwaitRequest(bool arriving);
+  // A part of the request awaited has come.
+  void RequestArriving() { activity_ = Activity::kArriving; }
+  // From now on it waits for a place for a request without a token, or for its client to close
+  // after the last answer.
+  void Wait() { AwaitRequest(/*arriving=*/false); }
+  // Its request is at work.
+  void Work() { activity_ = Activity::kWorking; }
+  // It has had a request with a token that the host accepts.
   void HoldToken() { heldToken_ = true; }
-  // Nothing while it works or closes.
+  // Nothing while it may not be closed, or closes already.
   std::optional<Rank> Closable() const;
 
   // Ends its waits and shuts its socket down.
@@ -78,9 +89,11 @@ class ConnectionState : Common::NonCopyable {
   std::stop_token Closing() const { return close_.get_token(); }
 
  private:
-  static constexpr Deadline::rep kWorking = Deadline::rep{-1};
+  enum class Activity : std::uint8_t { kWaiting, kArriving, kWorking };
 
+  // Written before the activity, read after it.
   std::atomic<Deadline::rep> since_ = Deadline::clock::now().time_since_epoch().count();
+  std::atomic<Activity> activity_ = Activity::kWaiting;
   std::atomic<bool> heldToken_ = false;
   std::stop_source close_;
 };
@@ -92,7 +105,9 @@ class ConnectionState : Common::NonCopyable {
 // not call the route) is answered without its body ever being read, and the connection is then
 // closed. A request holds a place from when its head has been read until its answer is ready, but
 // never while the connection waits for its client: it gives its place back while its body arrives.
-// A transfer coding that does not end in chunked is refused with 400, as its body's end is unknown.
+// A transfer coding that does not end in chunked is refused with 400, as its body's end is unknown;
+// one that ends in chunked but is more than chunked alone with 501, as its body would reach the
+// handler still coded. The connection is closed after either.
 void ServeConnection(Socket socket, ConnectionShared& shared, ConnectionState& state);
 
 }  // namespace Host

@@ -1,6 +1,7 @@
 #include "host/server/server.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/diagnostics/log.h"
 
@@ -11,6 +12,13 @@ struct Server::Tracked {
   std::atomic<bool> over = false;
   std::jthread thread;  // Joined first when this ends.
 };
+
+std::size_t IntervalCount::Add(Deadline now) {
+  ++count_;
+  if (reported_ && now - *reported_ < interval_) return 0;
+  reported_ = now;
+  return std::exchange(count_, 0);
+}
 
 Server::Server(Listener listener, const Router& router, ConnectionLimits limits,
                TokenCheck holdsToken)
@@ -37,13 +45,22 @@ bool Server::MakeRoom(std::list<Tracked>& connections) const {
   return true;
 }
 
+// A flood of refusals is one line a second.
+void Server::LogRefusal(std::size_t open) {
+  const std::size_t count = refusals_.Add(Deadline::clock::now());
+  if (count == 0) return;
+  ZQM_LOG(Common::kLogWarning, "host",
+          "refused a new connection, %zu since the last such line: none of the %zu open may be "
+          "closed",
+          count, open);
+}
+
 void Server::AcceptConnections() {
   std::list<Tracked> connections;
   while (std::optional<Socket> socket = listener_.Accept(stop_)) {
     connections.remove_if([](const Tracked& connection) { return connection.over.load(); });
     if (!MakeRoom(connections)) {
-      ZQM_LOG(Common::kLogWarning, "host", "refused a new connection: %zu are at work",
-              connections.size());
+      LogRefusal(connections.size());
       continue;
     }
     Tracked& connection = connections.emplace_back();

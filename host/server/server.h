@@ -1,11 +1,28 @@
 #pragma once
 
+#include <cstddef>
 #include <list>
+#include <optional>
 #include <thread>
 
 #include "host/server/connection.h"
 
 namespace Host {
+
+// Counts events that are reported at most once an interval: the first at once, and then each
+// report with the number since the last one. One thread uses it.
+class IntervalCount {
+ public:
+  explicit IntervalCount(Deadline::duration interval) : interval_(interval) {}
+
+  // Counts one event at `now`. The number to report with it, or 0 when it is not yet time.
+  std::size_t Add(Deadline now);
+
+ private:
+  const Deadline::duration interval_;
+  std::optional<Deadline> reported_;
+  std::size_t count_ = 0;
+};
 
 // The HTTP server. Each connection has a thread of its own, on which its handlers run, so a slow
 // client holds up nobody else. At most `limits.handlers` requests are handled at once, and of them
@@ -13,10 +30,10 @@ namespace Host {
 // waits until another's answer is ready. So requests without a token, which any local user may
 // send, always leave places to the token holders.
 //
-// At most `limits.connections` are open. A connection beyond them closes an idle one, as
-// ConnectionState ranks them: never one whose request is under way, and one that never sent a
-// token that the host accepts before one that did. When none is idle, the new connection is closed
-// at once instead.
+// At most `limits.connections` are open. A connection beyond them closes one that ConnectionState
+// lets close: a stranger's first, whatever it waits for, and only when there is none, a token
+// holder's idle one; of each kind, the one that has waited longest. When none may be closed, the
+// new connection is closed at once instead, and a line says so at most once a second.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.
@@ -32,10 +49,12 @@ class Server : Common::NonCopyable {
   void AcceptConnections();
   // False when no connection may be closed to make room for another.
   bool MakeRoom(std::list<Tracked>& connections) const;
+  void LogRefusal(std::size_t open);
 
   Listener listener_;
   ConnectionShared shared_;
   StopSignal stop_;
+  IntervalCount refusals_{std::chrono::seconds(1)};  // Of the acceptor.
   std::jthread acceptor_;
 };
 

@@ -51,13 +51,15 @@ HeldBytes::~HeldBytes() {
 }
 
 bool HeldBytes::Take(Budget& budget, Budget* narrower, std::uint64_t bytes) {
-  const auto take = [bytes](Budget& from, Held& held) {
-    if (!from.TryTake(from.Fit(bytes))) return false;
-    held = {&from, from.Fit(bytes)};
+  const std::uint64_t taken = budget.Fit(narrower != nullptr ? narrower->Fit(bytes) : bytes);
+  if (narrower != nullptr) {
+    if (!narrower->TryTake(taken)) return false;
+    narrower_ = {narrower, taken};
+  }
+  if (budget.TryTake(taken)) {
+    whole_ = {&budget, taken};
     return true;
-  };
-  if (narrower != nullptr && !take(*narrower, narrower_)) return false;
-  if (take(budget, whole_)) return true;
+  }
   if (narrower != nullptr) narrower->Give(std::exchange(narrower_, {}).bytes);
   return false;
 }

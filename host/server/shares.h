@@ -70,8 +70,9 @@ class HeldBytes : Common::NonCopyable {
   HeldBytes() = default;
   ~HeldBytes();
 
-  // Takes as much of each budget as its Budget::Fit allows; false, and nothing held, when that is
-  // not left of both. Once only.
+  // Takes the same bytes of both budgets: as many as Budget::Fit of each allows, so that a body
+  // drawing on the narrower one holds no more of the whole than of its own part. False, and
+  // nothing held, when that is not left of both. Once only.
   bool Take(Budget& budget, Budget* narrower, std::uint64_t bytes);
 
  private:

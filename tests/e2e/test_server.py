@@ -164,16 +164,19 @@ class Limits(HostTestCase):
         stream = self.enterContext(holder.makefile("rb"))
         holder.sendall(read.encode())
         self.assertEqual(read_status(stream), 200)
+        # A token holder's, whose next head is arriving.
         sending = self.enterContext(host.connect())
+        sent = self.enterContext(sending.makefile("rb"))
+        sending.sendall(read.encode())
+        self.assertEqual(read_status(sent), 200)
         sending.sendall(read.encode()[:-2])
         idle = [self.enterContext(host.connect()) for _ in range(100)]
         self.ok(host.get("/api/zqm/account"))
-        # Neither the token holder's idle connection nor a request under way was closed for them.
+        # Neither the token holder's idle connection nor its request under way was closed for them.
         holder.sendall(read.encode())
         self.assertEqual(read_status(stream), 200)
         sending.sendall(b"\r\n")
-        with sending.makefile("rb") as answer:
-            self.assertEqual(read_status(answer), 200)
+        self.assertEqual(read_status(sent), 200)
 
         def is_open(connection):
             connection.setblocking(False)

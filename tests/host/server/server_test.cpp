@@ -5,8 +5,10 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <latch>
+#include <optional>
 #include <semaphore>
 #include <thread>
 
@@ -17,7 +19,9 @@
 #include "host/server/request.h"
 #include "http/access/link_constraints.h"
 #include "http/register_handler.h"
+#include "tests/support/capture.h"
 #include "tests/support/errors.h"
+#include "tests/support/wait.h"
 
 namespace Host {
 namespace {
@@ -100,6 +104,16 @@ class Client {
     return poll(&readable, 1, /*timeout=*/10'000) == 1 && recv(socket_.Get(), &c, 1, 0) <= 0;
   }
 
+  // True when the server has ended the connection and nothing of it is left to read. Does not
+  // wait.
+  bool HasEnded() const {
+    const ssize_t count = Peek();
+    return count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+
+  // True when a part of an answer has come and is still to be read. Does not wait.
+  bool HasAnswer() const { return Peek() > 0; }
+
   void Send(std::string_view bytes) {
     EXPECT_EQ(send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
   }
@@ -112,8 +126,27 @@ class Client {
   }
 
  private:
+  ssize_t Peek() const {
+    char c;
+    return recv(socket_.Get(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  }
+
   Common::FileDescriptor socket_;
 };
+
+// Opens newcomers with `request` until the server lets one in, as it shows by answering it or,
+// when `closed` is given, by closing that connection. Each newcomer that finds no connection that
+// may be closed is closed at once. The newcomer let in stays open.
+testing::AssertionResult IsLetIn(const std::string& endpoint, std::string_view request,
+                                 std::optional<Client>& newcomer, const Client* closed = nullptr) {
+  return Testing::WaitUntil("a newcomer let in", [&] {
+    if ((closed != nullptr && closed->HasEnded()) || (newcomer && newcomer->HasAnswer())) {
+      return true;
+    }
+    if (!newcomer || newcomer->HasEnded()) newcomer.emplace(endpoint, request);
+    return false;
+  });
+}
 
 class HttpServer : public testing::Test {
  protected:
@@ -140,13 +173,14 @@ class HttpServer : public testing::Test {
                          function, Runtime::ServiceHolder(nullptr), Http::Callers::Any));
   }
 
-  // "/block" answers "late" once `released_` lets it; "/quick" answers "quick" at once.
+  // "/block" answers "late" once `released_` lets it; "/quick" answers "quick" at once. A handler
+  // that is never let go gives up after the deadline of an event, so that a failed test still ends.
   void RouteBlockedAndQuick() {
     Route("/block", [this](const Http::Uri&) {
       ++running_;
-      released_.acquire();
+      const bool released = released_.try_acquire_for(Testing::kEventDeadline);
       --running_;
-      return "late";
+      return released ? "late" : "never let go";
     });
     Route("/quick", [](const Http::Uri&) { return "quick"; });
   }
@@ -262,7 +296,7 @@ TEST_F(HttpServer, HandlersWorkOnABoundedNumberOfRequestsAndAnswerAllAtShutdown)
     for (int i = 0; i < kBlocked; ++i) {
       blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
     }
-    while (running_ < kHandlers) std::this_thread::yield();
+    ASSERT_TRUE(Testing::WaitUntil("every handler running", [&] { return running_ >= kHandlers; }));
     // Without the bound the others would come in meanwhile; with it, no wait could be too short.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(running_, kHandlers);
@@ -289,7 +323,7 @@ TEST_F(HttpServer, AnAnswerUnderWayIsSentWholeAtShutdown) {
   Client idle(endpoint_, "GET /quick HTTP/1.1\r\n\r\n");
   EXPECT_THAT(idle.ReadHeader(), testing::HasSubstr("keep-alive"));
   Client reader(endpoint_, "GET /large HTTP/1.0\r\n\r\n", 4096);
-  entered.wait();
+  EXPECT_TRUE(Testing::WaitUntil("the large answer's handler", [&] { return entered.try_wait(); }));
   released.count_down();
   std::jthread stopping([&server] { server.reset(); });
   EXPECT_EQ(idle.ReadUntilClosed(), "quick");
@@ -429,7 +463,7 @@ TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirShareOfThePlaces) {
                                           "Connection: close\r\n\r\n");
     }
   }
-  while (running_ < 1) std::this_thread::yield();
+  ASSERT_TRUE(Testing::WaitUntil("a handler running", [&] { return running_ >= 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(running_, 1);
   // One connection's requests are judged one by one, also after its token was accepted once.
@@ -438,7 +472,8 @@ TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirShareOfThePlaces) {
                 "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n"
                 "GET /quick HTTP/1.1\r\nAuthorization: Bearer bad\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
-  while (running_ < 2) std::this_thread::yield();
+  ASSERT_TRUE(
+      Testing::WaitUntil("the token holder's handler running", [&] { return running_ >= 2; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(running_, 2);
   released_.release(static_cast<std::ptrdiff_t>(blocked.size()) + 1);
@@ -480,6 +515,62 @@ TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirPartOfTheBodyBudget) {
   EXPECT_THAT(again.ReadUntil(size(40)), EndsWith(size(40)));
 }
 
+// However much it claims, a body without a token holds as much of the whole budget as it holds of
+// its part, and gives back what it took, no more.
+TEST_F(HttpServer, ABodyWithoutATokenTakesTheSameBytesOfBothBudgets) {
+  RouteReadingBody(Http::Method::Put, "/size");
+  const Server server(std::move(listener_), router_,
+                      {.bodyBytes = 100, .bodyBudget = 100, .tokenFreeBodyBudget = 40},
+                      HoldsGoodToken);
+  const std::string free = "PUT /size HTTP/1.1\r\n";
+  const std::string holder = free + "Authorization: Bearer good\r\n";
+  const std::string invited = "Expect: 100-continue\r\n\r\n";
+  const std::string invitation = "HTTP/1.1 100 Continue\r\n\r\n";
+  const auto length = [](int size) { return "Content-Length: " + std::to_string(size) + "\r\n"; };
+  const auto size = [](int bytes) { return "\r\n\r\n" + std::to_string(bytes); };
+  const auto refused = [&](const std::string& head) {
+    return Client(endpoint_, head + "\r\n").ReadUntilClosed().starts_with("HTTP/1.1 503");
+  };
+
+  Client stranger(endpoint_, free + length(100) + invited);
+  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), invitation);
+  EXPECT_TRUE(refused(holder + length(61)));
+  Client rest(endpoint_, holder + length(60) + invited);
+  EXPECT_EQ(rest.ReadUntil("\r\n\r\n"), invitation);
+  stranger.Send(std::string(100, 'x'));
+  EXPECT_THAT(stranger.ReadUntil(size(100)), EndsWith(size(100)));
+  rest.Send(std::string(60, 'x'));
+  EXPECT_THAT(rest.ReadUntil(size(60)), EndsWith(size(60)));
+
+  Client whole(endpoint_, holder + length(100) + invited);
+  EXPECT_EQ(whole.ReadUntil("\r\n\r\n"), invitation);
+  EXPECT_TRUE(refused(holder + length(1)));
+  whole.Send(std::string(100, 'x'));
+  EXPECT_THAT(whole.ReadUntil(size(100)), EndsWith(size(100)));
+  Client part(endpoint_, free + length(40) + invited);
+  EXPECT_EQ(part.ReadUntil("\r\n\r\n"), invitation);
+  EXPECT_TRUE(refused(free + length(1)));
+  part.Send(std::string(40, 'x'));
+  EXPECT_THAT(part.ReadUntil(size(40)), EndsWith(size(40)));
+}
+
+// Its part is given back when the whole budget has no room for it.
+TEST_F(HttpServer, ABodyWithoutATokenRefusedByTheWholeBudgetGivesItsPartBack) {
+  RouteReadingBody(Http::Method::Put, "/size");
+  const Server server(std::move(listener_), router_,
+                      {.bodyBytes = 100, .bodyBudget = 100, .tokenFreeBodyBudget = 40},
+                      HoldsGoodToken);
+  const std::string head = "PUT /size HTTP/1.1\r\nContent-Length: ";
+  Client whole(endpoint_,
+               head + "100\r\nAuthorization: Bearer good\r\nExpect: 100-continue\r\n\r\n");
+  EXPECT_EQ(whole.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+  EXPECT_THAT(Client(endpoint_, head + "40\r\n\r\n").ReadUntilClosed(), StartsWith("HTTP/1.1 503"));
+  whole.Send(std::string(100, 'x'));
+  EXPECT_THAT(whole.ReadUntil("\r\n\r\n100"), EndsWith("\r\n\r\n100"));
+  Client again(endpoint_, head + "40\r\n\r\n" + std::string(40, 'x'));
+  EXPECT_THAT(again.ReadUntil("\r\n\r\n40"), EndsWith("\r\n\r\n40"));
+}
+
 // Asks for the body twice, and counts how often it was refused.
 class AskingTwice final : public Http::Server::SyncRequestHandler {
  public:
@@ -516,24 +607,44 @@ TEST_F(HttpServer, ABodyAskedForAgainAfterARefusalIsRefusedWithoutHoldingMore) {
   EXPECT_EQ(refusals, 2);
 }
 
-TEST_F(HttpServer, ATransferCodingThatDoesNotEndInChunkedIsRefused) {
-  RouteReadingBody(Http::Method::Post, "/size");
+// A body under another coding would reach the handler still coded; one under a coding that does
+// not end in chunked ends where nothing can tell.
+TEST_F(HttpServer, OnlyABodyUnderTheChunkedCodingAloneIsRead) {
+  std::atomic<int> entered = 0;
+  RouteReadingBody(Http::Method::Post, "/size", [&entered] { ++entered; });
   const Server server(std::move(listener_), router_);
-  for (const char* coding : {"gzip", "identity", "chunked, identity", "xchunked",
-                             "chunked\r\nTransfer-Encoding: gzip", ""}) {
+  const std::string body = "3\r\nabc\r\n0\r\n\r\n";
+  const std::pair<const char*, const char*> refused[] = {
+      {"gzip", "400"},
+      {"identity", "400"},
+      {"chunked, identity", "400"},
+      {"xchunked", "400"},
+      {"chunked\r\nTransfer-Encoding: gzip", "400"},
+      {"", "400"},
+      {"gzip, chunked", "501"},
+      {"identity ,Chunked", "501"},
+      {"chunked, chunked", "501"},
+      {"chunked;x=1", "501"},
+      {"gzip\r\nTransfer-Encoding: chunked", "501"},
+  };
+  for (const auto& [coding, status] : refused) {
     SCOPED_TRACE(coding);
     // A proxy that took the first request's body for all that follows would never see the second.
     Client client(endpoint_, std::string("POST /size HTTP/1.1\r\nTransfer-Encoding: ") + coding +
-                                 "\r\n\r\nPOST /size HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
+                                 "\r\n\r\n" + body +
+                                 "POST /size HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
     const std::string answer = client.ReadUntilClosed();
-    EXPECT_THAT(answer, StartsWith("HTTP/1.1 400"));
+    EXPECT_THAT(answer, StartsWith(std::string("HTTP/1.1 ") + status));
     EXPECT_THAT(answer, HasSubstr("Connection: close"));
     EXPECT_THAT(answer, Not(HasSubstr("200")));
   }
-  Client chunked(endpoint_,
-                 "POST /size HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
-                 "3\r\nabc\r\n0\r\n\r\n");
-  EXPECT_THAT(chunked.ReadUntil("\r\n\r\n3"), EndsWith("\r\n\r\n3"));
+  EXPECT_EQ(entered, 0);
+  for (const char* coding : {"chunked", "Chunked"}) {
+    Client chunked(endpoint_, std::string("POST /size HTTP/1.1\r\nTransfer-Encoding: ") + coding +
+                                  "\r\n\r\n" + body);
+    EXPECT_THAT(chunked.ReadUntil("\r\n\r\n3"), EndsWith("\r\n\r\n3")) << coding;
+  }
+  EXPECT_EQ(entered, 2);
 }
 
 // The token of each request is judged again: it may have expired since the last one.
@@ -547,13 +658,14 @@ TEST_F(HttpServer, ALaterRequestWhoseTokenIsNoLongerAcceptedWaitsForTheShare) {
                         return accepted && HoldsGoodToken(headers);
                       });
   Client stranger(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
-  while (running_ < 1) std::this_thread::yield();
+  ASSERT_TRUE(Testing::WaitUntil("the stranger's handler running", [&] { return running_ >= 1; }));
   const std::string head = "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\n";
   Client holder(endpoint_, "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
   accepted = false;
   holder.Send("GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
-  while (checks < 3 && running_ < 2) std::this_thread::yield();
+  ASSERT_TRUE(
+      Testing::WaitUntil("the third request judged", [&] { return checks >= 3 || running_ >= 2; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(running_, 1);
   released_.release(2);
@@ -561,36 +673,126 @@ TEST_F(HttpServer, ALaterRequestWhoseTokenIsNoLongerAcceptedWaitsForTheShare) {
   EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
 }
 
-TEST_F(HttpServer, BeyondItsBoundOnlyAnIdleConnectionIsClosedAStrangersFirst) {
+// Whatever a stranger's connection waits for, and whatever a token holder's idle one, it is closed
+// for a newcomer once the bound is reached, when no other connection may be: here, the others'
+// handlers run, a stranger's among them.
+TEST_F(HttpServer, BeyondItsBoundAWaitingConnectionIsClosedForANewcomer) {
   RouteBlockedAndQuick();
+  const std::string token = "Authorization: Bearer good\r\n";
+  const std::string quick = "GET /quick HTTP/1.1\r\n";
+  const std::string close = "Connection: close\r\n";
+  const std::string block = "GET /block HTTP/1.1\r\n" + close;
+  struct Case {
+    const char* what;
+    std::string sent;      // Until its answer, if any, has come.
+    std::string answered;  // The end of that answer.
+    std::string later;     // Once the other handlers run, so that the only place without a
+                           // token is taken.
+  };
+  const Case cases[] = {
+      {"a stranger that has sent nothing", "", "", ""},
+      {"a stranger whose head arrives", "GET /qu", "", ""},
+      {"a stranger answered once", quick + "\r\n", "quick", ""},
+      {"a stranger answered once whose next head arrives", quick + "\r\nGET /qu", "quick", ""},
+      {"a stranger waiting for a place", "", "", quick + "\r\n"},
+      {"a stranger answered once that waits for a place", quick + "\r\n", "quick", quick + "\r\n"},
+      {"a stranger that waits for its client to close", quick + close + "\r\n", "quick", ""},
+      {"a token holder answered once", quick + token + "\r\n", "quick", ""},
+      {"a token holder that waits for its client to close", quick + token + close + "\r\n", "quick",
+       ""},
+      {"a token holder whose request without a token waits for a place", quick + token + "\r\n",
+       "quick", quick + "\r\n"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    const Server server(std::move(listener), router_,
+                        {.handlers = 3,
+                         .tokenFreeHandlers = 1,
+                         .connections = 3,
+                         .patience = std::chrono::minutes(10)},
+                        HoldsGoodToken);
+    Client waiting(endpoint, row.sent);
+    if (!row.answered.empty()) {
+      EXPECT_THAT(waiting.ReadUntil(row.answered), EndsWith(row.answered));
+    }
+    Client holder(endpoint, block + token + "\r\n");
+    Client stranger(endpoint, block + "\r\n");
+    ASSERT_TRUE(Testing::WaitUntil("both handlers running", [&] { return running_ >= 2; }));
+    waiting.Send(row.later);
+    std::optional<Client> newcomer;
+    const bool letIn = IsLetIn(endpoint, quick + token + close + "\r\n", newcomer);
+    EXPECT_TRUE(letIn);
+    if (letIn) {
+      // One that waits for its client to close has ended its side already.
+      EXPECT_TRUE(waiting.IsClosedByServer());
+      EXPECT_THAT(newcomer->ReadUntilClosed(), EndsWith("quick"));
+    }
+    released_.release(2);
+    EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
+    EXPECT_THAT(stranger.ReadUntilClosed(), EndsWith("late"));
+  }
+}
+
+// A stranger's connection goes first, though a token holder's has waited longer; of each kind,
+// the one that has waited longest.
+TEST_F(HttpServer, BeyondItsBoundAStrangersConnectionIsClosedBeforeATokenHolders) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
   const Server server(std::move(listener_), router_,
-                      {.connections = 4, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+                      {.connections = 3, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
-  const std::string block =
-      "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n";
-  Client working(endpoint_, block);
-  while (running_ < 1) std::this_thread::yield();
-  Client partial(endpoint_, "GET /qu");
-  Client holderIdle(endpoint_, quick);
-  EXPECT_THAT(holderIdle.ReadUntil("quick"), EndsWith("quick"));
-  Client strangerIdle(endpoint_, "");
-  // The stranger's connection goes first, though it has waited less; then the token holder's
-  // that has waited longest. The request whose head is arriving stays.
+  Client holder(endpoint_, quick);
+  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  Client first(endpoint_, "");
+  Client second(endpoint_, "");
+  // Each newcomer is a token holder whose next head arrives, which may not be closed.
+  const std::string newcomer = quick + "GET /qu";
   std::vector<Client> newcomers;
-  for (Client* closed : {&strangerIdle, &holderIdle}) {
-    newcomers.emplace_back(endpoint_, quick);
+  for (Client* closed : {&first, &second}) {
+    newcomers.emplace_back(endpoint_, newcomer);
     EXPECT_THAT(newcomers.back().ReadUntil("quick"), EndsWith("quick"));
     EXPECT_TRUE(closed->IsClosedByServer());
   }
-  // Once no connection is idle, a newcomer is closed instead.
-  for (Client& newcomer : newcomers) newcomer.Send(block);
-  while (running_ < 3) std::this_thread::yield();
+  std::optional<Client> last;
+  EXPECT_TRUE(IsLetIn(endpoint_, newcomer, last));
+  EXPECT_TRUE(holder.IsClosedByServer());
+  ASSERT_TRUE(last);
+  EXPECT_THAT(last->ReadUntil("quick"), EndsWith("quick"));
+  for (Client& kept : newcomers) {
+    kept.Send("ick HTTP/1.1\r\n\r\n");
+    EXPECT_THAT(kept.ReadUntil("quick"), EndsWith("quick"));
+  }
+}
+
+// With no connection that may be closed, the newcomer is: neither a token holder's request that
+// waits for a place nor one whose head arrives is closed for it.
+TEST_F(HttpServer, BeyondItsBoundANewcomerIsClosedWhenNoConnectionMayBe) {
+  RouteBlockedAndQuick();
+  std::atomic<int> checks = 0;
+  const Server server(std::move(listener_), router_,
+                      {.handlers = 1, .connections = 3, .patience = std::chrono::minutes(10)},
+                      [&checks](const Http::Headers& headers) {
+                        ++checks;
+                        return HoldsGoodToken(headers);
+                      });
+  const Testing::LogCapture log(Common::kLogWarning);
+  const std::string token = "Authorization: Bearer good\r\n";
+  const std::string quick = "GET /quick HTTP/1.1\r\n" + token + "\r\n";
+  Client arriving(endpoint_, quick + "GET /qu");
+  EXPECT_THAT(arriving.ReadUntil("quick"), EndsWith("quick"));
+  Client working(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n" + token + "\r\n");
+  ASSERT_TRUE(Testing::WaitUntil("the handler running", [&] { return running_ >= 1; }));
+  Client waiting(endpoint_, "GET /quick HTTP/1.1\r\nConnection: close\r\n" + token + "\r\n");
+  ASSERT_TRUE(Testing::WaitUntil("the waiting request judged", [&] { return checks >= 3; }));
   EXPECT_TRUE(Client(endpoint_, quick).IsClosedByServer());
-  partial.Send("ick HTTP/1.1\r\nConnection: close\r\n\r\n");
-  EXPECT_THAT(partial.ReadUntilClosed(), EndsWith("quick"));
-  released_.release(3);
+  EXPECT_THAT(log.Text(), HasSubstr("refused a new connection, 1 since the last such line: none "
+                                    "of the 3 open may be closed"));
+  released_.release();
   EXPECT_THAT(working.ReadUntilClosed(), EndsWith("late"));
-  for (Client& newcomer : newcomers) EXPECT_THAT(newcomer.ReadUntilClosed(), EndsWith("late"));
+  EXPECT_THAT(waiting.ReadUntilClosed(), EndsWith("quick"));
+  arriving.Send("ick HTTP/1.1\r\nConnection: close\r\n\r\n");
+  EXPECT_THAT(arriving.ReadUntilClosed(), EndsWith("quick"));
 }
 
 // A request without a token that waits for a place may be closed as an idle one.
@@ -605,19 +807,91 @@ TEST_F(HttpServer, ARequestClosedWhileItWaitsForAPlaceGivesItsShareBack) {
                       });
   Client holder(endpoint_,
                 "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
-  while (running_ < 1) std::this_thread::yield();
+  ASSERT_TRUE(
+      Testing::WaitUntil("the token holder's handler running", [&] { return running_ >= 1; }));
   const std::string free = "GET /quick HTTP/1.1\r\nConnection: close\r\n\r\n";
   Client waiting(endpoint_, free);
-  while (checks < 2) std::this_thread::yield();
-  Client newcomer(endpoint_, free);
-  EXPECT_TRUE(waiting.IsClosedByServer());
+  ASSERT_TRUE(
+      Testing::WaitUntil("the request without a token judged", [&] { return checks >= 2; }));
+  std::optional<Client> newcomer;
+  EXPECT_TRUE(IsLetIn(endpoint_, free, newcomer, &waiting));
   released_.release();
   EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
-  EXPECT_THAT(newcomer.ReadUntilClosed(), EndsWith("quick"));
+  ASSERT_TRUE(newcomer);
+  EXPECT_THAT(newcomer->ReadUntilClosed(), EndsWith("quick"));
   // Were the share lost, the newcomer would wait for it for ever, and so would the teardown: these
   // close it.
   const Client first(endpoint_, "");
   const Client second(endpoint_, "");
+}
+
+void LetTheClockMove() {
+  const Deadline now = Deadline::clock::now();
+  ASSERT_TRUE(Testing::WaitUntil("the clock moving", [&] { return Deadline::clock::now() > now; }));
+}
+
+TEST(ConnectionStates, AStrangersMayBeClosedWhateverItWaitsForATokenHoldersOnlyWhenIdle) {
+  struct Case {
+    const char* what;
+    std::function<void(ConnectionState&)> steps;
+    bool strangers;  // Whether a stranger's may be closed.
+    bool holders;    // Whether a token holder's may be.
+  };
+  const Case cases[] = {
+      {"just accepted", [](ConnectionState&) {}, true, true},
+      {"awaiting a request", [](ConnectionState& s) { s.Work(), s.AwaitRequest(false); }, true,
+       true},
+      {"awaiting a request begun", [](ConnectionState& s) { s.AwaitRequest(true); }, true, false},
+      {"waiting", [](ConnectionState& s) { s.Work(), s.Wait(); }, true, true},
+      {"a request arriving", [](ConnectionState& s) { s.RequestArriving(); }, true, false},
+      {"at work", [](ConnectionState& s) { s.Work(); }, false, false},
+      {"closing", [](ConnectionState& s) { s.Wait(), s.Close(); }, false, false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    ConnectionState stranger;
+    ConnectionState holder;
+    holder.HoldToken();
+    row.steps(stranger);
+    row.steps(holder);
+    EXPECT_EQ(stranger.Closable().has_value(), row.strangers);
+    EXPECT_EQ(holder.Closable().has_value(), row.holders);
+  }
+}
+
+TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
+  ConnectionState holder;
+  holder.HoldToken();
+  LetTheClockMove();
+  ConnectionState younger;
+  LetTheClockMove();
+  younger.RequestArriving();
+  ConnectionState youngest;
+  LetTheClockMove();
+  ConnectionState youngerHolder;
+  youngerHolder.HoldToken();
+  EXPECT_LT(*younger.Closable(), *holder.Closable());
+  EXPECT_LT(*younger.Closable(), *youngest.Closable());
+  EXPECT_LT(*holder.Closable(), *youngerHolder.Closable());
+  // A wait begun again is counted from then.
+  LetTheClockMove();
+  younger.Wait();
+  EXPECT_LT(*youngest.Closable(), *younger.Closable());
+  youngerHolder.Wait();
+  EXPECT_LT(*holder.Closable(), *youngerHolder.Closable());
+  holder.Wait();
+  EXPECT_LT(*youngerHolder.Closable(), *holder.Closable());
+}
+
+TEST(IntervalCounts, TheFirstIsReportedAtOnceThenAtMostOnceAnIntervalWithTheCountSince) {
+  IntervalCount count(std::chrono::seconds(1));
+  const std::pair<int, std::size_t> cases[] = {
+      {0, 1}, {0, 0}, {500, 0}, {999, 0}, {1000, 4}, {1500, 0}, {4000, 2}, {4001, 0},
+  };
+  for (const auto& [milliseconds, reported] : cases) {
+    EXPECT_EQ(count.Add(Deadline(std::chrono::milliseconds(milliseconds))), reported)
+        << milliseconds;
+  }
 }
 
 }  // namespace
