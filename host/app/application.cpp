@@ -27,24 +27,16 @@ TokenCheck MakeTokenCheck(ComponentRegistry& components) {
 }
 
 // A port that another program holds is the refusal that a first start meets most: the line says
-// how to serve elsewhere. The listener names the cause in its text alone.
-Listener Listen(const std::string& endpoint) {
-  try {
-    return Listener(endpoint);
-  } catch (const Common::Error& error) {
-    const std::string line = Common::ConvertToUtf8(error.GetText());
-    if (!line.ends_with(Common::ConvertToUtf8(Common::MakePosixError(EADDRINUSE).GetText()))) throw;
-    throw Failure(line +
-                  "; another program serves there: give --listen 127.0.0.1:PORT to serve "
-                  "elsewhere, where port 0 takes a free one");
-  }
-}
+// how to serve elsewhere.
+constexpr std::string_view kServeElsewhere =
+    "; another program serves there: give --listen 127.0.0.1:PORT to serve elsewhere, where port 0 "
+    "takes a free one";
 
 }  // namespace
 
 Application::Application(Options options, const std::filesystem::path& plugin)
     : options_(std::move(options)),
-      listener_(Listen(options_.listen)),
+      listener_(options_.listen, kServeElsewhere),
       state_(options_.state, StateFolder::Use::kStart) {
   SetLogLevel(options_.logLevel);
   SetSystemRoot(state_.SystemRoot());

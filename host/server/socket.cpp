@@ -171,13 +171,16 @@ void Socket::Drain(Deadline deadline) {
 
 void Socket::Shutdown() const { shutdown(descriptor_.Get(), SHUT_RDWR); }
 
-Listener::Listener(const std::string& endpoint) {
+Listener::Listener(const std::string& endpoint, std::string_view whenInUse) {
   const auto address = ParseEndpoint(endpoint);
   descriptor_.Reset(socket(address->ai_family, SOCK_STREAM | kListenerFlags, 0));
   if (descriptor_) Enable(descriptor_, SOL_SOCKET, SO_REUSEADDR);
   if (!descriptor_ || bind(descriptor_.Get(), address->ai_addr, address->ai_addrlen) != 0 ||
       listen(descriptor_.Get(), SOMAXCONN) != 0) {
-    throw SystemFailure("cannot listen on " + endpoint);
+    const bool inUse = errno == EADDRINUSE;
+    const Common::Error failure = SystemFailure("cannot listen on " + endpoint);
+    if (!inUse || whenInUse.empty()) throw failure;
+    throw Failure(Common::ConvertToUtf8(failure.GetText()) + std::string(whenInUse));
   }
 }
 

@@ -74,8 +74,9 @@ class Socket {
 
 class Listener {
  public:
-  // "127.0.0.1:8700" or "[::1]:8700"; port 0 takes a free one. Throws Common::Error.
-  explicit Listener(const std::string& endpoint);
+  // "127.0.0.1:8700" or "[::1]:8700"; port 0 takes a free one. Throws Common::Error, whose text
+  // ends with `whenInUse` where another socket holds the address.
+  explicit Listener(const std::string& endpoint, std::string_view whenInUse = {});
 
   // In the same form, with the port that was taken.
   std::string Endpoint() const;
