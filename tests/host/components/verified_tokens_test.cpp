@@ -124,8 +124,10 @@ TEST(VerifiedTokens, JudgesAsTheAuthorityDoesAndKeepsOnlyWhatItAccepts) {
   EXPECT_EQ(verified.Size(), 1u);
   EXPECT_EQ(verified.Judge(token, authority), claims);
 
+  // The first character of the signature is six of its bits (the last one holds padding too).
   std::string forged = token;
-  forged.back() = forged.back() == 'A' ? 'B' : 'A';
+  char& signature = forged[forged.rfind('.') + 1];
+  signature = signature == 'A' ? 'B' : 'A';
   const std::pair<std::string, Common::ErrorCode> kRefused[] = {
       {forged, Network::JWT::kMalformedToken},
       {authority.Issue("alice", {}, -1), Network::JWT::kTokenExpired},
