@@ -112,7 +112,7 @@ Registration AgentCore::GetRegistration() const {
 
 Common::Error AgentCore::ValidateToken(const std::string& token,
                                        const OstrelClient::ScopeCallback& onScope) try {
-  const auto claims = tokens_.Verify(token);
+  const VerifiedTokens::Claims claims = verified_.Judge(token, tokens_);
   for (const Network::JWT::Utf8TokenScope& scope : claims->scope) {
     if (!onScope(scope.tid, scope.rn, scope.rs, scope.role)) break;
   }

@@ -5,6 +5,7 @@
 
 #include "agent/ostrel_client.h"
 #include "host/components/token_authority.h"
+#include "host/components/verified_tokens.h"
 #include "host/state/secrets.h"
 #include "runtime/service_holder.h"
 
@@ -14,8 +15,9 @@ namespace Host {
 //
 // To register, it gets an access token from the management server and creates the agent record with
 // it. It has no client of its own, so it goes on using that token. It calls none of the hooks.
-// Thread-safe: its own members are fixed at construction, and its state lies in the secrets and the
-// settings, which are thread-safe.
+// It keeps the tokens that it has verified (VerifiedTokens), so that a token is judged once,
+// however many checks ask about it. Thread-safe: its other members are fixed at construction, and
+// its state lies in the secrets and the settings, which are thread-safe.
 class AgentCore final : public OstrelClient::Client {
  public:
   using Parameters = const OstrelClient::RegistrationParameters&;
@@ -72,6 +74,7 @@ class AgentCore final : public OstrelClient::Client {
   Secrets& secrets_;
   const Runtime::ServiceHolder services_;
   const TokenAuthority& tokens_;
+  VerifiedTokens verified_;
   const std::optional<Registration> preset_;
 };
 

@@ -1,5 +1,6 @@
 #include "host/components/token_authority.h"
 
+#include <atomic>
 #include <ctime>
 #include <stdexcept>
 
@@ -27,9 +28,14 @@ JWT::HmacKey MakeKey(const SecretKey& secret) {
   }
 }
 
+std::uint64_t NextKeyId() {
+  static constinit std::atomic<std::uint64_t> last = 0;
+  return ++last;
+}
+
 }  // namespace
 
-TokenAuthority::TokenAuthority(const SecretKey& key) : key_(MakeKey(key)) {}
+TokenAuthority::TokenAuthority(const SecretKey& key) : key_(MakeKey(key)), keyId_(NextKeyId()) {}
 
 std::string TokenAuthority::Issue(const std::string& subject, const std::vector<Scope>& scopes,
                                   std::int64_t lifetimeSeconds) const {

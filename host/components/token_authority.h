@@ -33,8 +33,12 @@ class TokenAuthority {
   // Accepts only what Issue could have made, and only until it expires.
   std::unique_ptr<Network::JWT::Utf8Token> Verify(const std::string& text) const;
 
+  // Names this authority's key, and no other authority's of the process; never 0.
+  std::uint64_t KeyId() const { return keyId_; }
+
  private:
   const Network::JWT::HmacKey key_;
+  const std::uint64_t keyId_;
 };
 
 }  // namespace Host

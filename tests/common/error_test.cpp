@@ -107,6 +107,18 @@ TEST(ErrorText, ShowsEveryRecordWithItsFields) {
   EXPECT_EQ(FormatLineTag({0xAB, nullptr, "F", 7}), "0xab, F");
 }
 
+TEST(ErrorText, OutsideTextIsShownAsTheLogShowsIt) {
+  const Error error(
+      kOuter, u"m\u202Ex\n",
+      {{"narrow", "\xED\xA0\xBD\xED\xB8\x80 \u2066\xFF\x1B"s}, {"wide", u"\U000E0041\xD83D\r\n"s}});
+  const std::string text = ConvertToUtf8(FormatErrorChain(error));
+  EXPECT_THAT(text,
+              testing::AllOf(testing::HasSubstr(": m\\u202Ex\n| \n"),
+                             testing::HasSubstr(
+                                 "\n| narrow: \\xED\\xA0\\xBD\\xED\\xB8\\x80 \\u2066\\xFF\\x1B\n"),
+                             testing::HasSubstr("\n| wide: \\U000E0041\\uD83D\\r\n| \n")));
+}
+
 TEST(FlatForm, KeepsAChainWithFields) {
   const Error read = DeserializeError(SerializeErrorToBytes(SampleChain()));
   EXPECT_EQ(FormatErrorChain(read), FormatErrorChain(SampleChain()));

@@ -22,7 +22,10 @@ using namespace std::string_view_literals;
 TEST(Utf8, ValidTextRoundTripsAndInvalidTextIsMarked) {
   const std::tuple<std::string_view, StringView, bool> kCases[] = {
       {"aé€😀", u"aé€😀", true},
-      {"\xED\xA0\xBDz", u"\xD83Dz", true},
+      // A surrogate written in UTF-8, alone or as half of a pair, names no character.
+      {"\xED\xA0\xBDz", u"\uFFFDz", false},
+      {"\xED\xA0\xBD\xED\xB8\x80", u"\uFFFD\uFFFD", false},
+      {"\xED\x9F\xBF\xEE\x80\x80", u"\uD7FF\uE000", true},
       {"\xC3", u"\uFFFD", false},
       {"\x80z", u"\uFFFDz", false},
       {"\xE2\x82z", u"\uFFFD\uFFFDz", false},
@@ -38,6 +41,8 @@ TEST(Utf8, ValidTextRoundTripsAndInvalidTextIsMarked) {
     EXPECT_EQ(out, units) << bytes;
     EXPECT_EQ(ConvertToUtf8(units) == bytes, valid) << bytes;
   }
+  // Unpaired surrogates pass from UTF-16 to UTF-8, where no reader takes them back.
+  EXPECT_EQ(ConvertToUtf8(u"\xD83Dz"), "\xED\xA0\xBDz");
   EXPECT_EQ(ConvertToUtf8(u"A\0B"sv), "A");
   EXPECT_EQ(ConvertFromUtf8("A\0\xFF"sv), u"A");
   EXPECT_TRUE(IsValidUtf8("A\0\xFF"sv));
@@ -123,7 +128,16 @@ TEST(Strings, LogTextCannotBreakOrHideALine) {
       // C1 controls, NEL among them, and the line and paragraph separators.
       {"a\u009B2Jb\u0085c\u2028d\u2029e\u0080\u009F",
        "a\\u009B2Jb\\u0085c\\u2028d\\u2029e\\u0080\\u009F"},
-      {"\u00A0\u2027\u202A\U0001F600", "\u00A0\u2027\u202A\U0001F600"},
+      {"\u00A0\u2027\u2030\u00AC\U0001F600\U000E0080",
+       "\u00A0\u2027\u2030\u00AC\U0001F600\U000E0080"},
+      // Format characters: bidirectional marks, embeddings, overrides and isolates, zero-width
+      // characters, the Arabic letter mark, the soft hyphen, the byte-order mark, interlinear
+      // annotations and tags.
+      {"a\u202Eexe.txt\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069",
+       "a\\u202Eexe.txt\\u202A\\u202B\\u202C\\u202D\\u2066\\u2067\\u2068\\u2069"},
+      {"\u200B\u200C\u200D\u200E\u200F\u061C\u00AD\uFEFF\uFFF9\uFFFA\uFFFB",
+       "\\u200B\\u200C\\u200D\\u200E\\u200F\\u061C\\u00AD\\uFEFF\\uFFF9\\uFFFA\\uFFFB"},
+      {"\U000E0001\U000E0041\U000E007F", "\\U000E0001\\U000E0041\\U000E007F"},
       // Bytes that are not UTF-8: stray, cut short, overlong, a surrogate, beyond U+10FFFF.
       {"\x9B[2J \xFF \xC3", "\\x9B[2J \\xFF \\xC3"},
       {"\xC3(\xE2\x80 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80",
@@ -137,6 +151,7 @@ TEST(Strings, LogTextCannotBreakOrHideALine) {
       {u"a\nb\r\u009B\u0085\u2028\u2029\u00A0", u"a\\nb\\r\\u009B\\u0085\\u2028\\u2029\u00A0"},
       // Surrogates that pair with none.
       {u"\xD83D\U0001F600\xDE00x\xD800", u"\\uD83D\U0001F600\\uDE00x\\uD800"},
+      {u"\u202E\uFEFF\U000E0041\u00A0", u"\\u202E\\uFEFF\\U000E0041\u00A0"},
   };
   for (const auto& [text, shown] : kWideCases) {
     EXPECT_EQ(EscapeForLog(text), shown);
@@ -157,16 +172,25 @@ TEST(Strings, AShownUriKeepsItsUserButNotItsPassword) {
       {"https://h:1", "https://h:1"},
       {"", ""},
       {"https://h/x?password=p", "https://h/x?password=***"},
+      // A value reaches up to the next '&', past a '#', a ';' or a blank.
       {"https://h/x?a=1&PassWord=p&b=2#password=f", "https://h/x?a=1&PassWord=***&b=2#password=f"},
+      {"/x?password=ab;SECRET&b=2", "/x?password=***&b=2"},
+      {"/x?password=ab#SECRET&b=2", "/x?password=***&b=2"},
+      {"/x?password=ab SECRET&b=2", "/x?password=***&b=2"},
+      {"/x?x=1#&password=SECRET", "/x?x=1#&password=***"},
+      {"/x?x=1#?&pwd=SECRET#", "/x?x=1#?&pwd=***"},
+      {"/x?x=a=b&password=SECRET", "/x?x=a=b&password=***"},
       {"https://u:p@h/?password=p&password=", "https://u:***@h/?password=***&password=***"},
-      {"GET /x?password=p HTTP/1.1", "GET /x?password=*** HTTP/1.1"},
+      {"GET /x?password=p HTTP/1.1", "GET /x?password=***"},
       {"https://h/x?apassword=p&password", "https://h/x?apassword=p&password"},
       // The server reads the name decoded.
       {"https://h/x?pass%77ord=p&%50ASSWORD=q", "https://h/x?pass%77ord=***&%50ASSWORD=***"},
       {"https://h/x?password%3D=p&pass%7word=q", "https://h/x?password%3D=p&pass%7word=q"},
       // Each spelling of the name, and ';' as a separator.
       {"/x?pwd=p&PassWd=q&Password[]=r&a=1", "/x?pwd=***&PassWd=***&Password[]=***&a=1"},
-      {"/x?a=1;password=p;PWD=q&b=2", "/x?a=1;password=***;PWD=***&b=2"},
+      {"/x?a=1;password=p;PWD=q&b=2", "/x?a=1;password=***&b=2"},
+      {"/x?a=1;b;pwd=p&c;PWD=q", "/x?a=1;b;pwd=***&c;PWD=***"},
+      {"/x?a&password=p&b=&pwd=q&", "/x?a&password=***&b=&pwd=***&"},
       {"/x?password%00=p&pwd%00x=q&pass%57D%5b%5D=r&%70wd%5B]=s",
        "/x?password%00=***&pwd%00x=***&pass%57D%5b%5D=***&%70wd%5B]=***"},
       {"/x?pwd[][]=p&pwd[=q&pwdx=r&[]=s&xpwd=t&password[]x=u",

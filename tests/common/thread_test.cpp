@@ -21,6 +21,7 @@
 #include "host/platform/thread_pool.h"
 #include "tests/support/capture.h"
 #include "tests/support/errors.h"
+#include "tests/support/wait.h"
 
 namespace Common {
 namespace {
@@ -28,6 +29,10 @@ namespace {
 struct Flag : Event {
   Flag() : Event(/*manualReset=*/true, /*initiallySignalled=*/false) {}
 };
+
+// How long a wait for an event of another thread may take before the test fails.
+constexpr auto kEventMilliseconds = static_cast<std::uint32_t>(
+    std::chrono::duration_cast<std::chrono::milliseconds>(Testing::kEventDeadline).count());
 
 TEST(Event, AutoResetReleasesOneWaiterForEachSet) {
   Event event(/*manualReset=*/false, /*initiallySignalled=*/true);
@@ -38,12 +43,12 @@ TEST(Event, AutoResetReleasesOneWaiterForEachSet) {
   std::vector<std::jthread> waiters;
   for (int i = 0; i < 3; ++i)
     waiters.emplace_back([&] {
-      event.Wait();
+      EXPECT_TRUE(event.Wait(kEventMilliseconds));
       released.Set();
     });
   for (int i = 0; i < 3; ++i) {
     event.Set();
-    released.Wait();
+    ASSERT_TRUE(released.Wait(kEventMilliseconds));
     EXPECT_FALSE(released.Wait(5));
   }
   EXPECT_FALSE(event.Wait(0));
@@ -52,7 +57,7 @@ TEST(Event, AutoResetReleasesOneWaiterForEachSet) {
 TEST(Thread, RunsWithSignalsBlockedAndKeepsItsExitCode) {
   Flag go;
   Thread thread([&] {
-    go.Wait();
+    EXPECT_TRUE(go.Wait(kEventMilliseconds));
     sigset_t mask;
     pthread_sigmask(SIG_BLOCK, nullptr, &mask);
     return sigismember(&mask, SIGINT) + 41;
@@ -61,7 +66,7 @@ TEST(Thread, RunsWithSignalsBlockedAndKeepsItsExitCode) {
   thread.SetPriority(ThreadPriority::Highest);
   EXPECT_EQ(thread.GetPriority(), ThreadPriority::Lowest);  // The default policy has one priority.
   go.Set();
-  EXPECT_TRUE(thread.Wait(kInfinite));
+  EXPECT_TRUE(thread.Wait(kEventMilliseconds));
   EXPECT_EQ(thread.GetExitCode(), 42U);
 }
 
@@ -72,18 +77,18 @@ TEST(Thread, TerminateEndsItFromOutsideAndFromInside) {
     pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, nullptr);
     for (running = true;;) pthread_testcancel();
   });
-  while (!running) std::this_thread::yield();
+  ASSERT_TRUE(Testing::WaitUntil("the thread in its loop", [&] { return running.load(); }));
   endless.Terminate();
   EXPECT_TRUE(endless.Wait(0));
 
   std::atomic<Thread*> self = nullptr;
   Thread quitter([&] {
-    while (self == nullptr) std::this_thread::yield();
+    if (!Testing::WaitUntil("the thread's own object", [&] { return self != nullptr; })) return 0;
     self.load()->Terminate();
     return 0;
   });
   self = &quitter;
-  EXPECT_TRUE(quitter.Wait(kInfinite));
+  EXPECT_TRUE(quitter.Wait(kEventMilliseconds));
   EXPECT_EQ(quitter.GetExitCode(), ~0U);
 }
 
@@ -219,10 +224,24 @@ TEST(PlainMutex, AssertHeldReportsAThreadThatDoesNotHoldIt) {
     EXPECT_TRUE(assertions.Reports().empty());
     std::jthread([&shared] { shared.mutex.AssertHeld(); }).join();
   }
+  {
+    ASSERT_TRUE(shared.mutex.try_lock());
+    const ScopedLock lock(shared.mutex, std::adopt_lock);
+    shared.mutex.AssertHeld();
+  }
+  EXPECT_EQ(assertions.Reports().size(), 1u);
+  {
+    UniqueLock lock(shared.mutex);
+    lock.unlock();
+    shared.mutex.AssertHeld();
+    lock.lock();
+    shared.mutex.AssertHeld();
+  }
+  EXPECT_EQ(assertions.Reports().size(), 2u);
   const auto assertHeld = [&shared] { shared.mutex.AssertHeld(); };
   assertHeld();
-  EXPECT_THAT(assertions.Reports(), testing::ElementsAre(testing::HasSubstr("does not hold"),
-                                                         testing::HasSubstr("does not hold")));
+  EXPECT_THAT(assertions.Reports(), testing::Each(testing::HasSubstr("does not hold")));
+  EXPECT_EQ(assertions.Reports().size(), 3u);
 }
 
 TEST(SharedLock, ReadersShareTheMutexAndAWriterWaitsForThem) {
@@ -246,7 +265,7 @@ TEST_P(TimeoutTest, EarlierDeadlineFiresAndADestroyedOneNever) {
   {
     const Timeout late([] { ADD_FAILURE(); }, 3'600'000, GetParam());
     const Timeout early([&] { fired.Set(); }, 1, GetParam());
-    fired.Wait();
+    ASSERT_TRUE(fired.Wait(kEventMilliseconds));
   }
   Host::WaitForAbandonedPoolThreads();
 }
@@ -265,7 +284,7 @@ TEST_P(TimeoutTest, FiresNoSoonerThanItsLengthAndWellBeforeTwice) {
           fired.Set();
         },
         kLength.count(), GetParam());
-    fired.Wait();
+    ASSERT_TRUE(fired.Wait(kEventMilliseconds));
   }
   EXPECT_GE(firedAt - start, kLength);
   EXPECT_LT(firedAt - start, 2 * kLength);
@@ -291,7 +310,7 @@ TEST_P(TimeoutTest, CallbackMayReplaceAndDestroyItsTimeout) {
     const std::scoped_lock lock(mutex);
     timeout.emplace(callback, 0, GetParam());
   }
-  done.Wait();
+  ASSERT_TRUE(done.Wait(kEventMilliseconds));
   Host::WaitForAbandonedPoolThreads();
 }
 
@@ -325,7 +344,7 @@ TEST(Timeout, RunsOnTheMonitorWhenItsOwnThreadCannotStart) {
   for (int i = 0; i < 2; ++i) {
     Flag fired;
     const Timeout timeout([&] { fired.Set(); }, 0, /*ownThread=*/true);
-    fired.Wait();
+    ASSERT_TRUE(fired.Wait(kEventMilliseconds));
   }
   Host::SetPoolThreadLimit(Host::kNoThreadLimit);
   EXPECT_THAT(log.Text(), testing::HasSubstr("Error 0x7"));

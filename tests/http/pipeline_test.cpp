@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include <gmock/gmock.h>
+#include <unicode/uchar.h>
 
+#include "common/diagnostics/log.h"
 #include "common/text/strings.h"
 #include "http/access/link_constraints.h"
 #include "http/error_response.h"
@@ -127,25 +129,29 @@ std::optional<std::u32string> ReadUtf8(std::string text) {
   return points;
 }
 
+// Logs the capture of its path and fails with it in a field.
+std::unique_ptr<Response> EchoCapture(std::unique_ptr<Request> request,
+                                      const Runtime::ServiceHolder&) {
+  const std::string& capture = request->GetUri().GetPath().capture;
+  ZQM_LOG_INFO("capture %s.", capture.c_str());
+  throw Common::Error(kConflict, "taken", {{"capture", capture}});
+}
+
 TEST(Pipeline, EveryLogLineIsTextThatATerminalShows) {
   SyncFunctionRequestHandler handler(Greet, Runtime::ServiceHolder(nullptr), Callers::LocalOnly,
                                      Sites::LoopbackOnly);
+  SyncFunctionRequestHandler echo(EchoCapture, Runtime::ServiceHolder(nullptr), Callers::Any);
   const Testing::LogCapture log;
   for (const std::string_view outside : {
-           "\x9B[8m",
-           "\xC2\x9B[8m",
-           "\xC2\x85",
-           "\xE2\x80\xA8",
-           "\xE2\x80\xA9",
-           "\xFF",
-           "\xC3",
-           "\xC0\x8A",
-           "\xED\xA0\x80",
-           "\x1B[8m",
+           "\x9B[8m", "\xC2\x9B[8m",   "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9",
+           "\xFF",    "\xC3",          "\xC0\x8A", "\xED\xA0\x80", "\xED\xA0\xBD\xED\xB8\x80",
+           "\x1B[8m", "\u202Eexe.txt", "\u2067",   "\u200B",       "\u061C",
+           "\u00AD",  "\uFEFF",        "\uFFF9",   "\U000E0041",
        }) {
     const std::string sent(outside);
     Testing::Call(handler, {.query = "a=" + sent, .headers = {{"Host", "h" + sent}}});
     Testing::Call(handler, {.query = "b=" + sent, .headers = {{"Origin", "http://o" + sent}}});
+    Testing::Call(echo, {.id = "c" + sent, .path = "/test/" + sent});
   }
   const std::string text = log.Text();
   for (const std::string_view line : Common::Split(text, '\n')) {
@@ -153,14 +159,18 @@ TEST(Pipeline, EveryLogLineIsTextThatATerminalShows) {
     const std::optional<std::u32string> points = ReadUtf8(std::string(line));
     ASSERT_TRUE(points);
     for (const char32_t point : *points) {
-      EXPECT_TRUE(point >= U' ' && !(point >= 0x7F && point <= 0x9F) && point != 0x2028 &&
-                  point != 0x2029)
+      const auto category = u_charType(static_cast<UChar32>(point));
+      EXPECT_TRUE(category != U_CONTROL_CHAR && category != U_FORMAT_CHAR &&
+                  category != U_LINE_SEPARATOR && category != U_PARAGRAPH_SEPARATOR)
           << std::hex << static_cast<std::uint32_t>(point);
     }
   }
   EXPECT_THAT(text,
               AllOf(HasSubstr("GET /test?a=\\x9B[8m "), HasSubstr("?a=\\u0085 "),
-                    HasSubstr("host h\\u2028 not"), HasSubstr("origin http://o\\u009B[8m not")));
+                    HasSubstr("host h\\u2028 not"), HasSubstr("origin http://o\\u009B[8m not"),
+                    HasSubstr("GET /test/\\u202Eexe.txt "), HasSubstr("capture c\\u202Eexe.txt."),
+                    HasSubstr("| capture: c\\xED\\xA0\\xBD\\xED\\xB8\\x80\n"),
+                    HasSubstr("?a=\\U000E0041 "), HasSubstr("host h\\uFEFF not")));
 }
 
 TEST(Pipeline, APasswordInTheQueryNeverReachesTheLog) {
@@ -170,11 +180,19 @@ TEST(Pipeline, APasswordInTheQueryNeverReachesTheLog) {
         throw Common::Error(kConflict, "taken");
       },
       Runtime::ServiceHolder(nullptr), Callers::Any);
-  EXPECT_EQ(Testing::Call(handler, {.query = "a=1&Pass%77ord=s3cret;pwd%5B%5D=s3cret&b=2"}).status,
-            409);
-  EXPECT_THAT(log.Text(), AllOf(HasSubstr("GET /test?a=1&Pass%77ord=***;pwd%5B%5D=***&b=2 "),
-                                HasSubstr("uri: /test?a=1&Pass%77ord=***;pwd%5B%5D=***&b=2"),
-                                Not(HasSubstr("s3cret"))));
+  // As the query reader reads them: each value reaches up to the next '&'.
+  const std::pair<std::string, std::string> kCases[] = {
+      {"a=1&Pass%77ord=s3cret;pwd%5B%5D=s3cret&b=2", "a=1&Pass%77ord=***&b=2"},
+      {"a=1;pwd%5B%5D=s3cret&b=2", "a=1;pwd%5B%5D=***&b=2"},
+      {"x=1#&password=s3cret", "x=1#&password=***"},
+      {"password=ab#s3cret&b=2", "password=***&b=2"},
+  };
+  for (const auto& [query, shown] : kCases) {
+    EXPECT_EQ(Testing::Call(handler, {.query = query}).status, 409);
+    EXPECT_THAT(log.Text(), AllOf(HasSubstr("GET /test?" + shown + " "),
+                                  HasSubstr("uri: /test?" + shown + "\n")));
+  }
+  EXPECT_THAT(log.Text(), Not(HasSubstr("s3cret")));
 }
 
 TEST(Pipeline, WhatAHandlerThrowsIsAnsweredLoggedAndTimed) {
@@ -255,10 +273,17 @@ TEST_F(AccessCheck, NeedsABearerTokenThatNeverReachesTheLog) {
   const std::pair<const char*, const char*> cases[] = {
       {"bEaReR s3cret", "hello"},
       {"Bearer s3cret ignored", "hello"},
-      {"Bearer  s3cret", "abgelehnt ü"},
+      {"Bearer  s3cret", "hello"},
+      {"BEARER   s3cret  ignored", "hello"},
       {"Bearer s3cret2", "abgelehnt ü"},
+      {"Bearer  s3cret2", "abgelehnt ü"},
       {"s3cret", "Invalid token header format"},
       {"Bearer", "Invalid token header format"},
+      {"Bearer ", "Invalid token header format"},
+      {"Bearer   ", "Invalid token header format"},
+      {"Bearers s3cret", "Invalid token header format"},
+      {"Bearer\ts3cret", "Invalid token header format"},
+      {"Bearers3cret", "Invalid token header format"},
       {"Basic s3cret", "Invalid token header format"},
       {" Bearer s3cret", "Invalid token header format"},
       {"", "Invalid token header format"},

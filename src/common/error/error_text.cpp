@@ -24,14 +24,18 @@ std::string FileAndLine(const LineTag& where) {
   return std::string(where.file) + ':' + FormatDecimalU64(where.line);
 }
 
-String FieldValue(std::string_view name, const Error& record) {
-  if (const char16_t* wide = record.GetWideString(name)) return wide;
-  if (const char* narrow = record.GetString(name)) return ToUtf16String(narrow);
-  return WidenToString(FormatHexU64(record.GetNumber(name)));
-}
-
 // Texts and fields may hold what a caller sent. A line break of theirs becomes a continuation line.
 String ShownText(StringView text) { return EscapeForLog(text, /*keepLineBreaks=*/true); }
+
+// A narrow field is escaped as the bytes that it holds, as a log line shows them, before it becomes
+// UTF-16.
+String ShownField(std::string_view name, const Error& record) {
+  if (const char16_t* wide = record.GetWideString(name)) return ShownText(wide);
+  if (const char* narrow = record.GetString(name)) {
+    return ToUtf16String(EscapeForLog(narrow, /*keepLineBreaks=*/true));
+  }
+  return WidenToString(FormatHexU64(record.GetNumber(name)));
+}
 
 }  // namespace
 
@@ -63,7 +67,7 @@ String FormatErrorRecord(const Error& record, bool isHead) {
 }
 
 String FormatErrorField(std::string_view name, const Error& record) {
-  return Line(WidenToString(name), IndentContinuationLines(ShownText(FieldValue(name, record))));
+  return Line(WidenToString(name), IndentContinuationLines(ShownField(name, record)));
 }
 
 String IndentContinuationLines(StringView text) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include <unicode/uchar.h>
+
 #include "common/text/utf8.h"
 
 namespace Common {
@@ -25,40 +27,60 @@ std::vector<View> SplitAt(View text, typename View::value_type separator) {
   return pieces;
 }
 
-// What a terminal shows as text: no C0 or C1 control, no DEL and no line or paragraph separator.
-constexpr bool IsShownAsText(char32_t point) {
+constexpr char32_t kFirstBeyondAscii = 0x80;
+constexpr char32_t kFirstSupplementary = 0x10000;
+
+// What a terminal shows as text, by the character's Unicode general category: no control (C0, DEL
+// and C1), no line or paragraph separator, and no format character, which may reorder the text
+// around it or hide itself (the bidirectional marks, overrides and isolates, the zero-width
+// characters, the soft hyphen, the byte-order mark, the tags).
+bool IsShownAsText(char32_t point) {
   constexpr char32_t kDelete = 0x7F;
-  constexpr char32_t kLastC1 = 0x9F;
-  constexpr char32_t kLineSeparator = 0x2028;
-  constexpr char32_t kParagraphSeparator = 0x2029;
-  return point >= ' ' && !(point >= kDelete && point <= kLastC1) && point != kLineSeparator &&
-         point != kParagraphSeparator;
+  if (point < kFirstBeyondAscii) return point >= ' ' && point != kDelete;
+  switch (u_charType(static_cast<UChar32>(point))) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+      return false;
+    default:
+      return true;
+  }
 }
 
-constexpr char32_t kFirstBeyondAscii = 0x80;
-
-// "\\xNN" for a byte, "\\uNNNN" for a UTF-16 unit.
+// "\\xNN" for a byte, "\\uNNNN" for a UTF-16 unit or a character below U+10000, "\\UNNNNNNNN" for
+// one beyond.
 template <typename Text>
-void AppendHex(Text& out, char32_t code, bool isByte) {
+void AppendHex(Text& out, char letter, int digits, char32_t code) {
   constexpr char kHex[] = "0123456789ABCDEF";
   constexpr int kBitsPerDigit = 4;
   out += '\\';
-  out += isByte ? 'x' : 'u';
-  for (int shift = (isByte ? 8 : 16) - kBitsPerDigit; shift >= 0; shift -= kBitsPerDigit) {
+  out += letter;
+  for (int shift = (digits - 1) * kBitsPerDigit; shift >= 0; shift -= kBitsPerDigit) {
     out += kHex[code >> shift & 0xF];
   }
+}
+
+template <typename Text>
+void AppendByteOrUnit(Text& out, char32_t code, bool isByte) {
+  constexpr int kByteDigits = 2;
+  constexpr int kUnitDigits = 4;
+  AppendHex(out, isByte ? 'x' : 'u', isByte ? kByteDigits : kUnitDigits, code);
 }
 
 // A character that IsShownAsText refuses.
 template <typename Text>
 void AppendEscaped(Text& out, char32_t point) {
+  constexpr int kPointDigits = 8;
   constexpr std::pair<char32_t, char> kNamed[] = {{'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
   if (const auto* named = std::ranges::find(kNamed, point, &std::pair<char32_t, char>::first);
       named != std::end(kNamed)) {
     out += '\\';
     out += named->second;
+  } else if (point >= kFirstSupplementary) {
+    AppendHex(out, 'U', kPointDigits, point);
   } else {
-    AppendHex(out, point, /*isByte=*/point < kFirstBeyondAscii);
+    AppendByteOrUnit(out, point, /*isByte=*/point < kFirstBeyondAscii);
   }
 }
 
@@ -71,7 +93,7 @@ Text EscapeControls(std::basic_string_view<typename Text::value_type> text, bool
   while (!text.empty()) {
     const auto [point, length, valid] = ReadCodePoint(text);
     if (!valid) {
-      AppendHex(escaped, point, /*isByte=*/kIsNarrow);
+      AppendByteOrUnit(escaped, point, /*isByte=*/kIsNarrow);
     } else if (IsShownAsText(point) || (keepLineBreaks && point == '\n')) {
       escaped.append(text.substr(0, length));
     } else {
@@ -122,27 +144,28 @@ bool NamesPassword(std::basic_string_view<Char> name) {
   return std::ranges::find(kPasswordNames, shown) != std::end(kPasswordNames);
 }
 
-// Each parameter of the query, which starts at the first '?' and ends at a '#' or a blank; '&' and
-// ';' separate them.
+// The query starts at the first '?' and a value reaches up to the next '&', as the query readers
+// read it (uri/utils.h ParseQueryString, and the host's). Within a parameter, a ';' also starts
+// one, for the servers that separate with it; a value named there reaches up to the next '&' as
+// well.
 template <typename Text>
 void HideQueryPasswords(Text& shown) {
   using Char = typename Text::value_type;
   using View = std::basic_string_view<Char>;
   constexpr Char kHidden[] = {'*', '*', '*', 0};
-  constexpr Char kValueEnds[] = {'&', ';', '#', ' ', 0};
-  const auto separates = [](Char c) { return c == '&' || c == ';'; };
+  constexpr Char kNameEnds[] = {'=', ';', '&', 0};
   std::size_t start = shown.find('?');
   while (start != Text::npos) {
     ++start;
-    std::size_t end = shown.find_first_of(kValueEnds, start);
-    const View parameter = View(shown).substr(start, end - start);
-    if (const std::size_t equals = parameter.find('=');
-        equals != View::npos && NamesPassword(parameter.substr(0, equals))) {
-      const std::size_t value = start + equals + 1;
-      shown.replace(value, parameter.size() - equals - 1, kHidden);
-      end = shown.find_first_of(kValueEnds, value);
+    const std::size_t name = shown.find_first_of(kNameEnds, start);
+    if (name == Text::npos) return;
+    const std::size_t end = std::min(shown.find('&', name), shown.size());
+    if (shown[name] == '=' && NamesPassword(View(shown).substr(start, name - start))) {
+      shown.replace(name + 1, end - name - 1, kHidden);
+      start = shown.find('&', name);
+    } else {
+      start = shown[name] == '=' ? shown.find_first_of(kNameEnds + 1, name) : name;
     }
-    start = end != Text::npos && separates(shown[end]) ? end : Text::npos;
   }
 }
 

@@ -38,13 +38,16 @@ std::string Trim(std::string_view text);
 std::vector<std::string_view> Split(std::string_view text, char separator);
 std::vector<StringView> Split(StringView text, char16_t separator);
 
-// Outside text as a log line may show it, so that it cannot forge or hide lines or steer a
-// terminal: "\\n", "\\r" and "\\t" for those characters, "\\xNN" for the other ASCII controls and
-// "\\uNNNN" for the C1 controls and the line and paragraph separators. A byte that is not part of
-// well-formed UTF-8 is "\\xNN", and a unit that is not part of well-formed UTF-16 "\\uNNNN", so the
-// result is well-formed. Other characters stay, backslashes included, so escaping twice changes
-// nothing. With `keepLineBreaks`, "\\n" stays for a multi-line dump to indent. Every log line
-// passes through it where it is formed (common/diagnostics/log.h), so a log site need not call it.
+// Outside text as a log line may show it, so that it cannot forge, reorder or hide lines or steer a
+// terminal: "\\n", "\\r" and "\\t" for those characters, "\\xNN" for the other ASCII controls, and
+// "\\uNNNN", or "\\UNNNNNNNN" beyond U+FFFF, for the C1 controls, the line and paragraph separators
+// and every format character (Unicode category Cf, as ICU classifies it: the bidirectional marks,
+// overrides and isolates, the zero-width characters, the soft hyphen, the byte-order mark, the
+// tags). A byte that is not part of well-formed UTF-8 (common/text/utf8.h ReadCodePoint) is
+// "\\xNN", and a unit that is not part of well-formed UTF-16 "\\uNNNN", so the result is
+// well-formed. Other characters stay, backslashes included, so escaping twice changes nothing. With
+// `keepLineBreaks`, "\\n" stays for a multi-line dump to indent. Every log line passes through it
+// where it is formed (common/diagnostics/log.h), so a log site need not call it.
 std::string EscapeForLog(std::string_view text, bool keepLineBreaks = false);
 String EscapeForLog(StringView text, bool keepLineBreaks = false);
 
@@ -53,8 +56,9 @@ String EscapeForLog(StringView text, bool keepLineBreaks = false);
 // without "[]", read "***", and the user and the other parameters stay. A name counts as its server
 // reads it: with its percent codes decoded, in any case, and up to a NUL. What is stored and sent
 // keeps the passwords. The text need not be well-formed; a password of the user part may hold any
-// character, so it reaches up to the last '@', and a query value reaches up to the next '&', ';',
-// '#' or blank.
+// character, so it reaches up to the last '@'. The query starts at the first '?', and a value
+// reaches up to the next '&', as the query readers end it (uri/utils.h ParseQueryString), whatever
+// comes between: a ';', a '#' or a blank. A ';' starts a parameter as a '&' does.
 std::string HidePassword(std::string_view text);
 String HidePassword(StringView text);
 

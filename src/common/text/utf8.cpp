@@ -50,7 +50,10 @@ Sequence DecodeSequence(std::string_view text) {
     if ((follower & 0xC0) != 0x80) return kStrayByte;
     point = point << 6 | (follower & 0x3F);
   }
-  const bool valid = point >= kLeastOfLength[length] && point <= kLastCodePoint;
+  // A surrogate written in UTF-8 would pair with its neighbour in UTF-16 and become a character
+  // that the bytes never named.
+  const bool valid =
+      point >= kLeastOfLength[length] && point <= kLastCodePoint && !IsSurrogate(point);
   return {length, valid ? point : kReplacement, valid};
 }
 
@@ -113,7 +116,7 @@ bool IsValidUtf8(std::string_view text) {
 
 CodePoint ReadCodePoint(std::string_view text) {
   const Sequence sequence = DecodeSequence(text);
-  if (!sequence.valid || IsSurrogate(sequence.point)) {
+  if (!sequence.valid) {
     return {static_cast<unsigned char>(text.front()), 1, false};
   }
   return {sequence.point, sequence.length, true};

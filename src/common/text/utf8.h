@@ -1,5 +1,6 @@
-// Conversions between UTF-16 and narrow text. The UTF-8 conversions stop at the first NUL and carry
-// unpaired surrogates through unchanged.
+// Conversions between UTF-16 and narrow text. The UTF-8 conversions stop at the first NUL. UTF-16
+// to UTF-8 carries unpaired surrogates through unchanged; UTF-8 is read strictly everywhere, by one
+// decoder, which refuses overlong and too large sequences and surrogates written in UTF-8.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ namespace Common {
 void ConvertUtf16ToUtf8(std::string& out, StringView text);
 
 // Replaces `out`. False when the text is not valid UTF-8; `out` is complete all the same, with
-// U+FFFD for each stray byte and for each overlong or too large sequence.
+// U+FFFD for each stray byte and for each overlong, too large or surrogate sequence.
 bool ConvertUtf8ToUtf16(String& out, std::string_view text);
 
 std::string ConvertToUtf8(StringView text);

@@ -22,14 +22,14 @@ std::uint16_t ScopeConstraint::Check(const Network::JWT::Token& token, std::stri
 }
 
 std::uint16_t LinkConstraints::Check(const Request& request, std::string& error) const {
-  std::vector<std::string> pieces;
-  if (const auto status = ExtractJwtParts(request, error, pieces); !Status::IsSuccess(status)) {
+  std::string bearer;
+  if (const auto status = ExtractJwtParts(request, error, bearer); !Status::IsSuccess(status)) {
     return status;
   }
 
   std::unique_ptr<Network::JWT::Token> token;
   try {
-    token = validator_->ValidateAndQueryToken(pieces[1]);
+    token = validator_->ValidateAndQueryToken(bearer);
   } catch (const Common::Error& rejection) {
     LogError(request, Status::kUnauthorized, "Link Constraints", rejection);
     error = Common::ConvertToUtf8(rejection.GetText());
@@ -45,15 +45,15 @@ std::uint16_t LinkConstraints::Check(const Request& request, std::string& error)
 }
 
 std::uint16_t LinkConstraints::ExtractJwtParts(const Request& request, std::string& error,
-                                               std::vector<std::string>& pieces) {
+                                               std::string& token) {
   std::string header;
   if (!request.GetHeaders().Get(kAuthorizationHeader, header)) {
     error = "Authorization header not found";
     return Status::kUnauthorized;
   }
 
-  if (const std::optional<std::string_view> token = BearerTokenOf(header)) {
-    pieces = {"bearer", std::string(*token)};
+  if (const std::optional<std::string_view> bearer = BearerTokenOf(header)) {
+    token = *bearer;
     return Status::kOk;
   }
 
@@ -66,9 +66,17 @@ std::uint16_t LinkConstraints::ExtractJwtParts(const Request& request, std::stri
 }
 
 std::optional<std::string_view> BearerTokenOf(std::string_view authorization) {
-  const std::vector<std::string_view> words = Common::Split(authorization, ' ');
-  if (words.size() < 2 || !Common::EqualsIgnoringAsciiCase(words[0], "bearer")) return std::nullopt;
-  return words[1];
+  constexpr std::string_view kScheme = "bearer";
+  constexpr char kBlank = ' ';
+  if (!Common::EqualsIgnoringAsciiCase(authorization.substr(0, kScheme.size()), kScheme)) {
+    return std::nullopt;
+  }
+  std::string_view rest = authorization.substr(kScheme.size());
+  if (!rest.starts_with(kBlank)) return std::nullopt;
+  rest.remove_prefix(std::min(rest.find_first_not_of(kBlank), rest.size()));
+  const std::string_view token = rest.substr(0, rest.find(kBlank));
+  if (token.empty()) return std::nullopt;
+  return token;
 }
 
 std::shared_ptr<LinkConstraints> MakeLinkConstraints(

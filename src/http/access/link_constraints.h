@@ -44,17 +44,18 @@ class LinkConstraints {
   // that fails.
   std::uint16_t Check(const Request& request, std::string& error) const;
 
-  // Cuts the Authorization header at its blanks. After a pass, `pieces[1]` is the bearer token.
+  // The bearer token of the Authorization header (BearerTokenOf), in `token` after a pass.
   static std::uint16_t ExtractJwtParts(const Request& request, std::string& error,
-                                       std::vector<std::string>& pieces);
+                                       std::string& token);
 
  private:
   const std::vector<std::shared_ptr<const Constraint>> constraints_;
   const std::shared_ptr<const IdpToken::Validator> validator_;
 };
 
-// The token of an Authorization header "Bearer TOKEN", the scheme in any case and words after the
-// token ignored; nothing for a header of any other form.
+// The token of an Authorization header "Bearer TOKEN": the scheme in any case, one blank or more
+// (RFC 6750's 1*SP), and the token up to the next blank; words after the token are ignored. Nothing
+// for a header of any other form, or without a token.
 std::optional<std::string_view> BearerTokenOf(std::string_view authorization);
 
 // A set with one ScopeConstraint.

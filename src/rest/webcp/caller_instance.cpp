@@ -87,14 +87,14 @@ Error GetInstanceId(Common::String& id) {
 Error GetResourceIdFromRequest(const Http::Request& request, const Runtime::ServiceHolder& services,
                                std::string& id) {
   std::string refusal;
-  std::vector<std::string> pieces;
-  const std::uint16_t status = Http::LinkConstraints::ExtractJwtParts(request, refusal, pieces);
+  std::string bearer;
+  const std::uint16_t status = Http::LinkConstraints::ExtractJwtParts(request, refusal, bearer);
   if (status != Http::Status::kOk)
     return {Common::ErrorCode(status), Common::ToUtf16String(refusal)};
 
   std::unique_ptr<Network::JWT::Token> token;
   try {
-    token = Network::JWT::Decode(pieces[1], {}, {});
+    token = Network::JWT::Decode(bearer, {}, {});
   } catch (const Error& error) {
     return error;
   }

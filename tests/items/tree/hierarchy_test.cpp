@@ -1,5 +1,3 @@
-#include <thread>
-
 #include "async/errors.h"
 #include "host/store/seed.h"
 #include "items/keys/disk_types.h"
@@ -8,6 +6,7 @@
 #include "items/tree/virtual_root.h"
 #include "por/errors.h"
 #include "tests/items/tree/fixture.h"
+#include "tests/support/wait.h"
 
 namespace Dori::Gxt {
 namespace {
@@ -65,9 +64,9 @@ class HierarchyCreation : public testing::Test {
     const JobPtr job = Start(result);
     const int reports = office.call.CountExecutions();
     office.Answer(roots);
-    while (!result.IsCompleted() && office.call.CountExecutions() == reports) {
-      std::this_thread::yield();
-    }
+    EXPECT_TRUE(Testing::WaitUntil("the end or the second report", [&] {
+      return result.IsCompleted() || office.call.CountExecutions() != reports;
+    }));
     if (!result.IsCompleted()) office.Answer(types, typesResult);
     return result.Wait();
   }

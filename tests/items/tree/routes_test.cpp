@@ -5,6 +5,7 @@
 #include "items/tree/enumerate_routes.h"
 #include "items/tree/hierarchy_creation.h"
 #include "tests/items/tree/fixture.h"
+#include "tests/support/wait.h"
 
 namespace Dori::Gxt {
 namespace {
@@ -146,7 +147,8 @@ TEST(RouteLookups, RunSideBySideAndAreCancelledTogether) {
     RouteRecorder routes;
     ResultRecorder done;
     const JobPtr job = EnumerateRoutes(collection, Key("A"), nullptr, routes, done);
-    while (collection.lookups.CountExecutions() < 2) std::this_thread::yield();
+    ASSERT_TRUE(Testing::WaitUntil("both lookups started",
+                                   [&] { return collection.lookups.CountExecutions() >= 2; }));
     if (reason == kFakeFailure) {
       collection.lookups.Complete(Error(reason));
     } else {
