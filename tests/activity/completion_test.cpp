@@ -3,6 +3,7 @@
 #include "activity/errors.h"
 #include "por/errors.h"
 #include "tests/activity/fixture.h"
+#include "tests/support/wait.h"
 
 namespace Duv::Util {
 namespace {
@@ -19,7 +20,11 @@ class WatchedOffice final : public Dml::PostOffice, private Async::ActionHandler
  public:
   explicit WatchedOffice(PostOffice& office) : office_(office) {}
 
-  void AwaitSubscription() { subscribed_.get_future().wait(); }
+  void AwaitSubscription() {
+    if (subscribed_.get_future().wait_for(Testing::kEventDeadline) != std::future_status::ready) {
+      throw Testing::DeadlinePassed("the subscription of the wait");
+    }
+  }
 
   std::shared_ptr<Async::Job> Subscribe(const Core::EntryPoint& site, const Dml::ViewSpec& view,
                                         const std::shared_ptr<Dml::ReportReader>& reader,

@@ -8,6 +8,7 @@
 #include "por/errors.h"
 #include "tests/activity/fixture.h"
 #include "tests/support/capture.h"
+#include "tests/support/wait.h"
 
 namespace Runtime {
 namespace {
@@ -72,7 +73,9 @@ class Listening : public ActivityStoreTest {
     Put(first);
     ResultRecorder result;
     job.Start(result);
-    reported.get_future().wait();
+    if (reported.get_future().wait_for(Testing::kEventDeadline) != std::future_status::ready) {
+      throw Testing::DeadlinePassed("the report of activity 98");
+    }
     changes();
     Put(last);
     EXPECT_TRUE(result.Wait().Contains(Async::kCancelled));

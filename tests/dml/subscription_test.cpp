@@ -2,6 +2,7 @@
 
 #include "dml/actions/actions.h"
 #include "fixture.h"
+#include "tests/support/wait.h"
 
 namespace Dml {
 namespace {
@@ -41,7 +42,8 @@ TEST_P(News, AreReadCyclicallyUntilCancelled) {
   for (int round = 0; round < 3; ++round) {
     Add(u"Plan", 1);
     Add(u"Disk", 1);
-    reader_.arrived.acquire();
+    ASSERT_TRUE(reader_.arrived.try_acquire_for(Testing::kEventDeadline))
+        << "news of round " << round;
   }
   EXPECT_FALSE(result_.IsCompleted());
 

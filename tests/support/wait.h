@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -28,5 +30,14 @@ testing::AssertionResult WaitUntil(std::string_view what, Condition&& condition,
   }
   return testing::AssertionSuccess();
 }
+
+// Thrown where a helper that hands back what it waited for gives up at its deadline; GoogleTest
+// fails the test with the text, which names what was awaited.
+class DeadlinePassed : public std::runtime_error {
+ public:
+  explicit DeadlinePassed(std::string_view what)
+      : std::runtime_error("waited " + std::to_string(kEventDeadline.count()) +
+                           " s for: " + std::string(what)) {}
+};
 
 }  // namespace Testing

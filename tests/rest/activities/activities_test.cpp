@@ -6,6 +6,7 @@
 #include "rest/activities/cancel.h"
 #include "tests/rest/engine_fixture.h"
 #include "tests/support/capture.h"
+#include "tests/support/wait.h"
 
 namespace ZqmRestApi {
 namespace {
@@ -151,7 +152,9 @@ TEST_F(Activities, RetryKeepsItsFilterAndRepeatsUntilStopped) {
   for (int round = 0; round < 20; ++round) {
     // Requests race with retries that schedule themselves.
     for (int i = 0; i < 5; ++i) CancelActivities(services_, kBackupCommandId, retry);
-    for (int i = 0; i < 8; ++i) signals.acquire();
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_TRUE(signals.try_acquire_for(Testing::kEventDeadline)) << "signal " << i;
+    }
     retry.Stop();
     while (signals.try_acquire()) {
     }
@@ -183,7 +186,7 @@ TEST_F(Activities, FailedRetryIsLogged) {
       },
       0ms);
   retry.Schedule(services_, {});
-  ran.acquire();
+  ASSERT_TRUE(ran.try_acquire_for(Testing::kEventDeadline)) << "the retry";
   retry.Stop();
   EXPECT_NE(log.Text().find("no store"), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include "async/core/service.h"
 #include "async/errors.h"
 #include "tests/support/errors.h"
+#include "tests/support/wait.h"
 
 namespace Testing {
 namespace {
@@ -87,7 +88,9 @@ std::unique_ptr<Async::Action> ManualAction::Ref() {
 
 void ManualAction::Complete(const Error& result) {
   std::unique_lock lock(mutex_);
-  executed_.wait(lock, [this] { return !pending_.empty(); });
+  if (!executed_.wait_for(lock, kEventDeadline, [this] { return !pending_.empty(); })) {
+    throw DeadlinePassed("an execution of the manual action");
+  }
   Async::ActionHandler& handler = pending_.front()->handler;
   pending_.pop_front();
   lock.unlock();
@@ -127,7 +130,9 @@ Error ResultRecorder::Result() const {
 
 Error ResultRecorder::Wait() {
   std::unique_lock lock(mutex_);
-  arrived_.wait(lock, [this] { return completed_; });
+  if (!arrived_.wait_for(lock, kEventDeadline, [this] { return completed_; })) {
+    throw DeadlinePassed("the result of the action");
+  }
   return result_;
 }
 

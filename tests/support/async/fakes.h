@@ -46,7 +46,8 @@ class ManualAction final : public Async::Action {
   // Stands for this action where one must be handed over.
   std::unique_ptr<Async::Action> Ref();
 
-  // Waits until an execution is pending and completes the oldest on this thread.
+  // Waits until an execution is pending and completes the oldest on this thread. Throws
+  // Testing::DeadlinePassed when none comes in time.
   void Complete(const Common::Error& result = {});
 
   int CountExecutions() const;
@@ -75,7 +76,7 @@ class ResultRecorder final : public Async::ActionHandler {
   bool IsCompleted() const;
   // The result; fails the test if it is not there yet.
   Common::Error Result() const;
-  // Blocks until the result is there.
+  // Blocks until the result is there; throws Testing::DeadlinePassed when it does not come in time.
   Common::Error Wait();
 
  private:
