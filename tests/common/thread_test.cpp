@@ -224,21 +224,23 @@ TEST(PlainMutex, AssertHeldReportsAThreadThatDoesNotHoldIt) {
     EXPECT_TRUE(assertions.Reports().empty());
     std::jthread([&shared] { shared.mutex.AssertHeld(); }).join();
   }
-  {
-    ASSERT_TRUE(shared.mutex.try_lock());
+  if (shared.mutex.try_lock()) {
     const ScopedLock lock(shared.mutex, std::adopt_lock);
     shared.mutex.AssertHeld();
+  } else {
+    ADD_FAILURE() << "try_lock did not take a mutex that nobody holds";
   }
   EXPECT_EQ(assertions.Reports().size(), 1u);
+  // Called where the thread does not hold the mutex, which the compiler's analysis would refuse.
+  const auto assertHeld = [&shared] { shared.mutex.AssertHeld(); };
   {
     UniqueLock lock(shared.mutex);
     lock.unlock();
-    shared.mutex.AssertHeld();
+    assertHeld();
     lock.lock();
     shared.mutex.AssertHeld();
   }
   EXPECT_EQ(assertions.Reports().size(), 2u);
-  const auto assertHeld = [&shared] { shared.mutex.AssertHeld(); };
   assertHeld();
   EXPECT_THAT(assertions.Reports(), testing::Each(testing::HasSubstr("does not hold")));
   EXPECT_EQ(assertions.Reports().size(), 3u);
