@@ -87,8 +87,12 @@ Secrets::Secrets(StateFolder& state)
                   "; put back the key that they were made with, or remove " + folder +
                   " to start afresh");
   }
-  const Common::ScopedLock lock(mutex_);
-  key_ = key;
+  {
+    const Common::ScopedLock lock(mutex_);
+    key_ = key;
+  }
+  // The guard runs under the database's lock and then takes this one, so this one is not held
+  // while the database's is taken.
   database_.SetWriteGuard([this] {
     const Common::ScopedLock keeping(mutex_);
     if (key_) KeepKeyFile();
