@@ -129,54 +129,31 @@ def flood(address, seconds, share, counts):
     counts.put((opened, used.user + used.system))
 
 
-def hold_heads(address, running, counts):
-    """Keeps HEADS token-free registrations open, each claiming a body of BODY and sending one
-    byte; adds to `counts` each connection that it opens."""
-    head = (f"POST {REGISTRATION} HTTP/1.1\r\nContent-Type: application/json\r\n"
-            f"Content-Length: {BODY}\r\n\r\n{{").encode()
-    selector = selectors.DefaultSelector()
-
-    def open_one():
-        connection = socket.create_connection(address)
-        connection.sendall(head)
-        selector.register(connection, selectors.EVENT_READ)
-        counts.append(1)
-
-    for _ in range(HEADS):
-        open_one()
+def connect_sending(address, data, running):
+    """A connection that has sent `data`, tried again until one is had; None once not running."""
     while running():
-        for key, _ in selector.select(0.1):
-            try:
-                if key.fileobj.recv(65536) != b"":
-                    continue
-            except OSError:
-                pass
-            selector.unregister(key.fileobj)
-            key.fileobj.close()
-            open_one()
-    for key in list(selector.get_map().values()):
-        key.fileobj.close()
+        try:
+            connection = socket.create_connection(address)
+            connection.sendall(data)
+            return connection
+        except OSError:
+            time.sleep(0.01)
+    return None
 
 
-def chain_heads(address, count, running, counts):
-    """Keeps `count` connections without a token open, each of which ends its head CHAIN_SECONDS
-    after it began together with the first line of the next request, and reads what it is
-    answered; opens again at once whatever the host closes, and adds each to `counts`."""
-    first_line = f"GET {CHAIN_TARGET} HTTP/1.1\r\n".encode()
-    rest = b"Host: 127.0.0.1\r\n\r\n" + first_line
+def keep_open(count, connect, running, counts, renewal=None):
+    """Keeps `count` connections that `connect()` opens while `running()`, reads what they are
+    answered, and opens one again at once whenever the host closes one; adds each that it opens to
+    `counts`. With `renewal`, (SECONDS, DATA), each sends DATA SECONDS after it opened and again
+    SECONDS after each time it sent it."""
     selector = selectors.DefaultSelector()
 
     def open_one():
-        while running():
-            try:
-                connection = socket.create_connection(address)
-                connection.sendall(first_line)
-                break
-            except OSError:
-                time.sleep(0.01)
-        else:
+        connection = connect()
+        if connection is None:
             return
-        selector.register(connection, selectors.EVENT_READ, [time.monotonic() + CHAIN_SECONDS])
+        renew_at = time.monotonic() + renewal[0] if renewal else None
+        selector.register(connection, selectors.EVENT_READ, [renew_at])
         counts.append(1)
 
     def close(key):
@@ -195,15 +172,33 @@ def chain_heads(address, count, running, counts):
                 pass
             close(key)
         now = time.monotonic()
-        for key in list(selector.get_map().values()):
+        for key in list(selector.get_map().values()) if renewal else []:
             if key.data[0] <= now:
                 try:
-                    key.fileobj.sendall(rest)
-                    key.data[0] = now + CHAIN_SECONDS
+                    key.fileobj.sendall(renewal[1])
+                    key.data[0] = now + renewal[0]
                 except OSError:
                     close(key)
     for key in list(selector.get_map().values()):
         key.fileobj.close()
+
+
+def hold_heads(address, running, counts):
+    """Keeps HEADS token-free registrations open, each claiming a body of BODY and sending one
+    byte; adds to `counts` each connection that it opens."""
+    head = (f"POST {REGISTRATION} HTTP/1.1\r\nContent-Type: application/json\r\n"
+            f"Content-Length: {BODY}\r\n\r\n{{").encode()
+    keep_open(HEADS, lambda: connect_sending(address, head, running), running, counts)
+
+
+def chain_heads(address, count, running, counts):
+    """Keeps `count` connections without a token open, each of which ends its head CHAIN_SECONDS
+    after it began together with the first line of the next request, and reads what it is
+    answered; opens again at once whatever the host closes, and adds each to `counts`."""
+    first_line = f"GET {CHAIN_TARGET} HTTP/1.1\r\n".encode()
+    rest = b"Host: 127.0.0.1\r\n\r\n" + first_line
+    keep_open(count, lambda: connect_sending(address, first_line, running), running, counts,
+              renewal=(CHAIN_SECONDS, rest))
 
 
 def hold_whole_budget(address, head, running, counts):

@@ -17,6 +17,7 @@
 
 #include "common/errors.h"
 #include "host/server/request.h"
+#include "host/server/shares.h"
 #include "http/access/link_constraints.h"
 #include "http/register_handler.h"
 #include "tests/support/capture.h"
@@ -147,6 +148,16 @@ testing::AssertionResult IsLetIn(const std::string& endpoint, std::string_view r
     return false;
   });
 }
+
+// The requests of the body budget's tests, to "/size", which RouteReadingBody answers with the
+// size of the body that it read.
+const std::string kStrangerPut = "PUT /size HTTP/1.1\r\n";
+const std::string kHolderPut = kStrangerPut + "Authorization: Bearer good\r\n";
+const std::string kInvited = "Expect: 100-continue\r\n\r\n";
+const std::string kInvitation = "HTTP/1.1 100 Continue\r\n\r\n";
+std::string Length(int bytes) { return "Content-Length: " + std::to_string(bytes) + "\r\n"; }
+// The end of the answer to a body of `bytes`.
+std::string SizeAnswer(int bytes) { return "\r\n\r\n" + std::to_string(bytes); }
 
 class HttpServer : public testing::Test {
  protected:
@@ -429,25 +440,21 @@ TEST_F(HttpServer, ABodyIsReadWhenAskedForAndHoldsNoPlaceWhileItArrives) {
 TEST_F(HttpServer, ABodyBeyondTheBudgetOfAllBodiesIsRefusedUnread) {
   RouteReadingBody(Http::Method::Put, "/size");
   const Server server(std::move(listener_), router_, {.bodyBudget = 100});
-  const auto put = [](int size) {
-    return "PUT /size HTTP/1.1\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
-  };
-  const auto size = [](int bytes) { return "\r\n\r\n" + std::to_string(bytes); };
+  const auto put = [](int bytes) { return kStrangerPut + Length(bytes) + "\r\n"; };
   // The invitation comes once the body has its share, which leaves 20 bytes for others.
-  Client pending(endpoint_,
-                 "PUT /size HTTP/1.1\r\nContent-Length: 80\r\nExpect: 100-continue\r\n\r\n");
-  EXPECT_EQ(pending.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
+  Client pending(endpoint_, kStrangerPut + Length(80) + kInvited);
+  EXPECT_EQ(pending.ReadUntil("\r\n\r\n"), kInvitation);
   for (const int bytes : {21, 200}) {
     EXPECT_THAT(Client(endpoint_, put(bytes)).ReadUntilClosed(), StartsWith("HTTP/1.1 503"));
   }
   Client fitting(endpoint_, put(20) + std::string(20, 'x'));
-  EXPECT_THAT(fitting.ReadUntil(size(20)), EndsWith(size(20)));
+  EXPECT_THAT(fitting.ReadUntil(SizeAnswer(20)), EndsWith(SizeAnswer(20)));
   pending.Send(std::string(80, 'x'));
-  EXPECT_THAT(pending.ReadUntil(size(80)), EndsWith(size(80)));
+  EXPECT_THAT(pending.ReadUntil(SizeAnswer(80)), EndsWith(SizeAnswer(80)));
   // The shares are given back; a body of the whole budget, or more, may then be had alone.
   for (const int bytes : {100, 150}) {
     Client whole(endpoint_, put(bytes) + std::string(bytes, 'x'));
-    EXPECT_THAT(whole.ReadUntil(size(bytes)), EndsWith(size(bytes)));
+    EXPECT_THAT(whole.ReadUntil(SizeAnswer(bytes)), EndsWith(SizeAnswer(bytes)));
   }
 }
 
@@ -486,33 +493,28 @@ TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirPartOfTheBodyBudget) {
   const Server server(std::move(listener_), router_,
                       {.bodyBytes = 40, .bodyBudget = 100, .tokenFreeBodyBudget = 40},
                       HoldsGoodToken);
-  const std::string free = "PUT /size HTTP/1.1\r\n";
-  const std::string holder = free + "Authorization: Bearer good\r\n";
-  const std::string invited = "Expect: 100-continue\r\n\r\n";
   const std::string chunked = "Transfer-Encoding: chunked\r\n";
-  const auto length = [](int size) { return "Content-Length: " + std::to_string(size) + "\r\n"; };
-  const auto size = [](int bytes) { return "\r\n\r\n" + std::to_string(bytes); };
 
-  Client stranger(endpoint_, free + length(40) + invited);
-  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
-  for (const std::string& head : {free + length(1), free + chunked}) {
+  Client stranger(endpoint_, kStrangerPut + Length(40) + kInvited);
+  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  for (const std::string& head : {kStrangerPut + Length(1), kStrangerPut + chunked}) {
     EXPECT_THAT(Client(endpoint_, head + "\r\n").ReadUntilClosed(), StartsWith("HTTP/1.1 503"))
         << head;
   }
   // A chunked body counts as one of the largest, which leaves 20 bytes.
-  Client holderChunked(endpoint_, holder + chunked + invited);
-  EXPECT_EQ(holderChunked.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
-  EXPECT_THAT(Client(endpoint_, holder + length(21) + "\r\n").ReadUntilClosed(),
+  Client holderChunked(endpoint_, kHolderPut + chunked + kInvited);
+  EXPECT_EQ(holderChunked.ReadUntil("\r\n\r\n"), kInvitation);
+  EXPECT_THAT(Client(endpoint_, kHolderPut + Length(21) + "\r\n").ReadUntilClosed(),
               StartsWith("HTTP/1.1 503"));
-  Client fitting(endpoint_, holder + length(20) + "\r\n" + std::string(20, 'x'));
-  EXPECT_THAT(fitting.ReadUntil(size(20)), EndsWith(size(20)));
+  Client fitting(endpoint_, kHolderPut + Length(20) + "\r\n" + std::string(20, 'x'));
+  EXPECT_THAT(fitting.ReadUntil(SizeAnswer(20)), EndsWith(SizeAnswer(20)));
 
   holderChunked.Send("5\r\nxxxxx\r\n0\r\n\r\n");
-  EXPECT_THAT(holderChunked.ReadUntil(size(5)), EndsWith(size(5)));
+  EXPECT_THAT(holderChunked.ReadUntil(SizeAnswer(5)), EndsWith(SizeAnswer(5)));
   stranger.Send(std::string(40, 'x'));
-  EXPECT_THAT(stranger.ReadUntil(size(40)), EndsWith(size(40)));
-  Client again(endpoint_, free + length(40) + "\r\n" + std::string(40, 'x'));
-  EXPECT_THAT(again.ReadUntil(size(40)), EndsWith(size(40)));
+  EXPECT_THAT(stranger.ReadUntil(SizeAnswer(40)), EndsWith(SizeAnswer(40)));
+  Client again(endpoint_, kStrangerPut + Length(40) + "\r\n" + std::string(40, 'x'));
+  EXPECT_THAT(again.ReadUntil(SizeAnswer(40)), EndsWith(SizeAnswer(40)));
 }
 
 // However much it claims, a body without a token holds as much of the whole budget as it holds of
@@ -522,36 +524,30 @@ TEST_F(HttpServer, ABodyWithoutATokenTakesTheSameBytesOfBothBudgets) {
   const Server server(std::move(listener_), router_,
                       {.bodyBytes = 100, .bodyBudget = 100, .tokenFreeBodyBudget = 40},
                       HoldsGoodToken);
-  const std::string free = "PUT /size HTTP/1.1\r\n";
-  const std::string holder = free + "Authorization: Bearer good\r\n";
-  const std::string invited = "Expect: 100-continue\r\n\r\n";
-  const std::string invitation = "HTTP/1.1 100 Continue\r\n\r\n";
-  const auto length = [](int size) { return "Content-Length: " + std::to_string(size) + "\r\n"; };
-  const auto size = [](int bytes) { return "\r\n\r\n" + std::to_string(bytes); };
   const auto refused = [&](const std::string& head) {
     return Client(endpoint_, head + "\r\n").ReadUntilClosed().starts_with("HTTP/1.1 503");
   };
 
-  Client stranger(endpoint_, free + length(100) + invited);
-  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), invitation);
-  EXPECT_TRUE(refused(holder + length(61)));
-  Client rest(endpoint_, holder + length(60) + invited);
-  EXPECT_EQ(rest.ReadUntil("\r\n\r\n"), invitation);
+  Client stranger(endpoint_, kStrangerPut + Length(100) + kInvited);
+  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  EXPECT_TRUE(refused(kHolderPut + Length(61)));
+  Client rest(endpoint_, kHolderPut + Length(60) + kInvited);
+  EXPECT_EQ(rest.ReadUntil("\r\n\r\n"), kInvitation);
   stranger.Send(std::string(100, 'x'));
-  EXPECT_THAT(stranger.ReadUntil(size(100)), EndsWith(size(100)));
+  EXPECT_THAT(stranger.ReadUntil(SizeAnswer(100)), EndsWith(SizeAnswer(100)));
   rest.Send(std::string(60, 'x'));
-  EXPECT_THAT(rest.ReadUntil(size(60)), EndsWith(size(60)));
+  EXPECT_THAT(rest.ReadUntil(SizeAnswer(60)), EndsWith(SizeAnswer(60)));
 
-  Client whole(endpoint_, holder + length(100) + invited);
-  EXPECT_EQ(whole.ReadUntil("\r\n\r\n"), invitation);
-  EXPECT_TRUE(refused(holder + length(1)));
+  Client whole(endpoint_, kHolderPut + Length(100) + kInvited);
+  EXPECT_EQ(whole.ReadUntil("\r\n\r\n"), kInvitation);
+  EXPECT_TRUE(refused(kHolderPut + Length(1)));
   whole.Send(std::string(100, 'x'));
-  EXPECT_THAT(whole.ReadUntil(size(100)), EndsWith(size(100)));
-  Client part(endpoint_, free + length(40) + invited);
-  EXPECT_EQ(part.ReadUntil("\r\n\r\n"), invitation);
-  EXPECT_TRUE(refused(free + length(1)));
+  EXPECT_THAT(whole.ReadUntil(SizeAnswer(100)), EndsWith(SizeAnswer(100)));
+  Client part(endpoint_, kStrangerPut + Length(40) + kInvited);
+  EXPECT_EQ(part.ReadUntil("\r\n\r\n"), kInvitation);
+  EXPECT_TRUE(refused(kStrangerPut + Length(1)));
   part.Send(std::string(40, 'x'));
-  EXPECT_THAT(part.ReadUntil(size(40)), EndsWith(size(40)));
+  EXPECT_THAT(part.ReadUntil(SizeAnswer(40)), EndsWith(SizeAnswer(40)));
 }
 
 // Its part is given back when the whole budget has no room for it.
@@ -560,15 +556,14 @@ TEST_F(HttpServer, ABodyWithoutATokenRefusedByTheWholeBudgetGivesItsPartBack) {
   const Server server(std::move(listener_), router_,
                       {.bodyBytes = 100, .bodyBudget = 100, .tokenFreeBodyBudget = 40},
                       HoldsGoodToken);
-  const std::string head = "PUT /size HTTP/1.1\r\nContent-Length: ";
-  Client whole(endpoint_,
-               head + "100\r\nAuthorization: Bearer good\r\nExpect: 100-continue\r\n\r\n");
-  EXPECT_EQ(whole.ReadUntil("\r\n\r\n"), "HTTP/1.1 100 Continue\r\n\r\n");
-  EXPECT_THAT(Client(endpoint_, head + "40\r\n\r\n").ReadUntilClosed(), StartsWith("HTTP/1.1 503"));
+  Client whole(endpoint_, kHolderPut + Length(100) + kInvited);
+  EXPECT_EQ(whole.ReadUntil("\r\n\r\n"), kInvitation);
+  EXPECT_THAT(Client(endpoint_, kStrangerPut + Length(40) + "\r\n").ReadUntilClosed(),
+              StartsWith("HTTP/1.1 503"));
   whole.Send(std::string(100, 'x'));
-  EXPECT_THAT(whole.ReadUntil("\r\n\r\n100"), EndsWith("\r\n\r\n100"));
-  Client again(endpoint_, head + "40\r\n\r\n" + std::string(40, 'x'));
-  EXPECT_THAT(again.ReadUntil("\r\n\r\n40"), EndsWith("\r\n\r\n40"));
+  EXPECT_THAT(whole.ReadUntil(SizeAnswer(100)), EndsWith(SizeAnswer(100)));
+  Client again(endpoint_, kStrangerPut + Length(40) + "\r\n" + std::string(40, 'x'));
+  EXPECT_THAT(again.ReadUntil(SizeAnswer(40)), EndsWith(SizeAnswer(40)));
 }
 
 // Asks for the body twice, and counts how often it was refused.
@@ -828,6 +823,20 @@ TEST_F(HttpServer, ARequestClosedWhileItWaitsForAPlaceGivesItsShareBack) {
 void LetTheClockMove() {
   const Deadline now = Deadline::clock::now();
   ASSERT_TRUE(Testing::WaitUntil("the clock moving", [&] { return Deadline::clock::now() > now; }));
+}
+
+// A take that one budget refuses leaves both as they were, while the refused holder still lives.
+TEST(HeldBytes, ARefusedTakeHoldsNothingOfEitherBudget) {
+  Budget whole(100);
+  Budget part(40);
+  HeldBytes holder;
+  ASSERT_TRUE(holder.Take(whole, nullptr, 70));
+  HeldBytes refused;
+  EXPECT_FALSE(refused.Take(whole, &part, 40));
+  HeldBytes ofThePart;
+  EXPECT_TRUE(ofThePart.Take(part, nullptr, 40));
+  HeldBytes ofTheWhole;
+  EXPECT_TRUE(ofTheWhole.Take(whole, nullptr, 30));
 }
 
 TEST(ConnectionStates, AStrangersMayBeClosedWhateverItWaitsForATokenHoldersOnlyWhenIdle) {
