@@ -258,16 +258,21 @@ class Attacks(unittest.TestCase):
         return host
 
     @staticmethod
+    def read(host, token):
+        """The status of the token holder's read, or the text of its failure, and its wait."""
+        start = time.monotonic()
+        try:
+            status = host.get(READ, token=token).status
+        except OSError as error:
+            status = str(error)
+        return status, time.monotonic() - start
+
+    @staticmethod
     def probe(host, token, running):
         """The longest wait for an answer, and how many reads there were."""
         longest, count = 0.0, 0
         while running():
-            start = time.monotonic()
-            try:
-                status = host.get(READ, token=token).status
-            except OSError as error:
-                status = str(error)
-            waited = time.monotonic() - start
+            status, waited = Attacks.read(host, token)
             if status != 200:
                 raise AssertionError(f"the token holder's read got {status}")
             longest, count = max(longest, waited), count + 1
@@ -386,12 +391,7 @@ class Attacks(unittest.TestCase):
                         time.sleep(0.1)
                     failures, longest = [], 0.0
                     for _ in range(CHAIN_PROBES):
-                        start = time.monotonic()
-                        try:
-                            status = host.get(READ, token=token).status
-                        except OSError as error:
-                            status = str(error)
-                        waited = time.monotonic() - start
+                        status, waited = self.read(host, token)
                         if status != 200:
                             failures.append(status)
                         longest = max(longest, waited)
