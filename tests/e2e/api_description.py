@@ -26,11 +26,11 @@ import yaml
 DOCUMENT = pathlib.Path(__file__).resolve().parents[2] / "docs/openapi.yaml"
 METHODS = ("get", "put", "post", "delete", "patch")
 # The server's own answers, given before it finds a route; every operation lists them.
-SERVER_ANSWERS = ("400", "413", "431", "503")
+SERVER_ANSWERS = ("400", "413", "431", "501", "503")
 # The refusals without a body that a route may give where its handler would give a body: a request
-# the server cannot read, a caller that is not local, a route not served in this mode, a body that
-# the server has no room for.
-BODILESS_REFUSALS = ("400", "403", "404", "503")
+# the server cannot read, a caller that is not local, a route not served in this mode, a transfer
+# coding that the server does not understand, a body that the server has no room for.
+BODILESS_REFUSALS = ("400", "403", "404", "501", "503")
 
 
 def _close(schema):
@@ -125,7 +125,8 @@ def _validate(schema, value, where):
                              f"at {list(error.absolute_path)}\n{value!r}") from None
 
 
-def _resolve_parameter(node):
+def resolve_parameter(node):
+    """The parameter that a parameter of an operation refers to."""
     return _DOCUMENT["components"]["parameters"][node["$ref"].rsplit("/", 1)[1]] \
         if "$ref" in node else node
 
@@ -137,10 +138,15 @@ def _parameters_fit(method, target):
         return True
     texts = _match(route, method, target.split("?", 1)[0]).groups()
     described = [parameter for parameter in route[3].get("parameters", [])
-                 if _resolve_parameter(parameter)["in"] == "path"]
-    return all(jsonschema.Draft202012Validator(_resolve_parameter(parameter)["schema"]).is_valid(
-        urllib.parse.unquote(text, errors="surrogateescape"))
-        for parameter, text in zip(described, texts, strict=True))
+                 if resolve_parameter(parameter)["in"] == "path"]
+    return all(parameter_fits(parameter, urllib.parse.unquote(text, errors="surrogateescape"))
+               for parameter, text in zip(described, texts, strict=True))
+
+
+def parameter_fits(parameter, text):
+    """Whether the text has the form that the parameter of an operation describes."""
+    schema = resolve_parameter(parameter)["schema"]
+    return jsonschema.Draft202012Validator({"$defs": _REQUEST_DEFINITIONS, **schema}).is_valid(text)
 
 
 def request_fits(method, target, body):

@@ -17,6 +17,7 @@ declare function mount(body: Body<"mountArchive">): void;
 register({ environment: "onpremise", address: "https://127.0.0.1", port: 9877, login: "ann" });
 register({ environment: "cloud", address: "https://127.0.0.1", login: "ann", password: "p" });
 register({ environment: "cloud", address: "https://127.0.0.1", token: "t" });
+register({ environment: "cloud", address: "https://127.0.0.1", refresh_token: "r", client_id: "c" });
 register({ update: true });
 register({ update: true, environment: "cloud" });
 // @ts-expect-error An environment that the host does not know.
@@ -33,10 +34,19 @@ register({ update: false });
 deploy({ state: "adding", subject: { legacyPlan: {}, updatedAt: "2024-01-01T00:00:00Z" } });
 deploy({ state: "updating", subject: { legacyPlan: { __tp: 16 }, updatedAt: "2024-01-01" } });
 deploy({ state: "removing", subject: { id: "CCCCCCCC-0000-4000-8000-000000000003" } });
+deploy({ state: "removing", subject: null });
+deploy({ state: "removing" });
+// Without "__vl", "__tp" is a plain member of the plan.
+deploy({ state: "adding", subject: { legacyPlan: { __tp: 6 }, updatedAt: "2024-01-01" } });
+deploy({ state: "adding", subject: { legacyPlan: { __vl: 1 }, updatedAt: "2024-01-01" } });
 // @ts-expect-error A plan to add needs its typed form and the time of its change.
 deploy({ state: "adding", subject: {} });
 // @ts-expect-error The plan's typed form is a composite.
-deploy({ state: "adding", subject: { legacyPlan: { __tp: 6 }, updatedAt: "2024-01-01" } });
+deploy({ state: "adding", subject: { legacyPlan: { __tp: 6, __vl: 1 }, updatedAt: "2024-01-01" } });
+// @ts-expect-error The value of a typed composite is an object or null.
+deploy({ state: "adding", subject: { legacyPlan: { __tp: 16, __vl: [] }, updatedAt: "2024-01-01" } });
+// @ts-expect-error A subject to remove is an object.
+deploy({ state: "removing", subject: "CCCCCCCC-0000-4000-8000-000000000003" });
 // @ts-expect-error A state that the host does not know.
 deploy({ state: "Adding", subject: {} });
 

@@ -4,6 +4,7 @@ answers that surprise a new user.
 That the answers fit it is checked by every other test, through the harness.
 """
 
+import datetime
 import json
 import pathlib
 import re
@@ -182,8 +183,27 @@ class Strictness(StoryTestCase):
              {"message": "ZqmRestApi::PutDeployment fail", "serCode": conversion}),
             ("PUT", DEPLOYMENT, example_policy(legacyPlan={"__tp": 6, "__vl": 1}), 500,
              {"serCode": conversion + "+0x00fa000a"}),
+            *[("PUT", DEPLOYMENT, example_policy(legacyPlan=plan), 500, {"serCode": code})
+              for plan, code in (({"__tp": 16, "__vl": []}, conversion),
+                                 ({"__tp": "16", "__vl": {}}, conversion),
+                                 ({"__tp": 6, "__vl": {}}, conversion),
+                                 ({"__tp": 17, "__vl": {}}, conversion + "+0x00fa000a"),
+                                 ({"__tp": 16, "__vl": {}, "__tr": []}, conversion))],
+            ("PUT", DEPLOYMENT, example_policy(legacyPlan={"__tp": 16, "__vl": None}), 204, None),
+            # Without "__vl", "__tp" is a member like any other.
+            *[("PUT", DEPLOYMENT, example_policy(legacyPlan={"__tp": kind}), 204, None)
+              for kind in (6, 1, "x")],
             ("PUT", DEPLOYMENT, example_policy(updatedAt="2024-01-01"), 204, None),
+            ("PUT", DEPLOYMENT, example_policy(updatedAt="2024-02-29T23:59:59.5"), 204, None),
+            *[("PUT", DEPLOYMENT, example_policy(updatedAt=day), 500,
+               {"message": "ZqmRestApi::PutDeployment fail", "serCode": conversion})
+              for day in ("2024-13-45T00:00:00Z", "2023-02-29", "2024-04-31", "1399-12-31",
+                          "2024-12-31T-1:00:00Z")],
             ("PUT", DEPLOYMENT, {"state": "removing", "subject": {}}, 204, None),
+            ("PUT", DEPLOYMENT, {"state": "removing", "subject": None}, 204, None),
+            ("PUT", DEPLOYMENT, {"state": "removing"}, 204, None),
+            *[("PUT", DEPLOYMENT, {"state": "removing", "subject": subject}, 400,
+               {"message": "ZqmRestApi::PutDeployment fail"}) for subject in (5, [], PLAN)],
             ("POST", f"{API}/mounted_archives/", {"archivePath": ""}, 500,
              {"message": "The URI is empty."}),
             ("POST", registration, cloud, 400,
@@ -192,6 +212,10 @@ class Strictness(StoryTestCase):
              {"message": 'One of fields "login" or "token" is required.'}),
             ("POST", registration, {"environment": "mars", "address": "a"}, 400,
              {"message": "Environment 'mars' is unknown."}),
+            *[("POST", registration, {"environment": "onpremise", "address": "https://127.0.0.1",
+                                      "login": "ann", "port": port}, 500,
+               {"message": "The HTTP request could not be completed."})
+              for port in (65536, 70000)],
         ]
         for method, path, body, status, error in rows:
             with self.subTest(method=method, path=path, body=body):
@@ -200,6 +224,42 @@ class Strictness(StoryTestCase):
                 self.assertEqual(api_description.request_fits(method, path, body), status < 300)
                 if error:
                     self.assertEqual({name: response.json[name] for name in error}, error)
+
+    def test_what_the_document_takes_and_the_host_refuses_is_answered_as_described(self):
+        host = self.start_host(env={"OSL_SERVERLESS": "1"})
+        cloud = {"environment": "cloud", "address": "https://127.0.0.1"}
+        rows = [
+            # (method, path, body, headers, status, members of the error document)
+            ("GET", f"{API}/resources/phm.A@B/recoverypoints", None, {}, 500,
+             {"message": "'B' is not a GUID of the form XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX."}),
+            *[("GET", path, None, {"Transfer-Encoding": "gzip, chunked"}, 501, None)
+              for path in (f"{API}/resources/{SOURCE_ID}/recoverypoints", f"{API}/nowhere")],
+            # Only where the agent core registers, which takes an empty "client_id" too.
+            *[("POST", f"{API}/registration", cloud | {"refresh_token": "r", "client_id": client},
+               {}, 400, {"message": 'One of fields "login" or "token" is required.'})
+              for client in ("c", "")],
+        ]
+        for method, path, body, headers, status, error in rows:
+            with self.subTest(method=method, path=path, body=body, headers=headers):
+                self.assertTrue(api_description.request_fits(method, path, body))
+                response = host.request(method, path, body, headers=headers)
+                self.assertEqual(response.status, status, response.text)
+                if error:
+                    self.assertEqual({name: response.json[name] for name in error}, error)
+                else:
+                    self.assertEqual((response.headers["Content-Type"], response.text), (None, ""))
+
+    def test_a_removal_names_the_plan_whose_guid_begins_its_id(self):
+        host = self.start_host()
+        for id, removed in [(PLAN, True), (PLAN + "x", True), (PLAN + "\u0000x", True),
+                            (PLAN + " ", True), (PLAN.lower(), True), ("{" + PLAN + "}", False),
+                            ("", False)]:
+            with self.subTest(id=id):
+                self.deploy(host)
+                body = {"state": "removing", "subject": {"id": id}}
+                self.assertTrue(api_description.request_fits("PUT", DEPLOYMENT, body))
+                self.assertEqual(host.put(DEPLOYMENT, body).status, 204)
+                self.assertEqual(self.read(host, "backup/plans")["total"], 0 if removed else 1)
 
     def test_a_port_in_the_address_gives_way_to_the_port_member(self):
         certificate = Certificate(pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())))
@@ -347,6 +407,38 @@ class Check(unittest.TestCase):
             with self.subTest(row):
                 with self.assertRaises(AssertionError):
                     check(*row)
+
+    def test_no_path_parameter_may_be_empty(self):
+        parameters = [(method, path, parameter)
+                      for method, path, operation in api_description.operations()
+                      for parameter in operation.get("parameters", [])
+                      if api_description.resolve_parameter(parameter)["in"] == "path"]
+        self.assertGreaterEqual(len(parameters), 6)
+        for method, path, parameter in parameters:
+            with self.subTest(method=method, path=path):
+                self.assertFalse(api_description.parameter_fits(parameter, ""))
+                self.assertTrue(any(api_description.parameter_fits(parameter, sample)
+                                    for sample in ("F", PLAN, SOURCE_ID)))
+
+    def test_a_plan_is_changed_on_a_day_of_the_calendar(self):
+        def fits(updated_at):
+            return api_description.request_fits("PUT", DEPLOYMENT,
+                                                example_policy(updatedAt=updated_at))
+
+        def is_day(year, month, day):
+            try:
+                return datetime.date(year, month, day).year >= 1400
+            except ValueError:
+                return False
+
+        for year in 1399, 1400, 1600, 1700, 1900, 2000, 2023, 2024, 2100, 9999:
+            with self.subTest(year=year):
+                days = [(year, month, day) for month in range(14) for day in range(33)]
+                self.assertEqual([day for day in days if fits("%04d-%02d-%02d" % day)],
+                                 [day for day in days if is_day(*day)])
+        for time in "", "T00:00:00Z", "T23:59:59", "T12:30:00.125Z":
+            self.assertTrue(fits("2024-02-29" + time), time)
+        self.assertFalse(fits("2024-02-29T-1:00:00Z"))
 
     def test_a_body_that_the_document_refuses_fails_only_where_it_is_accepted(self):
         webcp = f"{API}/webcp"
