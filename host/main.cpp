@@ -46,9 +46,31 @@ void Run(const Host::Options& options) {
   }
 }
 
-// A token made in a new folder, or with a new key, passes only where that folder serves. A host
-// that serves the folder signs with the key that it read at its start, so a new key would make a
-// token that it refuses.
+// A host that serves the folder signs with the key that it read at its start, so another key would
+// make a token that it refuses: only the key whose fingerprint it marked will do.
+void RefuseAnotherKeyThanTheServingHosts(const std::filesystem::path& keyFile,
+                                         const std::optional<Host::SecretKey>& key) {
+  const std::filesystem::path folder = keyFile.parent_path();
+  std::string why;
+  if (!key) {
+    why =
+        " is missing, and the host that serves its folder still signs with the key it started with";
+  } else if (const std::optional<bool> served = Host::IsServedTokenKey(folder, *key); !served) {
+    why =
+        " may not hold the key that the host that serves its folder signs with: that host has not "
+        "marked its key in " +
+        (folder / Host::kServedTokenKeyFile).string();
+  } else if (!*served) {
+    why =
+        " holds another key than the one that the host that serves its folder started with and "
+        "still signs with";
+  }
+  if (!why.empty()) {
+    throw Host::Failure(keyFile.string() + why + "; restart that host, then make the token");
+  }
+}
+
+// A token made in a new folder, or with a new key, passes only where that folder serves.
 void Run(const Host::TokenCommand& token) {
   namespace fs = std::filesystem;
   std::error_code unseen;  // What cannot be looked at, the folder's checks refuse.
@@ -56,11 +78,7 @@ void Run(const Host::TokenCommand& token) {
   const fs::path folder = Host::MakeStateFolder(token.state);
   const fs::path keyFile = folder / Host::kTokenKeyFile;
   const std::optional<Host::SecretKey> key = Host::LoadKey(keyFile);
-  if (!key && !newFolder && Host::IsServed(folder)) {
-    throw Host::Failure(keyFile.string() +
-                        " is missing, and the host that serves its folder still signs with the "
-                        "key it started with; restart that host, then make the token");
-  }
+  if (!newFolder && Host::IsServed(folder)) RefuseAnotherKeyThanTheServingHosts(keyFile, key);
   const Host::TokenAuthority tokens(key ? *key : Host::LoadOrCreateKeyFile(keyFile));
   std::cout << tokens.Issue(token.subject, token.scopes, token.expiresIn) << '\n';
   if (newFolder) {

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 
 #include <json/value.h>
+#include <openssl/sha.h>
 
 #include "host/errors.h"
 #include "jwt/api.h"
@@ -28,12 +30,40 @@ JWT::HmacKey MakeKey(const SecretKey& secret) {
   }
 }
 
+// A digest of the key under a label of its own, so that it is no signature that the key makes.
+SecretKey FingerprintOf(const SecretKey& key) {
+  constexpr std::string_view kLabel = "zqm-host token key fingerprint";
+  std::vector<std::uint8_t> input(kLabel.begin(), kLabel.end());
+  input.insert(input.end(), key.begin(), key.end());
+  SecretKey fingerprint;
+  static_assert(fingerprint.size() == SHA256_DIGEST_LENGTH);
+  if (SHA256(input.data(), input.size(), fingerprint.data()) == nullptr) {
+    throw Failure("cannot take the token key's fingerprint");
+  }
+  return fingerprint;
+}
+
 std::uint64_t NextKeyId() {
   static constinit std::atomic<std::uint64_t> last = 0;
   return ++last;
 }
 
 }  // namespace
+
+void MarkServedTokenKey(const std::filesystem::path& stateFolder, const SecretKey& key) {
+  const std::filesystem::path file = stateFolder / kServedTokenKeyFile;
+  std::error_code error;
+  std::filesystem::remove(file, error);  // A host before this one left it.
+  if (error) throw Failure("cannot remove " + file.string() + ": " + error.message());
+  WriteKey(file, FingerprintOf(key));
+}
+
+std::optional<bool> IsServedTokenKey(const std::filesystem::path& stateFolder,
+                                     const SecretKey& key) {
+  const std::optional<SecretKey> served = LoadKey(stateFolder / kServedTokenKeyFile);
+  if (!served) return std::nullopt;
+  return *served == FingerprintOf(key);
+}
 
 TokenAuthority::TokenAuthority(const SecretKey& key) : key_(MakeKey(key)), keyId_(NextKeyId()) {}
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,18 @@ namespace Host {
 
 // The key's file in the state folder. Without it, a new key is made, and older tokens fail.
 inline constexpr char kTokenKeyFile[] = "token.key";
+
+// Where a host that serves the folder keeps the fingerprint of the key that it signs with, so that
+// `zqm-host token` can tell whether the key's file still holds that key. The fingerprint tells
+// nothing of the key. It is written at each start, and means nothing once no host serves.
+inline constexpr char kServedTokenKeyFile[] = "token.key.served";
+
+// Writes the fingerprint of `key` as that of the serving host's. The folder is one that
+// StateFolder accepted.
+void MarkServedTokenKey(const std::filesystem::path& stateFolder, const SecretKey& key);
+// True when `key` is the one that the serving host marked; none when there is no mark.
+std::optional<bool> IsServedTokenKey(const std::filesystem::path& stateFolder,
+                                     const SecretKey& key);
 
 struct Scope {
   std::string service;

@@ -1,15 +1,21 @@
 #include "host/state/secrets.h"
 
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <vector>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include "common/diagnostics/log.h"
+#include "common/system/random.h"
 #include "host/errors.h"
 
 namespace Host {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A sealed secret is a random nonce, the tag, and the bytes under AES-256-GCM with the name as
 // associated data.
@@ -18,6 +24,9 @@ constexpr int kTagSize = 16;
 constexpr std::size_t kHeaderSize = kNonceSize + kTagSize;
 
 using Bytes = std::vector<std::uint8_t>;
+
+// What follows the key's name in the names of the copies that a host keeps of it.
+constexpr char kKeptInfix[] = ".kept-";
 
 enum Direction { kOpen = 0, kSeal = 1 };
 
@@ -59,33 +68,88 @@ std::int64_t CountSecrets(Database& database) {
   return count;
 }
 
+// A secret may be damaged on its own, but a key that opens none of them belongs elsewhere.
+bool OpensAny(Database& database, const SecretKey& key) {
+  bool opened = false;
+  database.Execute("SELECT name, box FROM secrets", {}, [&](const Database::Row& row) {
+    Bytes box(row.Blob(1).begin(), row.Blob(1).end());
+    opened = opened || Transform(kOpen, key, std::string(row.Text(0)), box);
+  });
+  return opened;
+}
+
+// Why `file` does not hold `key`, as a line begins: none when it holds it, and an empty text when
+// it is missing.
+std::optional<std::string> FlawOf(const fs::path& file, const SecretKey& key) {
+  try {
+    const std::optional<SecretKey> found = LoadKey(file);
+    if (!found) return "";
+    if (*found == key) return std::nullopt;
+    return file.string() +
+           " holds another key than the one that the secrets in the state file are sealed with";
+  } catch (const Common::Error& error) {
+    return Common::ConvertToUtf8(error.GetText());
+  }
+}
+
+// What brings the secrets back: what is in the way goes elsewhere, so that nothing is lost.
+std::string PutBack(const fs::path& kept, const fs::path& file) {
+  return "move " + file.string() + " aside, then run: mv " + kept.string() + ' ' + file.string();
+}
+
+// The first, by name, of the copies that a host kept beside `file` that opens the secrets; empty
+// when none does.
+fs::path FindKeptCopy(Database& database, const fs::path& file) {
+  const std::string prefix = file.filename().string() + kKeptInfix;
+  std::vector<fs::path> copies;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path(), error)) {
+    if (entry.path().filename().string().starts_with(prefix)) copies.push_back(entry.path());
+  }
+  std::ranges::sort(copies);
+  for (const fs::path& copy : copies) {
+    std::optional<SecretKey> key;
+    try {
+      key = LoadKey(copy);
+    } catch (const Common::Error&) {  // What is not a whole key, or not its user's alone, is none.
+    }
+    if (key && OpensAny(database, *key)) return copy;
+  }
+  return {};
+}
+
 }  // namespace
 
 // Only a store without secrets, which no other key could open, may go without its key until the
 // first secret makes one.
 Secrets::Secrets(StateFolder& state)
     : database_(state.GetDatabase()), file_(state.Path() / kSecretsKeyFile) {
-  std::optional<SecretKey> key = LoadKey(file_);
-  const std::string folder = state.Path().string();
   const bool none = CountSecrets(database_) == 0;
-  if (!none && !key) {
-    throw Failure(file_.string() +
-                  ", the key of the secrets in the state file, is missing; put it back, or "
-                  "remove " +
-                  folder + " to start afresh");
+  std::optional<SecretKey> key;
+  std::string flaw;    // Why the secrets stay closed, as a line begins.
+  std::string remedy;  // What to do, where the flaw does not say it.
+  try {
+    key = LoadKey(file_);
+  } catch (const Common::Error& error) {
+    if (none) throw;
+    flaw = Common::ConvertToUtf8(error.GetText());
   }
-  // A secret may be damaged on its own, but a key that opens none of them belongs elsewhere.
-  bool opened = none;
-  if (!none) {
-    database_.Execute("SELECT name, box FROM secrets", {}, [&](const Database::Row& row) {
-      Bytes box(row.Blob(1).begin(), row.Blob(1).end());
-      opened = opened || Transform(kOpen, *key, std::string(row.Text(0)), box);
-    });
+  const std::string startAfresh = ", or remove " + state.Path().string() + " to start afresh";
+  if (!none && flaw.empty()) {
+    if (!key) {
+      flaw = file_.string() + ", the key of the secrets in the state file, is missing";
+      remedy = "put it back" + startAfresh;
+    } else if (!OpensAny(database_, *key)) {
+      flaw = "the secrets in the state file do not open with " + file_.string();
+      remedy = "put back the key that they were made with" + startAfresh;
+    }
   }
-  if (!opened) {
-    throw Failure("the secrets in the state file do not open with " + file_.string() +
-                  "; put back the key that they were made with, or remove " + folder +
-                  " to start afresh");
+  if (!flaw.empty()) {
+    if (const fs::path kept = FindKeptCopy(database_, file_); !kept.empty()) {
+      remedy = "a host kept the key that they are sealed with in " + kept.string() + ": " +
+               PutBack(kept, file_);
+    }
+    throw Failure(remedy.empty() ? flaw : flaw + "; " + remedy);
   }
   {
     const Common::ScopedLock lock(mutex_);
@@ -106,8 +170,7 @@ Secrets::~Secrets() {
   if (!key_) return;
   try {
     KeepKeyFile();
-  } catch (const Common::Error& error) {
-    ZQM_LOG_ERROR("%s", Common::ConvertToUtf8(error.GetText()).c_str());
+  } catch (const Common::Error&) {  // It logged the failure.
   }
 }
 
@@ -124,24 +187,40 @@ SecretKey Secrets::Key() const {
   return *key_;
 }
 
-void Secrets::KeepKeyFile() const {
-  std::optional<SecretKey> found = LoadKey(file_);
-  if (!found) {
+// Each failure is logged here, since a write that it fails may not log it.
+void Secrets::KeepKeyFile() const try {
+  std::optional<std::string> flaw = FlawOf(file_, *key_);
+  if (flaw && flaw->empty()) {
     WriteKey(file_, *key_);
-    found = LoadKey(file_);
     ZQM_LOG_WARNING(
         "%s, the key of the secrets, was missing; the host wrote back the key that it "
         "holds",
         file_.c_str());
+    flaw = FlawOf(file_, *key_);
+    if (flaw && flaw->empty()) flaw = file_.string() + " vanished as the host wrote it back";
   }
-  if (found != key_) {
-    const std::string line =
-        file_.string() +
-        " holds another key than the one that the secrets in the state file are sealed with, "
-        "which the host holds; remove that file, and the host writes its key back";
-    ZQM_LOG_ERROR("%s", line.c_str());
-    throw Failure(line);
+  if (!flaw) return;
+  const fs::path& kept = KeptCopy();
+  throw Failure(*flaw + "; the host keeps the key of the secrets in " + kept.string() + ": " +
+                PutBack(kept, file_));
+} catch (const Common::Error& error) {
+  ZQM_LOG_ERROR("%s", Common::ConvertToUtf8(error.GetText()).c_str());
+  throw;
+}
+
+const fs::path& Secrets::KeptCopy() const {
+  if (!kept_.empty() && !FlawOf(kept_, *key_)) return kept_;
+  std::uint64_t tag = 0;
+  Common::GenerateRandom(&tag, sizeof tag, /*strict=*/false);  // A name, not a secret.
+  char digits[sizeof tag * 2 + 1];
+  std::snprintf(digits, sizeof digits, "%016" PRIx64, tag);
+  const fs::path copy = file_.string() + kKeptInfix + digits;
+  WriteKey(copy, *key_);
+  if (const std::optional<std::string> flaw = FlawOf(copy, *key_)) {
+    throw Failure("cannot keep the key of the secrets in " + copy.string() + ": " +
+                  (flaw->empty() ? "it vanished as it was written" : *flaw));
   }
+  return kept_ = copy;
 }
 
 std::optional<std::string> Secrets::Get(const std::string& name) const {

@@ -12,16 +12,20 @@ namespace Host {
 // MakeKey or the first secret makes. The names are not secret. Thread-safe. Failures throw
 // Common::Error.
 //
-// What the key's file loses comes back: before each write to the state file, and when this is
-// destroyed, the file is made sure to hold the key, so that the next start opens the secrets. A
-// missing file is written back, 0600 and whole, and the log says so; one that holds another key
-// fails the write.
+// The key that seals them is never left without a file that holds it. Before each write to the
+// state file, and when this is destroyed, the key's file is made sure to hold it: a missing file is
+// written back, 0600 and whole, and the log says so. Where the file holds another key, is damaged,
+// is not a regular file or not its user's alone, or vanishes as it is written back, the key is kept
+// in a file of its own beside it, named "secrets.key.kept-" and 16 hexadecimal digits, made as the
+// key's file is and never over a file that is there; the write fails with a line that names that
+// file and says how to put it back, and the file that was found is left as it was. A start that
+// cannot open the secrets names such a copy that opens them.
 class Secrets : Common::NonCopyable {
  public:
   // The folder must outlive this; one at a time for a folder. It only reads, so that a folder that
   // it refuses stays as it was.
   explicit Secrets(StateFolder& state);
-  // Writes a missing key file back, once the folder allows writes.
+  // Keeps the key as before a write, once the folder allows writes; a failure is logged.
   ~Secrets();
 
   // Throws for a secret that was changed, moved to another name or written with another key.
@@ -39,11 +43,14 @@ class Secrets : Common::NonCopyable {
   // Made, with its file, for the first secret.
   SecretKey Key() const;
   void KeepKeyFile() const ZQM_REQUIRES(mutex_);
+  // A file of the folder, other than the key's, that holds the key; made where none does.
+  const std::filesystem::path& KeptCopy() const ZQM_REQUIRES(mutex_);
 
   Database& database_;
   const std::filesystem::path file_;
   mutable Common::PlainMutex mutex_;
   mutable std::optional<SecretKey> key_ ZQM_GUARDED_BY(mutex_);
+  mutable std::filesystem::path kept_ ZQM_GUARDED_BY(mutex_);  // Empty until one is made.
 };
 
 }  // namespace Host

@@ -3,6 +3,8 @@
 import contextlib
 import hashlib
 import os
+import pathlib
+import re
 import shutil
 import signal
 import socket
@@ -191,6 +193,33 @@ class State(HostTestCase):
         self.assertIn("made a new token key", host.log)
         self.ok(host.get("/api/zqm/scheduler/state", token=host.token("protection:readonly")))
 
+    def test_the_token_command_refuses_a_key_that_the_serving_host_does_not_sign_with(self):
+        host = self.start_host()
+        old = host.token("protection:readonly")
+        key = host.state / "token.key"
+        cases = [("another key", lambda: key.write_bytes(os.urandom(32)),
+                  rf"{re.escape(str(key))} holds another key than the one that the host that "
+                  r"serves its folder started with and still signs with; restart that host"),
+                 ("no mark", lambda: (host.state / "token.key.served").unlink(),
+                  rf"{re.escape(str(key))} may not hold the key that the host that serves its "
+                  r"folder signs with: that host has not marked its key in .*token\.key\.served; "
+                  r"restart that host")]
+        for case, spoil, line in cases:
+            with self.subTest(case):
+                spoil()
+                self.assertEqual(key.stat().st_mode & 0o777, 0o600)
+                result = run_host("token", "--state", host.state, "--scope", "protection:readonly")
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                self.assertRegex(result.stderr, rf"\Azqm-host: {line}, then make the token\n\Z")
+                self.ok(host.get("/api/zqm/scheduler/state", token=old))
+        for _ in range(2):  # The mark of the key before is replaced at each start.
+            host.restart()
+            token = host.token("protection:readonly")
+            self.ok(host.get("/api/zqm/scheduler/state", token=token))
+            self.assertEqual(host.get("/api/zqm/scheduler/state", token=old).status, 401)
+            old = token
+            key.write_bytes(os.urandom(32))
+
     def test_bad_seed_stops_the_host_and_leaves_the_folder_new(self):
         host = self.start_host()
         host.stop()
@@ -285,6 +314,49 @@ class State(HostTestCase):
                 self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
                 self.assertEqual(plans(host), before)
                 self.assertEqual(bool(before), bool(write))
+
+    def test_a_secrets_key_found_wrong_under_the_host_is_kept_in_a_copy_that_brings_it_back(self):
+        def holding(content):
+            def spoil(key):
+                key.unlink()
+                with open(os.open(key, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "wb") as file:
+                    file.write(content)
+            return spoil
+
+        cases = {"another key": holding(bytes(32)), "an empty file": holding(b""),
+                 "16 bytes": holding(bytes(16)),
+                 "a folder": lambda key: key.unlink() or key.mkdir()}
+        for case, spoil in cases.items():
+            with self.subTest(case):
+                host = self.start_host()
+                key = host.state / "secrets.key"
+                self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+                kept_key = key.read_bytes()
+                spoil(key)
+                found = snapshot(host.state)[key.relative_to(host.state)]
+                refused = host.post("/api/zqm/local_encryption", PASSWORD)
+                self.assertEqual(refused.status, 500)
+                put_back = re.search(rf"; the host keeps the key of the secrets in (\S+): move "
+                                     rf"{re.escape(str(key))} aside, then run: mv (\S+) "
+                                     rf"{re.escape(str(key))}\b", refused.text)
+                self.assertIsNotNone(put_back, refused.text)
+                kept = pathlib.Path(put_back[1])
+                self.assertEqual(put_back[1], put_back[2])
+                self.assertEqual((kept.parent, kept.read_bytes(), kept.stat().st_mode & 0o777),
+                                 (host.state, kept_key, 0o600))
+                host.stop()  # The stop finds it too, and keeps the same copy.
+                keeps = f"the host keeps the key of the secrets in {kept}:"
+                self.assertEqual(host.log.count(keeps), 2)
+                self.assertEqual(snapshot(host.state)[key.relative_to(host.state)], found)
+
+                line = self.refused_untouched(host)
+                self.assertIn(f"; a host kept the key that they are sealed with in {kept}: move "
+                              f"{key} aside, then run: mv {kept} {key}\n", line)
+                key.rename(host.folder / "aside")
+                kept.rename(key)
+                host.start()
+                self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+                self.assertEqual(snapshot(host.folder)[pathlib.Path("aside")], found)
 
     def test_a_folder_that_lost_its_secrets_key_but_holds_no_secret_starts_with_a_new_one(self):
         host = self.start_host()

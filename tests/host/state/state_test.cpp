@@ -12,6 +12,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <regex>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -19,6 +20,7 @@
 #include "common/errors.h"
 #include "common/system/file_descriptor.h"
 #include "common/text/utf8.h"
+#include "host/platform/logging.h"
 #include "host/state/secrets.h"
 #include "host/state/state_folder.h"
 #include "tests/host/state/accounts.h"
@@ -581,6 +583,189 @@ TEST(Secrets, AKeyFileTakenIsWrittenBackBeforeEveryWriteAndAtTheEnd) {
   WriteOwnFile(file, key);
   StateFolder state(folder.Path());
   EXPECT_EQ(Secrets(state).Get("kept"), "open sesame");
+}
+
+// The type, mode and content of what is at the path, or of what a link there says.
+std::string Snapshot(const fs::path& path) {
+  const fs::file_status status = fs::symlink_status(path);
+  std::string shown = std::to_string(static_cast<int>(status.type())) + ' ' +
+                      std::to_string(static_cast<int>(status.permissions())) + ' ';
+  if (fs::is_regular_file(status)) shown += Testing::ReadFile(path);
+  if (fs::is_symlink(status)) shown += fs::read_symlink(path).string();
+  return shown;
+}
+
+// The copy of the key that a line names after "in", with what it says to do; empty if none.
+fs::path KeptCopyIn(const std::string& line, const fs::path& file, std::string_view words) {
+  const std::regex named(std::string(words) +
+                         " in (\\S+\\.kept-[0-9a-f]{16}): move (\\S+) aside, " +
+                         "then run: mv (\\S+) (\\S+)$");
+  std::smatch match;
+  if (!std::regex_search(line, match, named) || match[2] != file.string() || match[3] != match[1] ||
+      match[4] != file.string()) {
+    return {};
+  }
+  return match[1].str();
+}
+
+std::vector<fs::path> KeptCopies(const fs::path& folder) {
+  std::vector<fs::path> copies;
+  for (const fs::path& entry : fs::directory_iterator(folder)) {
+    if (entry.filename().string().starts_with("secrets.key.kept-")) copies.push_back(entry);
+  }
+  std::ranges::sort(copies);
+  return copies;
+}
+
+// Every row of the secrets and the settings, byte for byte.
+std::vector<std::string> StoredRows(StateFolder& state) {
+  std::vector<std::string> rows;
+  state.GetDatabase().Execute(
+      "SELECT 'secret ' || name || ' ' || hex(box) FROM secrets UNION ALL "
+      "SELECT 'setting ' || key || '=' || value FROM settings ORDER BY 1",
+      {}, [&rows](const Database::Row& row) { rows.emplace_back(row.Text(0)); });
+  return rows;
+}
+
+// Whatever is found in place of the key's file, each refused write leaves the state file and the
+// found file as they were, and the key in one copy of its own that the lines name, also at the
+// end and at the next start; following them brings every secret back.
+TEST(Secrets, AKeyFileFoundWrongLeavesTheKeyInACopyThatBringsTheSecretsBack) {
+  using Spoil = std::function<void(const fs::path&)>;
+  const auto holding = [](const std::string& content) {
+    return [content](const fs::path& file) {
+      fs::remove(file);
+      WriteOwnFile(file, content);
+    };
+  };
+  const std::pair<const char*, Spoil> cases[] = {
+      {"another key", holding(std::string(32, 'k'))},
+      {"an empty file", holding("")},
+      {"16 bytes", holding(std::string(16, 'k'))},
+      {"a folder",
+       [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_directory(file);
+       }},
+      {"a link to the key",
+       [](const fs::path& file) {
+         fs::rename(file, file.string() + ".real");
+         fs::create_symlink(file.filename().string() + ".real", file);
+       }},
+      {"the key, open to its group",
+       [](const fs::path& file) {
+         fs::permissions(file, fs::perms::group_read, fs::perm_options::add);
+       }},
+  };
+  for (const auto& [name, spoil] : cases) {
+    for (const bool written : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (written ? ", then written" : ", then the end"));
+      const Testing::TempDir folder;
+      const fs::path file = folder / "secrets.key";
+      {
+        StateFolder state(folder.Path());
+        Secrets(state).Set("kept", "open sesame");
+      }
+      const std::string key = Testing::ReadFile(file);
+      // Left by a host of another key; first by name, and never the one named.
+      const fs::path stale = folder / "secrets.key.kept-0000000000000000";
+      WriteOwnFile(stale, std::string(key.size(), 'o'));
+      std::string found;
+      fs::path kept;
+      {
+        StateFolder state(folder.Path());
+        Secrets secrets(state);
+        spoil(file);
+        found = Snapshot(file);
+        const std::vector<std::string> before = StoredRows(state);
+        const std::pair<const char*, std::function<void()>> writes[] = {
+            {"set", [&] { secrets.Set("second", "2"); }},
+            {"erase", [&] { secrets.Erase("kept"); }},
+            {"a setting", [&] { state.GetSettings().Set("key", "value"); }},
+            {"the copy taken",
+             [&] {
+               fs::remove(kept);
+               kept.clear();
+               secrets.Set("second", "2");
+             }},
+        };
+        for (const auto& [what, write] : writes) {
+          if (!written) break;
+          SCOPED_TRACE(what);
+          const std::string line = RefusalOf(write);
+          const fs::path named = KeptCopyIn(line, file, "the host keeps the key of the secrets");
+          ASSERT_FALSE(named.empty()) << line;
+          if (kept.empty()) kept = named;
+          EXPECT_EQ(named, kept);
+          EXPECT_EQ(StoredRows(state), before);
+          EXPECT_EQ(Snapshot(file), found);
+        }
+      }
+      if (!written) {
+        ASSERT_EQ(KeptCopies(folder.Path()).size(), 2U);
+        kept = KeptCopies(folder.Path()).back();
+      }
+      EXPECT_EQ(KeptCopies(folder.Path()), (std::vector<fs::path>{stale, kept}));
+      EXPECT_EQ(Testing::ReadFile(kept), key);
+      EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+      EXPECT_EQ(Snapshot(file), found);
+
+      const auto refusal = [&] {
+        return RefusalOf([&] {
+          StateFolder start(folder.Path(), StateFolder::Use::kStart);
+          const Secrets secrets(start);
+        });
+      };
+      const std::string asFound = refusal();
+      EXPECT_EQ(KeptCopyIn(asFound, file, "a host kept the key that they are sealed with"), kept)
+          << asFound;
+      EXPECT_EQ(Snapshot(file), found);
+      fs::rename(file, folder / "aside");
+      const std::string missing = refusal();
+      EXPECT_THAT(missing, testing::StartsWith(file.string() + ", the key of the secrets in the "
+                                                               "state file, is missing; "));
+      EXPECT_EQ(KeptCopyIn(missing, file, "a host kept the key that they are sealed with"), kept)
+          << missing;
+
+      fs::rename(kept, file);
+      StateFolder state(folder.Path());
+      const Secrets secrets(state);
+      EXPECT_EQ(secrets.Get("kept"), "open sesame");
+      EXPECT_EQ(secrets.Get("second"), std::nullopt);
+      EXPECT_EQ(state.GetSettings().Get("key"), std::nullopt);
+      EXPECT_EQ(Snapshot(folder / "aside"), found);
+    }
+  }
+}
+
+// Another process takes the key's file again as soon as it is written back.
+TEST(Secrets, AKeyFileThatVanishesAsItIsWrittenBackIsSaidSoAndTheKeyKept) {
+  const Testing::TempDir folder;
+  const fs::path file = folder / "secrets.key";
+  StateFolder state(folder.Path());
+  Secrets secrets(state);
+  secrets.Set("kept", "open sesame");
+  const std::string key = Testing::ReadFile(file);
+  struct Taker {
+    explicit Taker(const fs::path& file) {
+      SetLogSink([file](int, std::string_view line) {
+        if (line.find("was missing; the host wrote back") != std::string_view::npos)
+          fs::remove(file);
+      });
+    }
+    ~Taker() { SetLogSink({}); }
+  };
+  std::string line;
+  {
+    const Taker taker(file);
+    fs::remove(file);
+    line = RefusalOf([&] { secrets.Set("second", "2"); });
+  }
+  EXPECT_THAT(line, testing::StartsWith(file.string() + " vanished as the host wrote it back; "));
+  const fs::path kept = KeptCopyIn(line, file, "the host keeps the key of the secrets");
+  ASSERT_FALSE(kept.empty()) << line;
+  EXPECT_EQ(Testing::ReadFile(kept), key);
+  EXPECT_EQ(secrets.Get("second"), std::nullopt);
 }
 
 TEST(Secrets, MakeKeyMakesAMissingKeyOnly) {
