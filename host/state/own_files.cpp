@@ -2,8 +2,6 @@
 
 #include <endian.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -15,11 +13,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
-#include "common/system/user_info.h"
-#include "common/thread/lock.h"
 #include "host/errors.h"
 
 namespace Host {
@@ -34,20 +31,12 @@ constexpr std::string_view kNotRegular = "is not a regular file; put the file it
 // How many links a path may pass through, as the kernel counts them.
 constexpr int kMostLinks = 40;
 
-std::string RunningUserName() {
-  Common::UserInfo user;
-  return Common::GetUserInfo(geteuid(), user) ? user.name : std::to_string(geteuid());
+// A name of the accounts, or the number where they have none.
+std::string Named(const std::optional<std::string>& name, std::uint32_t id) {
+  return name.value_or(std::to_string(id));
 }
 
-std::string UserName(uid_t id) {
-  Common::UserInfo user;
-  return Common::GetUserInfo(id, user) ? user.name : std::to_string(id);
-}
-
-std::string GroupName(gid_t id) {
-  const group* const found = getgrgid(id);
-  return found != nullptr ? found->gr_name : std::to_string(id);
-}
+std::string RunningUserName() { return Named(SystemAccounts().UserName(geteuid()), geteuid()); }
 
 Common::Error Refusal(FileKind kind, const fs::path& path, std::string_view why) {
   return Failure(std::string(kind) + ' ' + path.string() + ' ' + std::string(why));
@@ -78,16 +67,12 @@ struct stat StatusOf(const fs::path& path) {
   return status;
 }
 
-// The user database has one cursor for the process.
-Common::PlainMutex& UserDatabase() {
-  static Common::PlainMutex mutex;
-  return mutex;
-}
-
-// Which groups hold a user other than the running one, as the databases say at the time of one
-// check. The user database is enumerated once, when a group is first asked about.
+// Which groups hold a user other than the running one, as the accounts say at the time of one
+// check. The users are enumerated once, when a group is first asked about.
 class Groups {
  public:
+  explicit Groups(const Accounts& accounts) : accounts_(accounts) {}
+
   // Whether nobody but the running user belongs to the group, as to a user's private group:
   // neither by its list of members nor as a user's own group.
   bool HoldOnlyTheRunningUser(gid_t id) {
@@ -96,60 +81,58 @@ class Groups {
     return judged->second;
   }
 
+  std::string UserName(uid_t id) const { return Named(accounts_.UserName(id), id); }
+  std::string GroupName(gid_t id) const { return Named(accounts_.GroupName(id), id); }
+
  private:
-  static bool ListsAnotherMember(gid_t id) {
-    const Common::ScopedLock lock(UserDatabase());
-    const std::string name = RunningUserName();
-    std::vector<char> buffer(1024);
-    group entry{};
-    group* found = nullptr;
-    int result = 0;
-    while ((result = getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found)) == ERANGE) {
-      buffer.resize(buffer.size() * 2);
-    }
-    if (result != 0) return true;  // What cannot be read may hold anybody.
-    for (char** member = found != nullptr ? found->gr_mem : nullptr; member && *member; ++member) {
-      if (name != *member) return true;
-    }
-    return false;
+  bool ListsAnotherMember(gid_t id) const {
+    const std::optional<std::vector<std::string>> members = accounts_.MembersOf(id);
+    if (!members) return true;  // What cannot be read may hold anybody.
+    const std::string name = UserName(geteuid());
+    return std::ranges::any_of(*members,
+                               [&name](const std::string& member) { return member != name; });
   }
 
   const std::set<gid_t>& OthersOwnGroups() {
     if (othersOwn_) return *othersOwn_;
-    const Common::ScopedLock lock(UserDatabase());
     othersOwn_.emplace();
-    setpwent();
-    while (const passwd* const user = getpwent()) {
-      if (user->pw_uid != geteuid()) othersOwn_->insert(user->pw_gid);
+    for (const Accounts::User& user : accounts_.Users()) {
+      if (user.id != geteuid()) othersOwn_->insert(user.group);
     }
-    endpwent();
     return *othersOwn_;
   }
 
+  const Accounts& accounts_;
   std::map<gid_t, bool> judged_;
   std::optional<std::set<gid_t>> othersOwn_;
 };
 
-// An entry of an extended ACL as the kernel keeps it in system.posix_acl_access, after a header
-// that holds the version: all little-endian.
+// An entry of an extended ACL as the kernel keeps it in system.posix_acl_access and
+// system.posix_acl_default, after a header that holds the version: all little-endian.
 struct AclEntry {
   std::uint16_t tag;
   std::uint16_t permissions;
   std::uint32_t id;
 };
-constexpr char kAclAttribute[] = "system.posix_acl_access";
+using Acl = std::vector<AclEntry>;
+// What the folder's own permissions are.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+// What a file or folder made in the folder takes for its own, and a folder passes on in turn.
+constexpr char kDefaultAcl[] = "system.posix_acl_default";
 constexpr std::uint32_t kAclVersion = 2;
+constexpr std::uint16_t kAclOwner = 0x01;
 constexpr std::uint16_t kAclNamedUser = 0x02;
 constexpr std::uint16_t kAclOwningGroup = 0x04;
 constexpr std::uint16_t kAclNamedGroup = 0x08;
 constexpr std::uint16_t kAclMask = 0x10;
+constexpr std::uint16_t kAclOthers = 0x20;
 constexpr std::uint16_t kAclWrite = 0x02;
 
-// None when the folder has no extended ACL, or its file system none at all.
-std::optional<std::vector<AclEntry>> ReadAcl(const fs::path& folder) {
+// None when the folder has no such ACL, or its file system none at all.
+std::optional<Acl> ReadAcl(const fs::path& folder, const char* attribute) {
   std::vector<char> bytes(256);
   ssize_t size = 0;
-  while ((size = lgetxattr(folder.c_str(), kAclAttribute, bytes.data(), bytes.size())) < 0 &&
+  while ((size = lgetxattr(folder.c_str(), attribute, bytes.data(), bytes.size())) < 0 &&
          errno == ERANGE) {
     bytes.resize(bytes.size() * 2);
   }
@@ -161,12 +144,20 @@ std::optional<std::vector<AclEntry>> ReadAcl(const fs::path& folder) {
       (length - sizeof version) % sizeof(AclEntry) != 0) {
     throw SystemFailure("cannot read the ACL of " + folder.string());
   }
-  std::vector<AclEntry> acl((length - sizeof version) / sizeof(AclEntry));
+  Acl acl((length - sizeof version) / sizeof(AclEntry));
   std::memcpy(acl.data(), bytes.data() + sizeof version, acl.size() * sizeof(AclEntry));
   for (AclEntry& entry : acl) {
     entry = {le16toh(entry.tag), le16toh(entry.permissions), le32toh(entry.id)};
   }
   return acl;
+}
+
+// What the entry lets its user or group do: the mask bounds every entry but the owner's and
+// others'.
+std::uint16_t Allowed(const Acl& acl, const AclEntry& entry) {
+  const auto mask = std::ranges::find(acl, kAclMask, &AclEntry::tag);
+  const bool bounded = entry.tag != kAclOwner && entry.tag != kAclOthers && mask != acl.end();
+  return bounded ? entry.permissions & mask->permissions : entry.permissions;
 }
 
 // Who but its owner and root may write the folder, such as "others may write it": empty when
@@ -176,11 +167,9 @@ std::optional<std::vector<AclEntry>> ReadAcl(const fs::path& folder) {
 // as the callers make sure.
 std::string OtherWriters(const fs::path& folder, const struct stat& status, Groups& groups) {
   if ((status.st_mode & S_IWOTH) != 0) return "others may write it";
-  const std::optional<std::vector<AclEntry>> acl = ReadAcl(folder);
+  const std::optional<Acl> acl = ReadAcl(folder, kAccessAcl);
   const auto mayWrite = [&acl](const AclEntry& entry) {
-    const auto mask = std::ranges::find(*acl, kAclMask, &AclEntry::tag);
-    const bool masked = mask != acl->end() && (mask->permissions & kAclWrite) == 0;
-    return (entry.permissions & kAclWrite) != 0 && !masked;
+    return (Allowed(*acl, entry) & kAclWrite) != 0;
   };
   const bool groupWrites =
       acl ? std::ranges::any_of(*acl,
@@ -191,15 +180,44 @@ std::string OtherWriters(const fs::path& folder, const struct stat& status, Grou
   if (groupWrites && !groups.HoldOnlyTheRunningUser(status.st_gid)) {
     return "its group, which holds other users, may write it";
   }
-  for (const AclEntry& entry : acl ? *acl : std::vector<AclEntry>()) {
+  for (const AclEntry& entry : acl ? *acl : Acl()) {
     if (!mayWrite(entry)) continue;
     if (entry.tag == kAclNamedUser && entry.id != 0 && entry.id != geteuid()) {
-      return "the user " + UserName(entry.id) + " may write it through its ACL";
+      return "the user " + groups.UserName(entry.id) + " may write it through its ACL";
     }
     if (entry.tag == kAclNamedGroup && !groups.HoldOnlyTheRunningUser(entry.id)) {
-      return "the group " + GroupName(entry.id) +
+      return "the group " + groups.GroupName(entry.id) +
              ", which holds other users, may write it through its ACL";
     }
+  }
+  return "";
+}
+
+// Who but its owner and root may use, in any way, what is made in the folder, such as "others":
+// empty when nobody may. Its default ACL, where it has one, is the ACL of each new file and folder,
+// less what the mode that it is made with withholds, and the umask has no say. What is made belongs
+// to the folder's group where the folder is set-group-ID, and to the running user's otherwise.
+std::string DefaultGrantees(const fs::path& folder, const struct stat& status, Groups& groups) {
+  const std::optional<Acl> acl = ReadAcl(folder, kDefaultAcl);
+  const gid_t madeGroup = (status.st_mode & S_ISGID) != 0 ? status.st_gid : getegid();
+  const auto otherGroup = [&groups](gid_t id) {
+    return groups.HoldOnlyTheRunningUser(id)
+               ? ""
+               : "the group " + groups.GroupName(id) + ", which holds other users,";
+  };
+  for (const AclEntry& entry : acl ? *acl : Acl()) {
+    if (Allowed(*acl, entry) == 0) continue;
+    std::string grantees;
+    if (entry.tag == kAclNamedUser && entry.id != 0 && entry.id != geteuid()) {
+      grantees = "the user " + groups.UserName(entry.id);
+    } else if (entry.tag == kAclOwningGroup) {
+      grantees = otherGroup(madeGroup);
+    } else if (entry.tag == kAclNamedGroup) {
+      grantees = otherGroup(entry.id);
+    } else if (entry.tag == kAclOthers) {
+      grantees = "others";
+    }
+    if (!grantees.empty()) return grantees;
   }
   return "";
 }
@@ -251,7 +269,7 @@ Presence FindFile(const fs::path& path, FileId id) {
   return FileId::Of(status) == id ? Presence::kInPlace : Presence::kReplaced;
 }
 
-ResolvedPath ResolvePath(const fs::path& given) {
+ResolvedPath ResolvePath(const fs::path& given, const Accounts& accounts) {
   const fs::path absolute = fs::absolute(given);
   std::deque<fs::path> left(std::next(absolute.begin()), absolute.end());
   ResolvedPath resolved{.path = absolute.root_path()};
@@ -276,7 +294,8 @@ ResolvedPath ResolvePath(const fs::path& given) {
     }
     if (status.st_uid != 0 && status.st_uid != geteuid()) {
       throw Failure("the path " + given.string() + " leads through " + next.string() +
-                    ", a symbolic link of the user " + UserName(status.st_uid) +
+                    ", a symbolic link of the user " +
+                    Named(accounts.UserName(status.st_uid), status.st_uid) +
                     ", who may point it elsewhere; give the folder's own path");
     }
     std::error_code error;
@@ -293,11 +312,11 @@ ResolvedPath ResolvePath(const fs::path& given) {
   return resolved;
 }
 
-fs::path CheckOwnFolder(const fs::path& path) {
-  const ResolvedPath resolved = ResolvePath(path);
+fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts) {
+  const ResolvedPath resolved = ResolvePath(path, accounts);
   const fs::path& folder = resolved.path;
   const std::string what = NameOf(path, resolved);
-  Groups groups;
+  Groups groups(accounts);
   struct stat status {};
   if (lstat(folder.c_str(), &status) == 0) {
     if (!S_ISDIR(status.st_mode)) {
@@ -310,6 +329,11 @@ fs::path CheckOwnFolder(const fs::path& path) {
     if (!threat.empty()) {
       throw Failure(what + " may be changed by another user (" + threat + "); run: chmod 700 " +
                     folder.string());
+    }
+    const std::string grantees = DefaultGrantees(folder, status, groups);
+    if (!grantees.empty()) {
+      throw Failure(what + " may be read by another user (its default ACL lets " + grantees +
+                    " use what is made in it); run: setfacl -R -k " + folder.string());
     }
   } else if (errno != ENOENT && errno != ENOTDIR) {
     throw SystemFailure("cannot read " + folder.string());
@@ -325,6 +349,19 @@ fs::path CheckOwnFolder(const fs::path& path) {
     }
     if (above == above.parent_path()) return folder;
   }
+}
+
+std::error_code MakeOwnFolder(const fs::path& path) {
+  const auto failed = [] { return std::error_code(errno, std::generic_category()); };
+  // The mode keeps everybody but the owner out until the ACL is gone, whatever the parent passes
+  // on; a umask may take the owner's bits away, never give others any.
+  if (mkdir(path.c_str(), S_IRWXU) != 0) return errno == EEXIST ? std::error_code() : failed();
+  for (const char* acl : {kDefaultAcl, kAccessAcl}) {
+    if (removexattr(path.c_str(), acl) != 0 && errno != ENODATA && errno != ENOTSUP) {
+      return failed();
+    }
+  }
+  return chmod(path.c_str(), S_IRWXU) == 0 ? std::error_code() : failed();
 }
 
 }  // namespace Host

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "common/system/file_descriptor.h"
+#include "host/state/accounts.h"
 
 namespace Host {
 
@@ -52,20 +54,28 @@ struct ResolvedPath {
   std::filesystem::path path;
   bool throughLink = false;  // Whether a symbolic link was followed.
 };
-ResolvedPath ResolvePath(const std::filesystem::path& path);
+ResolvedPath ResolvePath(const std::filesystem::path& path,
+                         const Accounts& accounts = SystemAccounts());
 
-// Refuses a folder of a state that another user could change: one that is not a folder or not the
-// running user's, that others may write, or that a group or an entry of its ACL that holds another
-// user may write; or one that lies below a folder that another user may change, or that it reaches
-// through another user's link. Each folder above must be the running user's or root's; one that
-// others may write must be sticky, as /tmp is, and one that a group or an ACL entry lets others
-// write must be sticky too. A group that holds no user but the running one (a user's private group)
-// is the running user's. A folder that is not there yet is judged by the folders above it, so that
-// a refusal comes before anything is made. Returns the folder's path without symbolic links.
+// Refuses a folder of a state that another user could change, or read what is made in it: one that
+// is not a folder or not the running user's, that others may write, or that a group or an entry of
+// its ACL that holds another user may write; one whose default ACL, which a new file or folder
+// takes in place of the umask, lets anybody but its owner use what is made in it; or one that lies
+// below a folder that another user may change, or that it reaches through another user's link. Each
+// folder above must be the running user's or root's; one that others may write must be sticky, as
+// /tmp is, and one that a group or an ACL entry lets others write must be sticky too. A group that
+// holds no user but the running one (a user's private group) is the running user's; an entry for
+// root, who may do all anyway, grants nothing. A folder that is not there yet is judged by the
+// folders above it, so that a refusal comes before anything is made. Returns the folder's path
+// without symbolic links.
 //
-// Who belongs to a group is what the system's group and user databases enumerate (getgrgid and
-// getpwent, read once for a check): a user whom they do not list, as a directory service may
-// leave out, is not seen. Thread-safe.
-std::filesystem::path CheckOwnFolder(const std::filesystem::path& path);
+// Who belongs to a group is what `accounts` enumerate, read once for a check. Thread-safe.
+std::filesystem::path CheckOwnFolder(const std::filesystem::path& path,
+                                     const Accounts& accounts = SystemAccounts());
+
+// Makes the folder in one that exists, its owner's alone from the moment it exists whatever the
+// umask, and without an ACL: what its parent's default ACL would pass on to it, it would pass on to
+// all that is made in it. A folder that is there already is left as it is. Returns why it cannot.
+[[nodiscard]] std::error_code MakeOwnFolder(const std::filesystem::path& path);
 
 }  // namespace Host

@@ -29,9 +29,10 @@ bool Exists(const fs::path& path) {
 }
 
 // The outermost of the folder and its parents that is not there yet, or none.
-fs::path FirstMissing(const fs::path& path) {
+fs::path FirstMissing(const fs::path& path, const Accounts& accounts) {
   fs::path missing;
-  for (fs::path folder = ResolvePath(path).path; !Exists(folder); folder = folder.parent_path()) {
+  for (fs::path folder = ResolvePath(path, accounts).path; !Exists(folder);
+       folder = folder.parent_path()) {
     missing = folder;
     if (folder == folder.parent_path()) break;
   }
@@ -116,25 +117,23 @@ void WriteKey(const fs::path& path, const SecretKey& key) {
   }
 }
 
-// The folders that it makes are their owner's alone from the start, whatever the umask; one that
-// exists keeps its permissions. What may refuse the path is judged before anything is made, and
-// once more after, for what changed meanwhile.
-fs::path MakeStateFolder(const fs::path& path) {
-  const fs::path folder = CheckOwnFolder(path);
-  const fs::path missing = FirstMissing(folder);
+// The folders that it makes are their owner's alone from the start, whatever the umask, and pass on
+// no ACL; one that exists keeps its permissions. What may refuse the path is judged before anything
+// is made, and once more after, for what changed meanwhile.
+fs::path MakeStateFolder(const fs::path& path, const Accounts& accounts) {
+  const fs::path folder = CheckOwnFolder(path, accounts);
+  const fs::path missing = FirstMissing(folder, accounts);
   std::vector<fs::path> made;
   for (fs::path below = folder; !missing.empty(); below = below.parent_path()) {
     made.push_back(below);
     if (below == missing) break;
   }
   for (auto each = made.rbegin(); each != made.rend(); ++each) {
-    // A umask may take the owner's bits away, never give others any.
-    if (mkdir(each->c_str(), S_IRWXU) == 0 ? chmod(each->c_str(), S_IRWXU) == 0 : errno == EEXIST)
-      continue;
-    throw Failure("cannot make the folder " + path.string() + ": " +
-                  std::error_code(errno, std::generic_category()).message());
+    if (const std::error_code error = MakeOwnFolder(*each)) {
+      throw Failure("cannot make the folder " + path.string() + ": " + error.message());
+    }
   }
-  return missing.empty() ? folder : CheckOwnFolder(folder);
+  return missing.empty() ? folder : CheckOwnFolder(folder, accounts);
 }
 
 StateFolder::FirstStart::~FirstStart() {
@@ -150,9 +149,10 @@ StateFolder::FirstStart::~FirstStart() {
   }
 }
 
-StateFolder::StateFolder(const fs::path& path, Use use)
-    : made_(FirstMissing(path)),
-      path_(MakeStateFolder(path)),
+StateFolder::StateFolder(const fs::path& path, Use use, const Accounts& accounts)
+    : accounts_(accounts),
+      made_(FirstMissing(path, accounts_)),
+      path_(MakeStateFolder(path, accounts_)),
       lock_(LockFolder(path_)),
       used_(WasUsedWithItsState(path_)),
       firstStart_{.made = made_,
@@ -169,7 +169,7 @@ StateFolder::StateFolder(const fs::path& path, Use use)
 
 void StateFolder::AllowWrites() {
   database_.AllowWrites();
-  MakeStateFolder(SystemRoot());
+  MakeStateFolder(SystemRoot(), accounts_);
 }
 
 void StateFolder::Keep() {
@@ -193,8 +193,9 @@ SecretKey LoadOrCreateKeyFile(const fs::path& file) {
   return LoadKey(file).value();
 }
 
-SecretKey LoadOrCreateKey(const fs::path& stateFolder, std::string_view fileName) {
-  return LoadOrCreateKeyFile(MakeStateFolder(stateFolder) / fileName);
+SecretKey LoadOrCreateKey(const fs::path& stateFolder, std::string_view fileName,
+                          const Accounts& accounts) {
+  return LoadOrCreateKeyFile(MakeStateFolder(stateFolder, accounts) / fileName);
 }
 
 bool IsServed(const fs::path& stateFolder) {

@@ -15,10 +15,11 @@
 
 namespace Host {
 
-// Makes the folder if there is none, owner-only whatever the umask, and keeps other hosts out of it
-// for as long as it lives. A folder that another user may change, or one below it, is refused (see
-// CheckOwnFolder), and so is a used folder whose state file is now missing or empty: starting
-// afresh there would lose its state without a word.
+// Makes the folder if there is none, owner-only whatever the umask and whatever ACL the folder
+// above passes on, and keeps other hosts out of it for as long as it lives. A folder that another
+// user may change or read from, or one below it, is refused (see CheckOwnFolder, which asks
+// `accounts`), and so is a used folder whose state file is now missing or empty: starting afresh
+// there would lose its state without a word.
 //
 // A host opens it for a start, which puts it on trial until the host says how the start went. A
 // used folder changes in nothing until AllowWrites: its state file is held, and what may refuse it
@@ -34,7 +35,9 @@ class StateFolder : Common::NonCopyable {
     kStart,  // On trial, for a host that starts.
   };
 
-  explicit StateFolder(const std::filesystem::path& path, Use use = Use::kReady);
+  // `accounts` must outlive it.
+  explicit StateFolder(const std::filesystem::path& path, Use use = Use::kReady,
+                       const Accounts& accounts = SystemAccounts());
 
   // Absolute, without symbolic links.
   const std::filesystem::path& Path() const { return path_; }
@@ -63,6 +66,7 @@ class StateFolder : Common::NonCopyable {
     bool armed = false;
   };
 
+  const Accounts& accounts_;
   const std::filesystem::path made_;
   const std::filesystem::path path_;
   const Common::FileDescriptor lock_;
@@ -80,12 +84,14 @@ using SecretKey = std::array<std::uint8_t, 32>;
 
 // Makes the folder as StateFolder does, or refuses it as it does, without a lock. Returns its path
 // without symbolic links.
-std::filesystem::path MakeStateFolder(const std::filesystem::path& path);
+std::filesystem::path MakeStateFolder(const std::filesystem::path& path,
+                                      const Accounts& accounts = SystemAccounts());
 
 // The random key in that file of the state folder, made on first use and readable by its owner
 // only. It needs no lock on the folder: processes that race to make it get the same key. A key file
 // that is not its user's alone is refused as OpenOwnFile refuses it.
-SecretKey LoadOrCreateKey(const std::filesystem::path& stateFolder, std::string_view fileName);
+SecretKey LoadOrCreateKey(const std::filesystem::path& stateFolder, std::string_view fileName,
+                          const Accounts& accounts = SystemAccounts());
 
 // These take a file of a folder that StateFolder or MakeStateFolder accepted, named as they named
 // it.

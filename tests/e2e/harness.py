@@ -11,6 +11,7 @@ To run one file by hand, from this folder:
 """
 
 import dataclasses
+import errno
 import http.client
 import json
 import os
@@ -20,6 +21,7 @@ import resource
 import select
 import signal
 import socket
+import struct
 import subprocess
 import tempfile
 import time
@@ -45,6 +47,29 @@ def run_host(*arguments):
                             timeout=TIMEOUT, check=False)
     _check_log(result.stderr)
     return result
+
+
+def share_what_is_made_in(folder):
+    """Gives the folder the default ACL that `setfacl -d -m u:UID:rwx,o::rx` would give it, for
+    another user's UID: all that is made in it is then theirs and others' to read, whatever the
+    umask. False where its file system keeps no ACL."""
+    unnamed = 0xFFFFFFFF
+    entries = [(0x01, 0o7, unnamed), (0x02, 0o7, os.geteuid() + 1), (0x04, 0o5, unnamed),
+               (0x10, 0o7, unnamed), (0x20, 0o5, unnamed)]
+    acl = struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *entry) for entry in entries)
+    try:
+        os.setxattr(folder, "system.posix_acl_default", acl)
+    except OSError as error:
+        if error.errno == errno.EOPNOTSUPP:
+            return False
+        raise
+    return True
+
+
+def acls_of(path):
+    """The names of the ACLs that the file or folder has, such as "system.posix_acl_default"."""
+    return [name for name in os.listxattr(path, follow_symlinks=False)
+            if name.startswith("system.posix_acl")]
 
 
 def wait_until(condition):

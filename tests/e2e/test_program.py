@@ -12,7 +12,8 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import HOST_PROGRAM, PLUGIN, SOURCE_DIR, TIMEOUT, HostTestCase, run_host
+from harness import (HOST_PROGRAM, PLUGIN, SOURCE_DIR, TIMEOUT, HostTestCase, run_host,
+                     share_what_is_made_in)
 
 
 def output_of(*command):
@@ -137,6 +138,9 @@ class CommandLine(HostTestCase):
         open_folder.chmod(0o777)
         link = folder / "link"
         link.symlink_to(open_folder)
+        shared = folder / "shared"
+        shared.mkdir(mode=0o700)
+        acl_kept = share_what_is_made_in(shared)
         free = ("--listen", "127.0.0.1:0")
         cases = [
             ("(a) another user's folder", ["--state", theirs, *free],
@@ -161,13 +165,25 @@ class CommandLine(HostTestCase):
              f"{open_folder}, which another user may change (others may write it); put it in a "
              "folder of your own"),
         ]
+        if acl_kept:
+            try:
+                sharer = pwd.getpwuid(os.geteuid() + 1).pw_name
+            except KeyError:
+                sharer = os.geteuid() + 1
+            cases.append(("(f) a default ACL that shares what is made in it",
+                          ["--state", shared, *free],
+                          f"the state folder {shared} may be read by another user (its default ACL "
+                          f"lets the user {sharer} use what is made in it); run: setfacl -R -k "
+                          f"{shared}"))
         for case, arguments, line in cases:
             with self.subTest(case):
                 result = run_host(*arguments)
                 self.assertEqual((result.returncode, result.stdout, result.stderr),
                                  (1, "", f"zqm-host: {line}\n"))
         self.assertEqual(sorted(path.name for path in folder.iterdir()),
-                         ["file", "link", "open"] + (["theirs"] if theirs.parent == folder else []))
+                         ["file", "link", "open", "shared"] +
+                         (["theirs"] if theirs.parent == folder else []))
+        self.assertEqual(list(shared.iterdir()), [])
 
     def test_a_folder_made_under_a_umask_of_002_serves_when_its_group_is_the_users_own(self):
         host = self.new_host()

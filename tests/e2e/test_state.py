@@ -10,7 +10,7 @@ import signal
 import socket
 import sqlite3
 
-from harness import SOURCE_DIR, HostTestCase, run_host
+from harness import SOURCE_DIR, HostTestCase, acls_of, run_host, share_what_is_made_in
 from story import DEPLOYMENT, example_policy
 
 PASSWORD = {"password": "Correct-horse-battery-9"}
@@ -248,20 +248,26 @@ class State(HostTestCase):
             self.assertRegex(self.refused(host), "damaged|not a database")
             self.assertEqual(file.read_bytes(), content)
 
-    def test_everything_in_a_new_folder_is_its_owners_alone_whatever_the_umask(self):
-        host = self.new_host()
-        umask = os.umask(0)
-        try:
-            host.token("protection:readonly")
-            host.start()
-            self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
-        finally:
-            os.umask(umask)
-        host.stop()
-        entries = [host.state, *host.state.rglob("*")]
-        self.assertGreater(len(entries), 5)
-        self.assertEqual({str(path): oct(path.stat().st_mode & 0o777) for path in entries
-                          if path.stat().st_mode & 0o077}, {})
+    def test_everything_in_a_new_folder_is_its_owners_alone_whatever_the_umask_or_the_acl_above(self):
+        for above in "no ACL", "a default ACL that shares what is made in it":
+            with self.subTest(above):
+                host = self.new_host()
+                if above != "no ACL" and not share_what_is_made_in(host.folder):
+                    self.skipTest("the file system of the temporary folder keeps no ACL")
+                umask = os.umask(0)
+                try:
+                    host.token("protection:readonly")
+                    host.start()
+                    self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+                finally:
+                    os.umask(umask)
+                host.stop()
+                entries = [host.state, *host.state.rglob("*")]
+                self.assertGreater(len(entries), 5)
+                self.assertEqual({str(path): oct(path.stat().st_mode & 0o777) for path in entries
+                                  if path.stat().st_mode & 0o077}, {})
+                self.assertEqual({str(path): acls_of(path) for path in entries if acls_of(path)},
+                                 {})
 
     def test_a_key_file_taken_from_under_the_host_is_written_back_from_the_key_it_holds(self):
         host = self.start_host()

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -46,8 +45,30 @@ struct AclEntry {
   std::uint32_t id = ~0U;  // For a named user or group only.
 };
 
+constexpr std::uint16_t kExecute = 01;
+constexpr std::uint16_t kRead = 04;
 constexpr std::uint16_t kReadExecute = 05;
 constexpr std::uint16_t kAll = 07;
+
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+constexpr char kDefaultAcl[] = "system.posix_acl_default";
+
+// Gives the folder the ACL of the attribute, with these entries, as setfacl would.
+bool WriteAcl(const fs::path& folder, const char* attribute, std::vector<AclEntry> entries) {
+  std::ranges::sort(entries, [](const AclEntry& a, const AclEntry& b) {
+    return std::pair(a.tag, a.id) < std::pair(b.tag, b.id);
+  });
+  std::string bytes(4, '\0');
+  const std::uint32_t version = htole32(2);
+  std::memcpy(bytes.data(), &version, sizeof version);
+  for (const AclEntry& entry : entries) {
+    const std::uint16_t fields[] = {htole16(entry.tag), htole16(entry.permissions)};
+    const std::uint32_t id = htole32(entry.id);
+    bytes.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    bytes.append(reinterpret_cast<const char*>(&id), sizeof id);
+  }
+  return setxattr(folder.c_str(), attribute, bytes.data(), bytes.size(), 0) == 0;
+}
 
 // Gives the folder the named entries, under the mask, as setfacl would.
 bool SetAcl(const fs::path& folder, std::vector<AclEntry> named, std::uint16_t mask,
@@ -56,24 +77,25 @@ bool SetAcl(const fs::path& folder, std::vector<AclEntry> named, std::uint16_t m
   named.push_back({AclEntry::kOwningGroup, owningGroup});
   named.push_back({AclEntry::kMask, mask});
   named.push_back({AclEntry::kOthers, 0});
-  std::ranges::sort(named, [](const AclEntry& a, const AclEntry& b) {
-    return std::pair(a.tag, a.id) < std::pair(b.tag, b.id);
-  });
-  std::string bytes(4, '\0');
-  const std::uint32_t version = htole32(2);
-  std::memcpy(bytes.data(), &version, sizeof version);
-  for (const AclEntry& entry : named) {
-    const std::uint16_t fields[] = {htole16(entry.tag), htole16(entry.permissions)};
-    const std::uint32_t id = htole32(entry.id);
-    bytes.append(reinterpret_cast<const char*>(fields), sizeof fields);
-    bytes.append(reinterpret_cast<const char*>(&id), sizeof id);
-  }
-  return setxattr(folder.c_str(), "system.posix_acl_access", bytes.data(), bytes.size(), 0) == 0;
+  return WriteAcl(folder, kAccessAcl, std::move(named));
 }
 
 void ClearAcl(const fs::path& folder) {
-  removexattr(folder.c_str(), "system.posix_acl_access");
+  removexattr(folder.c_str(), kAccessAcl);
   fs::permissions(folder, fs::perms::owner_all);
+}
+
+// The names of the ACLs that the file or folder has, such as "system.posix_acl_default".
+std::vector<std::string> AclsOf(const fs::path& path) {
+  std::string names(4096, '\0');
+  const ssize_t size = llistxattr(path.c_str(), names.data(), names.size());
+  names.resize(std::max<ssize_t>(size, 0));
+  std::vector<std::string> acls;
+  for (std::size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
+    const std::string name = names.substr(start, names.find('\0', start) - start);
+    if (name.starts_with("system.posix_acl")) acls.push_back(name);
+  }
+  return acls;
 }
 
 // Every entry below the folder, with its bytes or where it leads.
@@ -102,7 +124,8 @@ TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
     GTEST_SKIP() << "the file system of the temporary folder keeps no ACL";
   }
   ClearAcl(state);
-  const std::optional<gid_t> listing = geteuid() == 0 ? GroupListing("nobody") : std::nullopt;
+  const TestAccounts::Group listing = ListingAnotherUser();
+  const TestAccounts accounts({}, {listing});
   const std::optional<Account> owner = OtherUser();  // Whose own group holds that user.
 
   const std::string byUser = "(the user " + neighbour->name + " may write it through its ACL)";
@@ -124,14 +147,11 @@ TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
       {{{AclEntry::kUser, kReadExecute, geteuid()}, {AclEntry::kUser, kAll, other}}, kAll, kByUser},
       {{{AclEntry::kGroup, kAll, UnusedGroup()}}, kAll, ""},
       {{{AclEntry::kUser, kAll, other}}, kAll, kByUser, /*sticky=*/true},
+      {{{AclEntry::kGroup, kAll, listing.id}},
+       kAll,
+       "(the group zqm-test-members, which holds other users, may write it through its ACL)"},
   };
   std::vector<Case> rows = cases;
-  if (listing) {
-    rows.push_back({{{AclEntry::kGroup, kAll, *listing}},
-                    kAll,
-                    "(the group zqm-test-members, which holds other users, may write it through "
-                    "its ACL)"});
-  }
   constexpr char kByGroup[] = "(its group, which holds other users, may write it)";
   if (owner) {
     // The owning group's entry says what the group may, not the group bits, which show the mask.
@@ -152,7 +172,7 @@ TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
       }
       // The sticky bit guards what lies in a folder above, not the folder itself.
       const bool refused = *row.refusal != '\0' && (!row.sticky || changed == state);
-      const std::string refusal = RefusalOf([&] { LoadOrCreateKey(state, "token.key"); });
+      const std::string refusal = RefusalOf([&] { LoadOrCreateKey(state, "token.key", accounts); });
       if (refused) {
         EXPECT_THAT(refusal, testing::HasSubstr(row.refusal));
         EXPECT_THAT(refusal,
@@ -167,7 +187,7 @@ TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
       }
     }
   }
-  if (!listing) GTEST_SKIP() << "the group entry needs root, to make a group that holds nobody";
+  if (!owner) GTEST_SKIP() << "the rows of the folder's own group need root, to give it away";
 }
 
 // Root makes the case, and the check runs as the other user, to whom an entry that names them is
@@ -176,37 +196,215 @@ TEST(StateFolder, AnAclEntryThatLetsTheRunningUserWriteAFolderAboveIsTheirs) {
   const std::optional<Account> other = OtherUser();
   if (!other) GTEST_SKIP() << kNeedsOtherUser;
   const Testing::TempDir folder;
-  fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_exec);
   const fs::path parent = folder / "parent";
   const fs::path state = parent / "state";
-  fs::create_directories(state);
-  fs::permissions(parent, fs::perms::owner_all | fs::perms::others_exec);
-  ASSERT_EQ(chown(state.c_str(), other->user, other->group), 0);
-  const auto judgedByTheOther = [&] {
-    const pid_t child = fork();
-    if (child == 0) {
-      const bool accepted = setgroups(0, nullptr) == 0 && setgid(other->group) == 0 &&
-                            setuid(other->user) == 0 &&
-                            RefusalOf([&] { CheckOwnFolder(state); }).empty();
-      _exit(accepted ? 0 : 1);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "accepted" : "refused";
-  };
-  EXPECT_STREQ(judgedByTheOther(), "accepted");
+  ASSERT_TRUE(MakeTheirFolder(folder.Path(), state, *other));
+  const auto judgedByTheOther = [&] { return RefusalAs(*other, [&] { CheckOwnFolder(state); }); };
+  EXPECT_EQ(judgedByTheOther(), "");
   if (!SetAcl(parent, {{AclEntry::kUser, kAll, other->user}}, kAll)) {
     GTEST_SKIP() << "the file system of the temporary folder keeps no ACL";
   }
-  EXPECT_STREQ(judgedByTheOther(), "accepted");
-  ASSERT_TRUE(SetAcl(parent, {{AclEntry::kUser, kAll, other->user + 1}}, kAll));
-  EXPECT_STREQ(judgedByTheOther(), "refused");
+  EXPECT_EQ(judgedByTheOther(), "");
+  // They may still pass, as others may not.
+  ASSERT_TRUE(SetAcl(
+      parent,
+      {{AclEntry::kUser, kReadExecute, other->user}, {AclEntry::kUser, kAll, other->user + 1}},
+      kAll));
+  EXPECT_THAT(judgedByTheOther(), testing::HasSubstr(" may write it through its ACL)"));
+}
+
+// Root makes the links, and the path is judged as the other user, who meets root's links as any
+// user meets those of the system, such as a /var/run that leads to /run.
+TEST(StateFolder, APathThroughALinkOfRootOrOfTheUserIsFollowed) {
+  const std::optional<Account> other = OtherUser();
+  if (!other) GTEST_SKIP() << kNeedsOtherUser;
+  const Testing::TempDir folder;
+  ASSERT_TRUE(MakeTheirFolder(folder.Path(), folder / "real/state", *other));
+  const uid_t third = other->user + 1;
+  const std::pair<const char*, uid_t> links[] = {
+      {"roots", 0}, {"theirs", other->user}, {"a-third-users", third}};
+  for (const auto& [name, owner] : links) {
+    fs::create_directory_symlink("real", folder / name);
+    ASSERT_EQ(lchown((folder / name).c_str(), owner, 0), 0);
+  }
+  struct Case {
+    const char* given;
+    std::string refusal;  // Empty where it is accepted.
+  };
+  const Case cases[] = {
+      {"roots/state", ""},
+      {"theirs/state", ""},
+      {"a-third-users/state",
+       " leads through " + (folder / "a-third-users").string() + ", a symbolic link of the user "},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.given);
+    const std::string refusal = RefusalAs(*other, [&] { CheckOwnFolder(folder / row.given); });
+    if (row.refusal.empty()) {
+      EXPECT_EQ(refusal, "");
+    } else {
+      EXPECT_THAT(refusal, testing::HasSubstr(row.refusal));
+    }
+  }
+}
+
+// A new file or folder takes its folder's default ACL, less what the mode that it is made with
+// withholds, in place of what the umask would leave it; the plug-in makes its own with the modes
+// that a service gives them.
+TEST(StateFolder, AFolderWhoseDefaultAclLetsAnotherUserUseWhatIsMadeInItIsRefused) {
+  const Testing::TempDir folder;
+  const fs::path state = folder / "state";
+  StateFolder(state).Keep();
+  if (!WriteAcl(state, kDefaultAcl,
+                {{AclEntry::kOwner, kAll}, {AclEntry::kOwningGroup, 0}, {AclEntry::kOthers, 0}})) {
+    GTEST_SKIP() << "the file system of the temporary folder keeps no ACL";
+  }
+  removexattr(state.c_str(), kDefaultAcl);
+  const TestAccounts::Group listing = ListingAnotherUser();
+  const gid_t own = UnusedGroup();  // A group of nobody but the running user.
+  const uid_t other = geteuid() + 1;
+  // The running user's group holds another user, so that what is made for it is shared.
+  const TestAccounts accounts({{other, listing.id, "zqm-test-user"}},
+                              {listing, {getegid(), "zqm-test-shared", {"zqm-test-user"}}});
+  const bool root = geteuid() == 0;
+
+  constexpr char kShared[] = "the group zqm-test-shared, which holds other users,";
+  struct Case {
+    std::vector<AclEntry> named;
+    std::uint16_t mask;
+    std::uint16_t owningGroup;
+    std::uint16_t others;
+    const char* grantee;  // Empty where it is accepted.
+    // Where set, the folder's group, which only root may give it, and whether what is made in the
+    // folder takes it.
+    std::optional<gid_t> group = std::nullopt;
+    bool setGroupId = false;
+  };
+  const Case cases[] = {
+      {{{AclEntry::kUser, kAll, other}}, kAll, 0, 0, "the user zqm-test-user"},
+      {{{AclEntry::kUser, kAll, other}}, 0, 0, 0, ""},  // The mask takes all away.
+      {{{AclEntry::kUser, kExecute, other}}, kAll, 0, 0, "the user zqm-test-user"},
+      {{{AclEntry::kUser, kAll, 0}}, kAll, 0, 0, ""},
+      {{{AclEntry::kUser, kAll, geteuid()}}, kAll, 0, 0, ""},
+      {{{AclEntry::kGroup, kAll, own}}, kAll, 0, 0, ""},
+      {{{AclEntry::kGroup, kRead, listing.id}},
+       kAll,
+       0,
+       0,
+       "the group zqm-test-members, which holds other users,"},
+      {{}, kAll, kReadExecute, 0, kShared},  // What is made belongs to the running user's group.
+      {{}, 0, kReadExecute, 0, ""},
+      {{}, kAll, 0, kRead, "others"},
+      {{}, 0, 0, kRead, "others"},  // The mask bounds no entry of others.
+      {{}, kAll, 0, 0, ""},
+      {{}, kAll, kReadExecute, 0, "", own, /*setGroupId=*/true},
+      {{}, kAll, kReadExecute, 0, kShared, own},
+  };
+  using Use = std::function<void()>;
+  const Use host = [&] { StateFolder{state, StateFolder::Use::kReady, accounts}; };
+  const Use token = [&] { LoadOrCreateKey(state, "token.key", accounts); };
+  const std::pair<fs::path, std::vector<Use>> places[] = {
+      {state, {host, token}},
+      {state / "root", {host}},
+  };
+  for (const auto& [place, uses] : places) {
+    for (const Case& row : cases) {
+      if (row.group && !root) continue;
+      SCOPED_TRACE(place.string() + ", expected: " + row.grantee);
+      ASSERT_EQ(chown(place.c_str(), geteuid(), row.group.value_or(getegid())), 0);
+      if (row.setGroupId) {
+        fs::permissions(place, fs::perms::set_gid, fs::perm_options::add);
+      }
+      std::vector<AclEntry> acl = row.named;
+      acl.push_back({AclEntry::kOwner, kAll});
+      acl.push_back({AclEntry::kOwningGroup, row.owningGroup});
+      acl.push_back({AclEntry::kMask, row.mask});
+      acl.push_back({AclEntry::kOthers, row.others});
+      ASSERT_TRUE(WriteAcl(place, kDefaultAcl, acl));
+      for (const Use& use : uses) {
+        const std::string refusal = RefusalOf(use);
+        if (*row.grantee == '\0') {
+          EXPECT_EQ(refusal, "");
+        } else {
+          EXPECT_THAT(refusal, testing::HasSubstr(" may be read by another user (its default ACL "
+                                                  "lets " +
+                                                  std::string(row.grantee) +
+                                                  " use what is made in it); run: setfacl -R -k " +
+                                                  place.string()));
+        }
+      }
+      ASSERT_EQ(removexattr(place.c_str(), kDefaultAcl), 0);
+      ASSERT_EQ(chown(place.c_str(), geteuid(), getegid()), 0);
+      fs::permissions(place, fs::perms::owner_all);
+    }
+  }
+  // Where root runs the test, root is the running user; to another user, root's entry and their
+  // own grant nothing either.
+  const std::optional<Account> theirs = OtherUser();
+  if (!theirs)
+    GTEST_SKIP() << "the rows of a folder's own group and those judged by another user need root";
+  ASSERT_TRUE(MakeTheirFolder(folder.Path(), state, *theirs));
+  const std::pair<uid_t, const char*> named[] = {
+      {0, ""}, {theirs->user, ""}, {theirs->user + 1, "its default ACL lets the user "}};
+  for (const auto& [user, refusal] : named) {
+    SCOPED_TRACE(user);
+    ASSERT_TRUE(WriteAcl(state, kDefaultAcl,
+                         {{AclEntry::kOwner, kAll},
+                          {AclEntry::kUser, kAll, user},
+                          {AclEntry::kOwningGroup, 0},
+                          {AclEntry::kMask, kAll},
+                          {AclEntry::kOthers, 0}}));
+    const std::string judged = RefusalAs(*theirs, [&] { CheckOwnFolder(state); });
+    if (*refusal == '\0') {
+      EXPECT_EQ(judged, "");
+    } else {
+      EXPECT_THAT(judged, testing::HasSubstr(refusal));
+    }
+  }
+}
+
+// A folder passes its default ACL on to each folder made in it, and so on down; those of the host
+// pass on none, so that the umask bounds all that the plug-in makes in them.
+TEST(StateFolder, TheFoldersThatItMakesTakeNoAclFromTheFolderAbove) {
+  const Testing::TempDir folder;
+  const fs::path above = folder / "above";
+  fs::create_directory(above);
+  fs::permissions(above, fs::perms::owner_all);
+  const std::vector<AclEntry> shared = {{AclEntry::kOwner, kAll},
+                                        {AclEntry::kUser, kAll, geteuid() + 1},
+                                        {AclEntry::kOwningGroup, kReadExecute},
+                                        {AclEntry::kMask, kAll},
+                                        {AclEntry::kOthers, kReadExecute}};
+  if (!WriteAcl(above, kDefaultAcl, shared)) {
+    GTEST_SKIP() << "the file system of the temporary folder keeps no ACL";
+  }
+  const fs::path state = above / "host/state";
+  const fs::path token = above / "token/state";
+  StateFolder(state).Keep();
+  LoadOrCreateKey(token, "token.key");
+  for (const fs::path& made : {above / "host", state, state / "root", above / "token", token}) {
+    EXPECT_EQ(AclsOf(made), std::vector<std::string>{}) << made;
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+  }
+  // As the plug-in makes its system paths, under the umask that the host keeps.
+  const mode_t umask = ::umask(S_IRWXG | S_IRWXO);
+  const fs::path etc = state / "root/etc";
+  const bool made =
+      mkdir(etc.c_str(), 0755) == 0 &&
+      Common::FileDescriptor(open((etc / "config").c_str(), O_CREAT | O_WRONLY, 0644));
+  ::umask(umask);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(fs::status(etc).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(etc / "config").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(AclsOf(etc / "config"), std::vector<std::string>{});
 }
 
 TEST(StateFolder, APathThroughAnotherUsersLinkIsRefusedAndTheOthersNameBothEnds) {
   const Testing::TempDir folder;
   const fs::path real = folder / "real";
   fs::create_directories(real / "open");
+  fs::permissions(real, fs::perms::owner_all);
   fs::permissions(real / "open", fs::perms::all);
   WriteOwnFile(real / "file", "");
   const std::optional<Account> other = OtherUser();

@@ -128,6 +128,7 @@ TEST(StateFolder, AnyFileThatOnlyAHostWritesMakesTheFolderUsed) {
     } else {
       Testing::WriteFile(file, "frames");
     }
+    std::filesystem::permissions(state, std::filesystem::perms::owner_all);
     EXPECT_ERROR(StateFolder(state), Common::kOperationFailed) << sign;
     EXPECT_FALSE(std::filesystem::exists(state / "state.db")) << sign;
   }
@@ -231,7 +232,8 @@ TEST(StateFolder, AFolderThatAnotherUserMayChangeIsRefusedUpToTheRoot) {
   const std::optional<Account> other = OtherUser();
   const Account me{geteuid(), getegid()};
   const Account anybody = other.value_or(me);
-  const std::optional<gid_t> listing = other ? GroupListing("nobody") : std::nullopt;
+  const TestAccounts::Group listing = ListingAnotherUser();
+  const TestAccounts accounts({}, {listing});
 
   constexpr char kChangeable[] = "which another user may change";
   struct Case {
@@ -269,7 +271,7 @@ TEST(StateFolder, AFolderThatAnotherUserMayChangeIsRefusedUpToTheRoot) {
        true},
       {parent,
        groupWrites,
-       {me.user, listing.value_or(anybody.group)},
+       {me.user, listing.id},
        "(its group, which holds other users, may write it)",
        true},
       {parent,
@@ -289,8 +291,11 @@ TEST(StateFolder, AFolderThatAnotherUserMayChangeIsRefusedUpToTheRoot) {
     SCOPED_TRACE(row.changed.string() + ", expected: " + row.refusal);
     ASSERT_EQ(chown(row.changed.c_str(), row.owner.user, row.owner.group), 0);
     fs::permissions(row.changed, row.mode);
-    for (const auto& use : {std::function<void()>([&] { StateFolder{state}; }),
-                            std::function<void()>([&] { LoadOrCreateKey(state, "token.key"); })}) {
+    for (const auto& use :
+         {std::function<void()>([&] {
+            StateFolder{state, StateFolder::Use::kReady, accounts};
+          }),
+          std::function<void()>([&] { LoadOrCreateKey(state, "token.key", accounts); })}) {
       const std::string refusal = RefusalOf(use);
       if (*row.refusal == '\0') {
         EXPECT_EQ(refusal, "");
@@ -423,7 +428,8 @@ TEST(StateFolder, RacingMakersGetTheSameKey) {
   const Testing::TempDir folder;
   std::vector<std::future<SecretKey>> keys(8);
   for (auto& key : keys)
-    key = std::async(std::launch::async, LoadOrCreateKey, folder / "new", "key");
+    key = std::async(std::launch::async,
+                     [&folder] { return LoadOrCreateKey(folder / "new", "key"); });
   for (auto& key : keys) EXPECT_EQ(key.get(), LoadOrCreateKey(folder / "new", "key"));
   EXPECT_NE(LoadOrCreateKey(folder / "new", "other"), LoadOrCreateKey(folder / "new", "key"));
 }
