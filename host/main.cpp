@@ -57,8 +57,8 @@ void RefuseAnotherKeyThanTheServingHosts(const std::filesystem::path& keyFile,
         " is missing, and the host that serves its folder still signs with the key it started with";
   } else if (const std::optional<bool> served = Host::IsServedTokenKey(folder, *key); !served) {
     why =
-        " may not hold the key that the host that serves its folder signs with: that host has not "
-        "marked its key in " +
+        " may not hold the key that the host that serves its folder signs with: that host holds no "
+        "mark of its key in " +
         (folder / Host::kServedTokenKeyFile).string();
   } else if (!*served) {
     why =

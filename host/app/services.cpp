@@ -110,7 +110,7 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   const SecretKey signing =
       tokenKey ? *tokenKey : LoadOrCreateKeyFile(state.Path() / kTokenKeyFile);
   tokens_ = std::make_unique<TokenAuthority>(signing);
-  MarkServedTokenKey(state.Path(), signing);
+  tokenKeyMark_ = MarkServedTokenKey(state.Path(), signing);
   for (const auto& [key, value] : options.settings) state.GetSettings().Set(key, value);
   standIns_ = std::unique_ptr<StandIns>(
       new StandIns{options, state, Runtime::ServiceHolder(&table), *secrets_, *store_, *tokens_});

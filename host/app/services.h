@@ -29,6 +29,7 @@ class Services : Common::NonCopyable {
   std::unique_ptr<Secrets> secrets_;
   std::unique_ptr<ObjectStore> store_;
   std::unique_ptr<TokenAuthority> tokens_;
+  Common::FileDescriptor tokenKeyMark_;  // While it lives, the token command trusts the mark.
   std::unique_ptr<StandIns> standIns_;
 };
 

@@ -1,5 +1,8 @@
 #include "host/components/token_authority.h"
 
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <ctime>
 #include <stdexcept>
@@ -9,6 +12,7 @@
 #include <openssl/sha.h>
 
 #include "host/errors.h"
+#include "host/state/own_files.h"
 #include "jwt/api.h"
 #include "jwt/errors.h"
 #include "jwt/messages.h"
@@ -43,6 +47,17 @@ SecretKey FingerprintOf(const SecretKey& key) {
   return fingerprint;
 }
 
+constexpr FileKind kMarkKind = "the mark of the token key";
+
+SecretKey ReadFingerprint(const OwnFile& mark, const std::filesystem::path& file) {
+  SecretKey fingerprint;
+  if (pread(mark.descriptor.Get(), fingerprint.data(), fingerprint.size(), 0) !=
+      std::ssize(fingerprint)) {
+    throw Failure("the mark in " + file.string() + " is damaged");
+  }
+  return fingerprint;
+}
+
 std::uint64_t NextKeyId() {
   static constinit std::atomic<std::uint64_t> last = 0;
   return ++last;
@@ -50,19 +65,33 @@ std::uint64_t NextKeyId() {
 
 }  // namespace
 
-void MarkServedTokenKey(const std::filesystem::path& stateFolder, const SecretKey& key) {
+Common::FileDescriptor MarkServedTokenKey(const std::filesystem::path& stateFolder,
+                                          const SecretKey& key) {
   const std::filesystem::path file = stateFolder / kServedTokenKeyFile;
   std::error_code error;
   std::filesystem::remove(file, error);  // A host before this one left it.
   if (error) throw Failure("cannot remove " + file.string() + ": " + error.message());
-  WriteKey(file, FingerprintOf(key));
+  const SecretKey fingerprint = FingerprintOf(key);
+  WriteKey(file, fingerprint);
+  OwnFile mark = OpenOwnFile(file, O_RDONLY, kMarkKind);
+  if (!mark.descriptor || flock(mark.descriptor.Get(), LOCK_SH) != 0) {
+    throw SystemFailure("cannot mark the token key in " + file.string());
+  }
+  // What was put in its place meanwhile is no mark of this host's.
+  if (ReadFingerprint(mark, file) != fingerprint) {
+    throw Failure(file.string() + " was replaced as the host wrote it");
+  }
+  return std::move(mark.descriptor);
 }
 
 std::optional<bool> IsServedTokenKey(const std::filesystem::path& stateFolder,
                                      const SecretKey& key) {
-  const std::optional<SecretKey> served = LoadKey(stateFolder / kServedTokenKeyFile);
-  if (!served) return std::nullopt;
-  return *served == FingerprintOf(key);
+  const std::filesystem::path file = stateFolder / kServedTokenKeyFile;
+  const OwnFile mark = OpenOwnFile(file, O_RDONLY, kMarkKind);
+  const bool held = mark.descriptor && flock(mark.descriptor.Get(), LOCK_EX | LOCK_NB) != 0 &&
+                    errno == EWOULDBLOCK;
+  if (!held) return std::nullopt;
+  return ReadFingerprint(mark, file) == FingerprintOf(key);
 }
 
 TokenAuthority::TokenAuthority(const SecretKey& key) : key_(MakeKey(key)), keyId_(NextKeyId()) {}

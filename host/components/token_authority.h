@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/system/file_descriptor.h"
 #include "host/state/state_folder.h"
 #include "jwt/algorithm.h"
 #include "jwt/token.h"
@@ -18,13 +19,16 @@ inline constexpr char kTokenKeyFile[] = "token.key";
 
 // Where a host that serves the folder keeps the fingerprint of the key that it signs with, so that
 // `zqm-host token` can tell whether the key's file still holds that key. The fingerprint tells
-// nothing of the key. It is written at each start, and means nothing once no host serves.
+// nothing of the key. It is written at each start, and counts only while the host that wrote it
+// holds it: a mark that a host before left, or one put back from a copy, says nothing of the key
+// that the serving host holds.
 inline constexpr char kServedTokenKeyFile[] = "token.key.served";
 
-// Writes the fingerprint of `key` as that of the serving host's. The folder is one that
-// StateFolder accepted.
-void MarkServedTokenKey(const std::filesystem::path& stateFolder, const SecretKey& key);
-// True when `key` is the one that the serving host marked; none when there is no mark.
+// Writes the fingerprint of `key` as that of the serving host's, which holds for as long as the
+// returned descriptor lives. The folder is one that StateFolder accepted.
+[[nodiscard]] Common::FileDescriptor MarkServedTokenKey(const std::filesystem::path& stateFolder,
+                                                        const SecretKey& key);
+// True when `key` is the one that the serving host marked; none when no host holds a mark.
 std::optional<bool> IsServedTokenKey(const std::filesystem::path& stateFolder,
                                      const SecretKey& key);
 

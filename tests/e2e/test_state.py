@@ -202,7 +202,7 @@ class State(HostTestCase):
                   r"serves its folder started with and still signs with; restart that host"),
                  ("no mark", lambda: (host.state / "token.key.served").unlink(),
                   rf"{re.escape(str(key))} may not hold the key that the host that serves its "
-                  r"folder signs with: that host has not marked its key in .*token\.key\.served; "
+                  r"folder signs with: that host holds no mark of its key in .*token\.key\.served; "
                   r"restart that host")]
         for case, spoil, line in cases:
             with self.subTest(case):
@@ -219,6 +219,28 @@ class State(HostTestCase):
             self.assertEqual(host.get("/api/zqm/scheduler/state", token=old).status, 401)
             old = token
             key.write_bytes(os.urandom(32))
+
+    def test_the_token_command_trusts_no_mark_that_the_serving_host_does_not_hold(self):
+        host = self.start_host()
+        key, mark = host.state / "token.key", host.state / "token.key.served"
+        before = [key.read_bytes(), mark.read_bytes()]
+        host.stop()
+        key.unlink()
+        host.start()
+        old = host.token("protection:readonly")
+        for file, content in zip([key, mark], before):  # Put back from a copy of the folder.
+            file.unlink()
+            file.write_bytes(content)
+            file.chmod(0o600)
+        result = run_host("token", "--state", host.state, "--scope", "protection:readonly")
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertRegex(result.stderr,
+                         rf"\Azqm-host: {re.escape(str(key))} may not hold the key that the host "
+                         r"that serves its folder signs with: that host holds no mark of its key "
+                         r"in .*token\.key\.served; restart that host, then make the token\n\Z")
+        self.ok(host.get("/api/zqm/scheduler/state", token=old))
+        host.restart()
+        self.ok(host.get("/api/zqm/scheduler/state", token=host.token("protection:readonly")))
 
     def test_bad_seed_stops_the_host_and_leaves_the_folder_new(self):
         host = self.start_host()
