@@ -131,8 +131,7 @@ fs::path MakeStateFolder(const fs::path& path) {
     // A umask may take the owner's bits away, never give others any.
     if (mkdir(each->c_str(), S_IRWXU) == 0 ? chmod(each->c_str(), S_IRWXU) == 0 : errno == EEXIST)
       continue;
-    throw Failure("cannot make the folder " + path.string() + ": " +
-                  std::error_code(errno, std::generic_category()).message());
+    throw CannotMake(*each);
   }
   return missing.empty() ? folder : CheckOwnFolder(folder);
 }
