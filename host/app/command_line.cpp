@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <span>
+#include <stdexcept>
 
 #include <CLI/CLI.hpp>
 
@@ -12,6 +15,7 @@
 #include "common/text/strings.h"
 #include "common/text/utf8.h"
 #include "host/components/setting_keys.h"
+#include "http/access/scopes.h"
 
 namespace Host {
 namespace {
@@ -54,10 +58,13 @@ CLI::Validator NumberFrom(double low, double high, bool whole, const std::string
   return {check, "", ""};
 }
 
-std::string KnownSettings() {
+// The items, or what `text` reads of each, as "a, b, c".
+template <typename Items, typename Text = std::identity>
+std::string Listed(const Items& items, Text text = {}) {
   std::string list;
-  for (const SettingKey& setting : kSettingKeys)
-    list.append(list.empty() ? "" : ", ").append(setting.key);
+  for (const auto& item : items) {
+    list.append(list.empty() ? "" : ", ").append(std::invoke(text, item));
+  }
   return list;
 }
 
@@ -109,8 +116,8 @@ std::pair<std::string, std::string> ParseSetting(const std::string& text) {
   std::string value = text.substr(equals + 1);
   const auto* const setting = std::ranges::find(kSettingKeys, key, &SettingKey::key);
   if (setting == std::end(kSettingKeys)) {
-    throw CLI::ValidationError(
-        "--set", "'" + key + "' is not a setting; the settings are " + KnownSettings());
+    throw CLI::ValidationError("--set", "'" + key + "' is not a setting; the settings are " +
+                                            Listed(kSettingKeys, &SettingKey::key));
   }
   // An empty value, which leaves the setting as if unset, is one of every kind.
   if (!value.empty() && !IsValueOf(setting->kind, value)) {
@@ -121,13 +128,33 @@ std::pair<std::string, std::string> ParseSetting(const std::string& text) {
   return {std::move(key), std::move(value)};
 }
 
+// "SERVICE:ROLE" of each pair that some route allows, once each, as the access sets list them.
+std::vector<std::string> RouteScopes() {
+  std::vector<std::string> scopes;
+  for (const std::span<const Http::ScopeEntry> set : Http::kAccessSets) {
+    for (const Http::ScopeEntry& entry : set) {
+      std::string scope =
+          Common::ConvertToUtf8(entry.service) + ':' + Common::ConvertToUtf8(entry.role);
+      if (std::ranges::find(scopes, scope) == scopes.end()) scopes.push_back(std::move(scope));
+    }
+  }
+  return scopes;
+}
+
+// A token whose every scope opens no route would be refused by each.
 Scope ParseScope(const std::string& text) {
   const std::vector<std::string_view> parts = Common::Split(text, ':');
   if (parts.size() < 2 || parts.size() > 3 || parts[1].empty()) {
     throw CLI::ValidationError("--scope", "'" + text + "' is not SERVICE:ROLE[:RESOURCE]");
   }
-  return {std::string(parts[0]), std::string(parts[1]),
-          std::string(parts.size() == 3 ? parts[2] : "")};
+  Scope scope{std::string(parts[0]), std::string(parts[1]),
+              std::string(parts.size() == 3 ? parts[2] : "")};
+  const std::vector<std::string> known = RouteScopes();
+  if (std::ranges::find(known, scope.service + ':' + scope.role) == known.end()) {
+    throw CLI::ValidationError("--scope", "'" + text + "' opens no route; the scopes that do are " +
+                                              Listed(known) + ", each with an optional :RESOURCE");
+  }
+  return scope;
 }
 
 void AddHostOptions(CLI::App& app, Options& options) {
@@ -149,10 +176,11 @@ void AddHostOptions(CLI::App& app, Options& options) {
   app.add_option("--run-seconds", options.runSeconds, "How long a simulated backup takes")
       ->type_name("SECONDS")
       ->check(NumberFrom(0, 1e6, /*whole=*/false, "a number of seconds from 0 to 1000000"));
+  // A limit of 0 would refuse every body.
   app.add_option("--body-limit", options.bodyLimit,
-                 "The largest request body; a larger one gets 413")
+                 "The largest request body, 1 byte or more; a larger one gets 413")
       ->type_name("BYTES")
-      ->check(NumberFrom(0, 1e15, /*whole=*/true, "a whole number of bytes"));
+      ->check(NumberFrom(1, 1e15, /*whole=*/true, "a whole number of bytes, 1 or more"));
   app.add_option("--max-connections", options.connections,
                  "Connections open at once. Beyond them the one that has waited longest of those "
                  "that never sent an accepted token is closed, unless its handler runs or its "
@@ -165,7 +193,8 @@ void AddHostOptions(CLI::App& app, Options& options) {
 
 void AddTokenOptions(CLI::App& app, TokenCommand& token) {
   AddList(app, "--scope", token.scopes, ParseScope,
-          "Such as protection:readwrite or :agent; give --scope once for each")
+          "One that some route takes: " + Listed(RouteScopes()) +
+              ", each with an optional :RESOURCE; give --scope once for each")
       ->type_name("SERVICE:ROLE[:RESOURCE]")
       ->required();
   // The host refuses a token without a subject.
@@ -183,7 +212,8 @@ void AddTokenOptions(CLI::App& app, TokenCommand& token) {
 Command ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app("Loads the REST API plug-in and stands in for the backup service.", "zqm-host");
   app.option_defaults()->always_capture_default();
-  CLI::App& tokenApp = *app.add_subcommand("token", "Prints a signed bearer token");
+  CLI::App& tokenApp = *app.add_subcommand(
+      "token", "Prints a signed bearer token for scopes that the routes take; see token --help");
 
   Options options;
   TokenCommand token;
@@ -198,6 +228,10 @@ Command ParseCommandLine(int argc, const char* const* argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     return HelpCommand{app.help()};
+  } catch (const CLI::ParseError& error) {
+    // Each mistake says where the options are told.
+    throw std::invalid_argument(std::string(error.what()) + "; zqm-host " +
+                                (tokenApp.parsed() ? "token " : "") + "--help lists the options");
   }
   if (!tokenApp.parsed()) return options;
   token.state = options.state;

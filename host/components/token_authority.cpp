@@ -23,6 +23,7 @@ namespace {
 namespace JWT = Network::JWT;
 
 constexpr char kAlgorithm[] = "HS256";
+const JWT::DecodeOptions kVerification;
 // The development host knows one tenant.
 constexpr char kTenantId[] = "00000000-0000-4000-8000-000000000001";
 
@@ -117,7 +118,7 @@ std::string TokenAuthority::Issue(const std::string& subject, const std::vector<
 std::unique_ptr<JWT::Utf8Token> TokenAuthority::Verify(const std::string& text) const {
   try {
     JWT::Header header{.alg = ""};
-    auto token = JWT::DecodeUtf8(text, key_, header, {});
+    auto token = JWT::DecodeUtf8(text, key_, header, kVerification);
     if (header.alg != kAlgorithm) {
       throw Common::Error(JWT::kUnsupportedAlgorithm, JWT::UnsupportedAlgorithmKey);
     }
@@ -128,6 +129,10 @@ std::unique_ptr<JWT::Utf8Token> TokenAuthority::Verify(const std::string& text) 
   } catch (const std::runtime_error&) {  // A claim of the wrong JSON type.
     throw Common::Error(JWT::kMalformedToken, JWT::MalformedTokenKey);
   }
+}
+
+bool TokenAuthority::IsGoodAt(const JWT::Utf8Token& claims, const Common::DateTime& now) {
+  return !JWT::HasExpired(claims.exp, now, kVerification);
 }
 
 }  // namespace Host

@@ -49,6 +49,9 @@ class TokenAuthority {
 
   // Accepts only what Issue could have made, and only until it expires.
   std::unique_ptr<Network::JWT::Utf8Token> Verify(const std::string& text) const;
+  // Whether Verify would still accept the token of these claims at `now`, as far as its expiry
+  // goes.
+  static bool IsGoodAt(const Network::JWT::Utf8Token& claims, const Common::DateTime& now);
 
   // Names this authority's key, and no other authority's of the process; never 0.
   std::uint64_t KeyId() const { return keyId_; }

@@ -6,15 +6,6 @@
 #include <openssl/crypto.h>
 
 namespace Host {
-namespace {
-
-// As verification rules: good up to its expiry, that millisecond included.
-bool IsGoodAt(const Network::JWT::Utf8Token& claims, const Common::DateTime& now) {
-  return Common::DateTime::DifferenceMs(now, claims.exp) <= 0;
-}
-
-}  // namespace
-
 bool VerifiedTokens::SameBytes::operator()(std::string_view a, std::string_view b) const {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -34,7 +25,7 @@ VerifiedTokens::Claims VerifiedTokens::Find(std::string_view token, std::uint64_
   UseKey(key);
   const auto found = claims_.find(token);
   if (found == claims_.end()) return nullptr;
-  if (!IsGoodAt(*found->second, now)) {
+  if (!TokenAuthority::IsGoodAt(*found->second, now)) {
     claims_.erase(found);
     return nullptr;
   }
@@ -43,7 +34,7 @@ VerifiedTokens::Claims VerifiedTokens::Find(std::string_view token, std::uint64_
 
 void VerifiedTokens::Keep(std::string_view token, std::uint64_t key, Claims claims,
                           const Common::DateTime& now) {
-  if (capacity_ == 0 || !claims->exp.IsValid() || !IsGoodAt(*claims, now)) return;
+  if (capacity_ == 0 || !claims->exp.IsValid() || !TokenAuthority::IsGoodAt(*claims, now)) return;
   const Common::ScopedLock lock(mutex_);
   UseKey(key);
   if (!claims_.contains(token)) MakeRoom(now);
@@ -63,7 +54,8 @@ void VerifiedTokens::UseKey(std::uint64_t key) {
 
 void VerifiedTokens::MakeRoom(const Common::DateTime& now) {
   if (claims_.size() < capacity_) return;
-  std::erase_if(claims_, [&now](const auto& entry) { return !IsGoodAt(*entry.second, now); });
+  std::erase_if(
+      claims_, [&now](const auto& entry) { return !TokenAuthority::IsGoodAt(*entry.second, now); });
   if (claims_.size() < capacity_) return;
   claims_.erase(std::ranges::min_element(claims_, [](const auto& a, const auto& b) {
     return Common::DateTime::Compare(a.second->exp, b.second->exp) < 0;

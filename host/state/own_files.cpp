@@ -63,7 +63,7 @@ void CheckOwnFile(const struct stat& status, const fs::path& path, FileKind kind
 
 struct stat StatusOf(const fs::path& path) {
   struct stat status {};
-  if (lstat(path.c_str(), &status) != 0) throw SystemFailure("cannot read " + path.string());
+  if (lstat(path.c_str(), &status) != 0) throw CannotRead(path);
   return status;
 }
 
@@ -240,7 +240,33 @@ std::string NameOf(const fs::path& given, const ResolvedPath& resolved) {
 
 constexpr std::string_view kGiveYourOwn = "give a folder of your own with --state DIR";
 
+// "<line>: <the text of errno>". Where the system denied the running user access to `path`, the
+// first on the way that it refused, the folder above it is the one that denied it, which the line
+// names with its owner.
+Common::Error DeniedAccess(const std::string& line, const fs::path& path, std::string_view denied,
+                           Common::LineTag where) {
+  const int error = errno;
+  Common::Error failure = SystemFailure(line, where);
+  if (error != EACCES) return failure;
+  const fs::path above = fs::absolute(path).parent_path();
+  struct stat status {};
+  const std::string owner =
+      lstat(above.c_str(), &status) == 0 ? "the user " + UserName(status.st_uid) : "another user";
+  return Failure(Common::ConvertToUtf8(failure.GetText()) + "; " + above.string() + ", which " +
+                     owner + " owns, " + std::string(denied) + "; " + std::string(kGiveYourOwn),
+                 where);
+}
+
 }  // namespace
+
+Common::Error CannotRead(const fs::path& path, Common::LineTag where) {
+  return DeniedAccess("cannot read " + path.string(), path, "keeps the running user out", where);
+}
+
+Common::Error CannotMake(const fs::path& folder, Common::LineTag where) {
+  return DeniedAccess("cannot make the folder " + folder.string(), folder,
+                      "does not let the running user write in it", where);
+}
 
 OwnFile OpenOwnFile(const fs::path& path, int flags, FileKind kind, bool create) {
   const int mode = flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;  // No wait for a named pipe.
@@ -285,7 +311,7 @@ ResolvedPath ResolvePath(const fs::path& given, const Accounts& accounts) {
     struct stat status {};
     const bool found = lstat(next.c_str(), &status) == 0;
     if (!found && errno != ENOENT && errno != ENOTDIR) {
-      throw SystemFailure("cannot read " + next.string());
+      throw CannotRead(next);
     }
     // What is missing, or lies below a file, is made or refused later.
     if (!found || !S_ISLNK(status.st_mode)) {
@@ -336,7 +362,7 @@ fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts) {
                     " use what is made in it); run: setfacl -R -k " + folder.string());
     }
   } else if (errno != ENOENT && errno != ENOTDIR) {
-    throw SystemFailure("cannot read " + folder.string());
+    throw CannotRead(folder);
   }
   for (fs::path above = folder.parent_path();; above = above.parent_path()) {
     struct stat found {};

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/error/error.h"
 #include "common/system/file_descriptor.h"
 #include "host/state/accounts.h"
 
@@ -21,6 +22,14 @@ struct FileId {
   static FileId Of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
   friend bool operator==(const FileId&, const FileId&) = default;
 };
+
+// "cannot read <path>" or "cannot make the folder <folder>", and the text of errno. The path is the
+// first on the way that the system refused; where it denied the running user access, the line also
+// names the folder above, which denied it, with its owner, and says what to do.
+Common::Error CannotRead(const std::filesystem::path& path,
+                         Common::LineTag where = Common::LineTag::Here());
+Common::Error CannotMake(const std::filesystem::path& folder,
+                         Common::LineTag where = Common::LineTag::Here());
 
 // What a refusal calls the file, such as "the key file".
 using FileKind = std::string_view;

@@ -130,7 +130,8 @@ fs::path MakeStateFolder(const fs::path& path, const Accounts& accounts) {
   }
   for (auto each = made.rbegin(); each != made.rend(); ++each) {
     if (const std::error_code error = MakeOwnFolder(*each)) {
-      throw Failure("cannot make the folder " + path.string() + ": " + error.message());
+      errno = error.value();  // The refusal words what the system said.
+      throw CannotMake(*each);
     }
   }
   return missing.empty() ? folder : CheckOwnFolder(folder, accounts);

@@ -273,7 +273,7 @@ std::unique_ptr<BasicToken<Text>> DecodeWith(std::string_view text, const AnyKey
   if (options.checkTimes) {
     const DateTime now = DateTime::NowUtc();
     const std::int64_t leeway = options.leewaySeconds * 1000;
-    if (token->exp.IsValid() && DateTime::DifferenceMs(now, token->exp) > leeway) {
+    if (HasExpired(token->exp, now, options)) {
       throw Error(kTokenExpired, TokenExpiredKey, At(Failure::kTime));
     }
     if (token->nbf.IsValid() && DateTime::DifferenceMs(token->nbf, now) > leeway) {
@@ -316,6 +316,11 @@ std::unique_ptr<Token> DecodeFull(std::string_view text, const Key& key, Header&
 std::unique_ptr<Utf8Token> DecodeUtf8(std::string_view text, const HmacKey& key, Header& header,
                                       const DecodeOptions& options) {
   return DecodeWith<std::string>(text, &key, header, options);
+}
+
+bool HasExpired(const DateTime& exp, const DateTime& now, const DecodeOptions& options) {
+  return options.checkTimes && exp.IsValid() &&
+         DateTime::DifferenceMs(now, exp) > options.leewaySeconds * 1000;
 }
 
 std::unique_ptr<Token> TokenFromClaims(const Json::Value& claims) {

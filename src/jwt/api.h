@@ -36,6 +36,11 @@ std::unique_ptr<Token> DecodeFull(std::string_view text, const Key& key, Header&
 std::unique_ptr<Utf8Token> DecodeUtf8(std::string_view text, const HmacKey& key, Header& header,
                                       const DecodeOptions& options);
 
+// Whether Decode with `options` refuses a token that expires at `exp` as expired at `now`: once the
+// expiry and the leeway have passed, to the millisecond. A token without an expiry never expires.
+bool HasExpired(const Common::DateTime& exp, const Common::DateTime& now,
+                const DecodeOptions& options);
+
 // For claims that someone else has validated: no rule is applied.
 std::unique_ptr<Token> TokenFromClaims(const Json::Value& claims);
 // The entry that TokenFromClaims reads from a scope entry of these three members; nothing for one

@@ -1,10 +1,13 @@
 #include "plugin/routes.h"
 
 #include <map>
+#include <span>
+#include <vector>
 
 #include "agent/host_settings.h"
 #include "agent/ostrel_client.h"
 #include "http/access/link_constraints.h"
+#include "http/access/scopes.h"
 #include "http/register_handler.h"
 #include "plugin/ostrel_validator.h"
 #include "rest/activities/activities.h"
@@ -107,14 +110,14 @@ constexpr Route kRoutes[] = {
 
 std::map<Access, std::shared_ptr<Http::LinkConstraints>> MakeAccessSets(
     OstrelClient::Client* agentCore) {
-  const auto anyOf = [agentCore](std::vector<Http::ScopeEntry> scopes) {
-    return Http::MakeLinkConstraints(Http::MakeOstrelValidator(agentCore), std::move(scopes));
+  const auto anyOf = [agentCore](std::span<const Http::ScopeEntry> scopes) {
+    return Http::MakeLinkConstraints(Http::MakeOstrelValidator(agentCore),
+                                     std::vector(scopes.begin(), scopes.end()));
   };
   return {
-      {Read, anyOf({Http::kProtectionReadWrite, Http::kProtectionReadOnly, Http::kAgent,
-                    Http::kAgentResourcesRead})},
-      {Write, anyOf({Http::kProtectionReadWrite, Http::kAgent})},
-      {Admin, anyOf({Http::kPolicyAdministration})},
+      {Read, anyOf(Http::kReadScopes)},
+      {Write, anyOf(Http::kWriteScopes)},
+      {Admin, anyOf(Http::kAdministrationScopes)},
   };
 }
 

@@ -29,6 +29,8 @@ TEST(Utf8, ValidTextRoundTripsAndInvalidTextIsMarked) {
       {"\xC3", u"\uFFFD", false},
       {"\x80z", u"\uFFFDz", false},
       {"\xE2\x82z", u"\uFFFD\uFFFDz", false},
+      // A follower is 10xxxxxx; one that is itself a lead ends the sequence.
+      {"\xE2\xE2\x80", u"\uFFFD\uFFFD\uFFFD", false},
       {"\xC0\xAF", u"\uFFFD", false},
       {"\xE0\x80\xAF", u"\uFFFD", false},
       {"\xF0\x80\x80\xAF", u"\uFFFD", false},
@@ -41,13 +43,31 @@ TEST(Utf8, ValidTextRoundTripsAndInvalidTextIsMarked) {
     EXPECT_EQ(out, units) << bytes;
     EXPECT_EQ(ConvertToUtf8(units) == bytes, valid) << bytes;
   }
-  // Unpaired surrogates pass from UTF-16 to UTF-8, where no reader takes them back.
+  // Unpaired surrogates pass from UTF-16 to UTF-8, where only the reader of what that wrote takes
+  // them back.
   EXPECT_EQ(ConvertToUtf8(u"\xD83Dz"), "\xED\xA0\xBDz");
   EXPECT_EQ(ConvertToUtf8(u"A\0B"sv), "A");
   EXPECT_EQ(ConvertFromUtf8("A\0\xFF"sv), u"A");
   EXPECT_TRUE(IsValidUtf8("A\0\xFF"sv));
   EXPECT_ERROR(ConvertFromUtf8("\xFF"), kInvalidUtf8);
   EXPECT_EQ(WidenToString("é"), u"Ã©");
+}
+
+TEST(Utf8, WhatUtf16WroteComesBackAsItWasAndNothingElseDoes) {
+  for (const StringView units : {u"a\xD83Dz"sv, u"\xDE00\xD83D"sv, u"x\xDC00"sv, u"\xD83D"sv,
+                                 u"\xD83D\xDE00\xDBFF"sv, u"\xD900P\x6D00\x6F00"sv}) {
+    EXPECT_EQ(ConvertBackToUtf16(ConvertToUtf8(units)), units);
+  }
+  const std::pair<std::string_view, StringView> kNeverWritten[] = {
+      // The halves of a pair are written as one character, never apart.
+      {"\xED\xA0\xBD\xED\xB8\x80", u"\xD83D\uFFFD"},
+      {"\xE2\xE2\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xC0\xAF\x80", u"\uFFFD\uFFFD"},
+      {"\xF4\x90\x80\x80", u"\uFFFD"},
+      {"\xED\xA0", u"\uFFFD\uFFFD"},
+  };
+  for (const auto& [bytes, units] : kNeverWritten)
+    EXPECT_EQ(ConvertBackToUtf16(bytes), units) << bytes;
 }
 
 TEST(Unicode, MapsCaseAndReadsTheLocalCodePage) {
@@ -183,6 +203,8 @@ TEST(Strings, AShownUriKeepsItsUserButNotItsPassword) {
       {"https://u:p@h/?password=p&password=", "https://u:***@h/?password=***&password=***"},
       {"GET /x?password=p HTTP/1.1", "GET /x?password=***"},
       {"https://h/x?apassword=p&password", "https://h/x?apassword=p&password"},
+      // A name without a value hides nothing of what follows it.
+      {"/x?password&user=bob&pwd;b=2&c=3", "/x?password&user=bob&pwd;b=2&c=3"},
       // The server reads the name decoded.
       {"https://h/x?pass%77ord=p&%50ASSWORD=q", "https://h/x?pass%77ord=***&%50ASSWORD=***"},
       {"https://h/x?password%3D=p&pass%7word=q", "https://h/x?password%3D=p&pass%7word=q"},

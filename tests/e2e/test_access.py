@@ -99,7 +99,11 @@ class Access(HostTestCase):
                              repr(tenant + service + role))
 
     def test_a_reader_may_not_write(self):
-        token = self.host.token("other:role:resource", "protection:readonly")
+        # The token command refuses a scope that opens no route; a token may carry one all the same.
+        key = (self.host.state / "token.key").read_bytes()
+        token = sign(key, {"sub": "s", "exp": int(time.time()) + 3600,
+                           "scope": [{"tid": "t", "rn": "other", "role": "role", "rs": "resource"},
+                                     {"tid": "t", "rn": "protection", "role": "readonly"}]})
         self.ok(self.host.get(READ, token=None, headers={"aUTHORIZATION": f"bearer {token}"}))
         for method, path in WRITES:
             with self.subTest(method=method, path=path):

@@ -27,7 +27,7 @@ class CommandLine(HostTestCase):
         made = run_host("token", "--state", host.state, "--scope", "protection:readonly")
         folder = re.escape(str(host.state))
         self.assertRegex(made.stderr, rf"\Azqm-host: made the new state folder {folder}; .*\n\Z")
-        self.assertEqual(run_host("token", "--state", host.state, "--scope", "a:b").stderr, "")
+        self.assertEqual(run_host("token", "--state", host.state, "--scope", "protection:readonly").stderr, "")
         token = made.stdout.strip()
         host.start()
         self.ok(host.get("/api/zqm/scheduler/state", token=token))
@@ -41,7 +41,7 @@ class CommandLine(HostTestCase):
                                     r"for each\.")
         listed = dict(re.findall(r"^ {30,}(\S+): (.+)$", help_text, re.MULTILINE))
         refusal = run_host("--state", "unused", "--set", "nothing=1").stderr
-        self.assertCountEqual(listed, refusal.split("the settings are ")[1].strip().split(", "))
+        self.assertCountEqual(listed, refusal.split("the settings are ")[1].split(";")[0].split(", "))
         self.assertLessEqual({"tenant/enhanced_security": "a flag, 0 or 1",
                               "scheduler/postponed_until": "a whole number",
                               "machine_id": "a GUID", "mounts/letters": "a text"}.items(),
@@ -58,14 +58,14 @@ class CommandLine(HostTestCase):
             ("--run-seconds: '-1' is not", [*other, "--run-seconds", "-1"]),
             ("--log-level: '5' is not a level from 1 to 4", [*other, "--log-level", "5"]),
             ("--expires-in: '1h' is not a positive whole number of seconds",
-             ["token", *other, "--scope", "a:b", "--expires-in", "1h"]),
+             ["token", *other, "--scope", "protection:readonly", "--expires-in", "1h"]),
             ("--expires-in: '-5' is not a positive",
-             ["token", *other, "--scope", "a:b", "--expires-in", "-5"]),
+             ["token", *other, "--scope", "protection:readonly", "--expires-in", "-5"]),
             ("--expires-in: '0' is not a positive",
-             ["token", *other, "--scope", "a:b", "--expires-in", "0"]),
-            ("--subject: must not be empty", ["token", *other, "--scope", "a:b", "--subject", ""]),
+             ["token", *other, "--scope", "protection:readonly", "--expires-in", "0"]),
+            ("--subject: must not be empty", ["token", *other, "--scope", "protection:readonly", "--subject", ""]),
             ("--subject: must not be empty or blank",
-             ["token", *other, "--scope", "a:b", "--subject", " \t"]),
+             ["token", *other, "--scope", "protection:readonly", "--subject", " \t"]),
             ("--set: 'banana' is not a value of tenant/enhanced_security, which takes a flag, 0 or 1",
              [*other, "--set", "tenant/enhanced_security=banana"]),
             ("--set: '5x' is not a value of scheduler/postponed_until, which takes a whole number",
@@ -79,6 +79,8 @@ class CommandLine(HostTestCase):
              ["--state", host.state / "state.db/below", "--listen", "127.0.0.1:0"]),
             ("--scope", ["token", *other]),
             ("SERVICE:ROLE", ["token", *other, "--scope", "agent"]),
+            ("--body-limit: '0' is not a whole number of bytes, 1 or more",
+             [*other, "--body-limit", "0"]),
         ]
         for hint, arguments in cases:
             with self.subTest(hint):
@@ -87,16 +89,56 @@ class CommandLine(HostTestCase):
                 self.assertRegex(result.stderr, rf"\Azqm-host: .*{hint}.*\n\Z")
 
 
-    def test_the_token_command_refuses_another_users_folder_as_the_host_does(self):
+    def test_a_mistake_says_where_the_options_are_told(self):
+        other = ["--state", self.new_host().state]
+        cases = [
+            ([*other, "--nosuch"], "The following argument was not expected: --nosuch; zqm-host "
+             "--help lists the options"),
+            ([*other, "--body-limit", "0"], "--body-limit: '0' is not a whole number of bytes, 1 or "
+             "more; zqm-host --help lists the options"),
+            (["token", *other, "--scope", ":agent", "--nosuch"], "The following argument was not "
+             "expected: --nosuch; zqm-host token --help lists the options"),
+            (["token", *other], "--scope is required; zqm-host token --help lists the options"),
+        ]
+        for arguments, line in cases:
+            with self.subTest(" ".join(map(str, arguments))):
+                result = run_host(*arguments)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (1, "", f"zqm-host: {line}\n"))
+
+    def test_the_token_command_takes_only_a_scope_that_opens_some_route(self):
+        host = self.start_host()
+        help_text = run_host("token", "--help").stdout
+        listed = re.search(r"One that some route takes: (.*?), each with", " ".join(help_text.split()))
+        scopes = listed.group(1).split(", ")
+        self.assertCountEqual(scopes, ["protection:readwrite", "protection:readonly", ":agent",
+                                       "agent_resources:read", "policy_manager:admin"])
+        # Each opens some route, as a route's own refusal shows: 403 is a scope that it does not
+        # take.
+        for scope in scopes:
+            with self.subTest(scope):
+                statuses = {host.get(path, token=host.token(scope)).status
+                            for path in ("/api/zqm/scheduler/state", "/api/zqm/webcp")}
+                self.assertNotEqual(statuses, {403})
+        for scope in ("protection:superuser", "Protection:readonly", "agent:agent",
+                      "other:role:resource", ":agent "):
+            with self.subTest(scope):
+                result = run_host("token", "--state", host.state, "--scope", ":agent", "--scope",
+                                  scope)
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                self.assertIn(f"--scope: '{scope}' opens no route; the scopes that do are "
+                              f"{', '.join(scopes)}, each with an optional :RESOURCE",
+                              result.stderr)
+
+    def as_nobody(self, host):
+        """A function that runs a copy of zqm-host, in host.folder, as the user nobody."""
         try:
             nobody = pwd.getpwnam("nobody")
         except KeyError:
             self.skipTest("no user nobody to run as")
         if os.geteuid() != 0:
             self.skipTest("needs root, to run as another user")
-        host = self.new_host()
         host.folder.chmod(0o755)  # Others may pass, to find a folder that they may not enter.
-        host.state.mkdir(mode=0o700)
         # The build may lie below a folder that only its owner may enter.
         program = host.folder / "bin" / HOST_PROGRAM.name
         program.parent.mkdir()
@@ -104,21 +146,56 @@ class CommandLine(HostTestCase):
         (host.folder / "lib").mkdir()
         shutil.copy2(PLUGIN, host.folder / "lib")
 
-        def as_nobody(*arguments):
+        def run(*arguments):
             return subprocess.run([program, *arguments], capture_output=True, text=True,
                                   timeout=TIMEOUT, check=False, user=nobody.pw_uid,
                                   group=nobody.pw_gid, extra_groups=[])
 
         try:
-            as_nobody("--help")
+            run("--help")
         except PermissionError:
             self.skipTest(f"the user nobody cannot reach {host.folder}, which the test runs from")
+        return run
+
+    def test_the_token_command_refuses_another_users_folder_as_the_host_does(self):
+        host = self.new_host()
+        as_nobody = self.as_nobody(host)
+        host.state.mkdir(mode=0o700)
         line = f"zqm-host: the state folder {host.state} is not owned by the running user; give " \
                "a folder of your own with --state DIR\n"
         for arguments in (["token", "--scope", "protection:readonly"], ["--listen", "127.0.0.1:0"]):
             with self.subTest(arguments[0]):
                 result = as_nobody(*arguments, "--state", host.state)
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (1, "", line))
+
+    def test_a_folder_that_the_user_may_not_enter_or_write_is_named_with_its_owner(self):
+        host = self.new_host()
+        as_nobody = self.as_nobody(host)
+        shut = host.folder / "shut"
+        shut.mkdir(mode=0o700)
+        entered = host.folder / "entered"
+        entered.mkdir(mode=0o755)
+        own = "give a folder of your own with --state DIR"
+        cases = [
+            (shut / "state", f"cannot read {shut / 'state'}: Permission denied; {shut}, which the "
+             f"user root owns, keeps the running user out; {own}"),
+            (shut / "a" / "state", f"cannot read {shut / 'a'}: Permission denied; {shut}, which "
+             f"the user root owns, keeps the running user out; {own}"),
+            (entered / "state", f"cannot make the folder {entered / 'state'}: Permission denied; "
+             f"{entered}, which the user root owns, does not let the running user write in it; "
+             f"{own}"),
+            (entered / "a" / "state", f"cannot make the folder {entered / 'a'}: Permission "
+             f"denied; {entered}, which the user root owns, does not let the running user write in "
+             f"it; {own}"),
+        ]
+        for state, line in cases:
+            for arguments in (["token", "--scope", "protection:readonly"],
+                              ["--listen", "127.0.0.1:0"]):
+                with self.subTest(state=state, command=arguments[0]):
+                    result = as_nobody(*arguments, "--state", state)
+                    self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                     (1, "", f"zqm-host: {line}\n"))
+        self.assertEqual([*shut.iterdir(), *entered.iterdir()], [])
 
     def test_each_refusal_of_a_place_says_what_to_do(self):
         folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
@@ -146,7 +223,7 @@ class CommandLine(HostTestCase):
             ("(a) another user's folder", ["--state", theirs, *free],
              f"the state folder {theirs} is not owned by the running user; give a folder of your "
              "own with --state DIR"),
-            ("(a) for a token", ["token", "--state", theirs, "--scope", "a:b"],
+            ("(a) for a token", ["token", "--state", theirs, "--scope", "protection:readonly"],
              f"the state folder {theirs} is not owned by the running user; give a folder of your "
              "own with --state DIR"),
             ("(b) a port in use", ["--state", folder / "state", "--listen", taken],

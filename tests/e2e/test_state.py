@@ -417,7 +417,7 @@ class State(HostTestCase):
             for state in place / "state", place / "new" / "state":
                 with self.subTest(mode=oct(mode), state=state):
                     before = place_as_it_is(place)
-                    for command in ((), ("token", "--scope", "a:b")):
+                    for command in ((), ("token", "--scope", "protection:readonly")):
                         result = run_host(*command, "--state", state, *(() if command else
                                                                         ("--listen", "127.0.0.1:0")))
                         self.assertEqual(result.returncode, 1)
@@ -430,7 +430,7 @@ class State(HostTestCase):
         self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
         host.stop()
         serve = ("--listen", "127.0.0.1:0")
-        token = ("token", "--scope", "a:b")
+        token = ("token", "--scope", "protection:readonly")
         # A token command without its key asks whether a host serves the state file.
         cases = [("state.db", serve, ()), ("secrets.key", serve, ()), ("token.key", serve, ()),
                  ("token.key", token, ()), ("state.db", token, ("token.key",))]

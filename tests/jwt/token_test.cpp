@@ -191,6 +191,30 @@ TEST(JwtDecode, AppliesTheRules) {
   }
 }
 
+// The token holders that keep a verdict ask this too, so that they drop it when Decode would.
+TEST(JwtDecode, ATokenExpiresOnceItsExpiryAndTheLeewayHavePassed) {
+  using Common::DateTime;
+  const auto at = [](std::int64_t seconds, std::uint32_t milliseconds = 0) {
+    return DateTime(DateTime::Kind::Utc, seconds, milliseconds * 1'000'000);
+  };
+  const struct {
+    DateTime exp, now;
+    DecodeOptions options;
+    bool expired;
+  } kCases[] = {
+      {at(100), at(100), {}, false},
+      {at(100), at(100, 1), {}, true},
+      {at(100), at(101), {.leewaySeconds = 1}, false},
+      {at(100), at(101, 1), {.leewaySeconds = 1}, true},
+      {at(100), at(200), {.checkTimes = false}, false},
+      {DateTime(DateTime::Kind::Utc), at(200), {}, false},
+  };
+  for (const auto& [exp, now, options, expired] : kCases) {
+    EXPECT_EQ(HasExpired(exp, now, options), expired)
+        << now.GetSecondsSinceEpoch() << " " << options.leewaySeconds;
+  }
+}
+
 TEST(JwtDecode, RefusesMembersNamedTwiceAndCriticalExtensions) {
   constexpr std::string_view kHeader = R"({"alg": "HS256"})";
   constexpr std::string_view kClaims = R"({"sub": "s", "scope": [{"tid": "t", "role": "r"}]})";

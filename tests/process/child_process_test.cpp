@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "tests/support/capture.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 namespace ChildProcess {
 namespace {
@@ -121,9 +123,14 @@ TEST_F(ChildProcessTest, InputIsPipedAndAClosedOneRaisesNoSignal) {
 
 TEST_F(ChildProcessTest, TimeOutEndsAStubbornChildAndTheWaitForItsChildren) {
   const auto child = Create(Shell(u"trap '' TERM; sleep 600 & echo $!; wait", sink_));
-  sink_->written.Wait();
+  constexpr auto kDeadline = static_cast<std::uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Testing::kEventDeadline).count());
+  const bool printed = sink_->written.Wait(kDeadline);
+  // Ends the child whatever came of the wait, since destroying it waits for its end.
   EXPECT_EQ(child->Wait(20), SIGKILL);
-  kill(std::stoi(sink_->text), SIGKILL);
+  EXPECT_TRUE(printed) << Testing::DeadlinePassed("the number of the child's own child").what();
+  // The child's own child outlives it.
+  if (!sink_->text.empty()) kill(std::stoi(sink_->text), SIGKILL);
 }
 
 TEST_F(ChildProcessTest, FailedSinkDoesNotBlockTheChild) {

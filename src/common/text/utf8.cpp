@@ -38,7 +38,10 @@ struct Sequence {
   bool valid;
 };
 
-Sequence DecodeSequence(std::string_view text) {
+// Whether a surrogate written in UTF-8 stands for itself.
+enum class Surrogates { kRefused, kKept };
+
+Sequence DecodeSequence(std::string_view text, Surrogates surrogates = Surrogates::kRefused) {
   constexpr Sequence kStrayByte{1, kReplacement, false};
   const auto lead = static_cast<unsigned char>(text.front());
   const std::size_t length = std::countl_one(lead);
@@ -52,8 +55,8 @@ Sequence DecodeSequence(std::string_view text) {
   }
   // A surrogate written in UTF-8 would pair with its neighbour in UTF-16 and become a character
   // that the bytes never named.
-  const bool valid =
-      point >= kLeastOfLength[length] && point <= kLastCodePoint && !IsSurrogate(point);
+  const bool valid = point >= kLeastOfLength[length] && point <= kLastCodePoint &&
+                     (surrogates == Surrogates::kKept || !IsSurrogate(point));
   return {length, valid ? point : kReplacement, valid};
 }
 
@@ -140,6 +143,21 @@ String ConvertFromUtf8(std::string_view text) {
 String ToUtf16String(std::string_view text) {
   String out;
   ConvertUtf8ToUtf16(out, text);
+  return out;
+}
+
+String ConvertBackToUtf16(std::string_view text) {
+  String out;
+  text.remove_prefix(CopyAscii(out, text));
+  while (!text.empty() && text.front() != '\0') {
+    const Sequence sequence = DecodeSequence(text, Surrogates::kKept);
+    // ConvertUtf16ToUtf8 writes a pair as one character, so two halves written apart came from no
+    // UTF-16 text; read together, they would become that character.
+    const bool pairs = IsSurrogate(sequence.point, kLowSurrogates) && !out.empty() &&
+                       IsSurrogate(out.back(), kHighSurrogates);
+    AppendUtf16(out, pairs ? kReplacement : sequence.point);
+    text.remove_prefix(sequence.length);
+  }
   return out;
 }
 

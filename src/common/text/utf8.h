@@ -1,6 +1,7 @@
 // Conversions between UTF-16 and narrow text. The UTF-8 conversions stop at the first NUL. UTF-16
 // to UTF-8 carries unpaired surrogates through unchanged; UTF-8 is read strictly everywhere, by one
-// decoder, which refuses overlong and too large sequences and surrogates written in UTF-8.
+// decoder, which refuses overlong and too large sequences and surrogates written in UTF-8, except
+// where ConvertBackToUtf16 takes back the unpaired ones that UTF-16 to UTF-8 wrote.
 #pragma once
 
 #include <string>
@@ -45,6 +46,12 @@ String ToUtf16String(std::string_view text);
 // For C strings; null gives the empty text.
 inline String ToUtf16String(const char* text) { return ToUtf16String(ViewOf(text)); }
 inline std::string ToUtf8String(const char16_t* text) { return ConvertToUtf8(ViewOf(text)); }
+
+// The UTF-16 text that ConvertUtf16ToUtf8 wrote `text` from, its unpaired surrogates included, for
+// text kept in UTF-8 that must go back to the units it came from, such as a name. What that
+// conversion never writes (a stray byte, an overlong or too large sequence, or the two halves of a
+// pair written apart) becomes U+FFFD.
+String ConvertBackToUtf16(std::string_view text);
 
 // Each byte becomes one unit, as in Latin-1.
 String WidenToString(std::string_view bytes);

@@ -1,6 +1,8 @@
 // The scopes that give access to the routes.
 #pragma once
 
+#include <span>
+
 #include "common/text/string.h"
 
 namespace Http {
@@ -19,5 +21,15 @@ inline constexpr ScopeEntry kProtectionReadOnly{u"protection", u"readonly"};
 inline constexpr ScopeEntry kAgent{u"", u"agent"};
 inline constexpr ScopeEntry kAgentResourcesRead{u"agent_resources", u"read"};
 inline constexpr ScopeEntry kPolicyAdministration{u"policy_manager", u"admin"};
+
+// The pairs that each access set of the routes allows, in the order in which they are tried.
+inline constexpr ScopeEntry kReadScopes[] = {kProtectionReadWrite, kProtectionReadOnly, kAgent,
+                                             kAgentResourcesRead};
+inline constexpr ScopeEntry kWriteScopes[] = {kProtectionReadWrite, kAgent};
+inline constexpr ScopeEntry kAdministrationScopes[] = {kPolicyAdministration};
+
+// Every access set of the routes: a pair that none of them allows opens no route.
+inline constexpr std::span<const ScopeEntry> kAccessSets[] = {kReadScopes, kWriteScopes,
+                                                              kAdministrationScopes};
 
 }  // namespace Http

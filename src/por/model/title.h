@@ -65,7 +65,8 @@ class Title {
   constexpr const char* GetText() const { return text_; }
   // Of the literal with its NUL; 0 for any other title. It takes no part in comparisons.
   constexpr std::uint64_t GetHash() const { return hash_; }
-  Common::String ToString() const { return Common::ToUtf16String(text_); }
+  // The text that made the title, where it was UTF-16.
+  Common::String ToString() const { return Common::ConvertBackToUtf16(text_); }
 
   // As strcmp orders them. Most names that are compared differ in their first byte, which spares
   // the call.

@@ -12,8 +12,12 @@ void Fuzz::Run(std::string_view input) {
 
   Por::Unit unit;
   try {
+    // A member named as a path stores below what an earlier member made. Below an array, the store
+    // first removes what the path names: an index beyond the end is out of range, and an element
+    // is no property that can be removed.
     if (!Succeeds([&] { unit = Por::Util::ConvertJsonToUnit(document); },
-                  {Common::kInvalidUtf8, Por::kInvalidAccess})) {
+                  {Common::kInvalidUtf8, Por::kInvalidAccess, Por::kIndexOutOfRange,
+                   Por::kTypeMismatch})) {
       return;
     }
   } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "tests/support/errors.h"
 #include "tests/support/por/trees.h"
 #include "tests/support/store/test_store.h"
+#include "tests/support/wait.h"
 
 namespace Host {
 namespace {
@@ -26,7 +27,12 @@ class Result final : public Async::ActionHandler {
   void Completed(const Common::Error& result) override {
     std::promise(std::move(promise_)).set_value(result);
   }
-  Common::Error Wait() { return future_.get(); }
+  Common::Error Wait() {
+    if (future_.wait_for(Testing::kEventDeadline) != std::future_status::ready) {
+      throw Testing::DeadlinePassed("the completion of the store's job");
+    }
+    return future_.get();
+  }
 
  private:
   std::promise<Common::Error> promise_;

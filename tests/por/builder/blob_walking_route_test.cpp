@@ -128,6 +128,22 @@ TEST(BlobRoute, NestingIsBoundedOnBothSides) {
   EXPECT_ERROR(WriteRoute(deeper.GetUnit()), kBadRoute);
 }
 
+// A name is kept as UTF-8, which must not lose the unpaired surrogates of the UTF-16 that it was
+// read from.
+TEST(BlobRoute, WritesEachNameBackInTheUnitsItWasReadIn) {
+  using namespace std::string_view_literals;
+  for (const Common::StringView name : {u"\xD900P\x6D00\x6F00"sv, u"\xDC00"sv, u"\xDE00\xD83D"sv}) {
+    Blob route{'C', 'P', 0};
+    const auto size = static_cast<std::uint32_t>(name.size() * sizeof(char16_t));
+    const auto* const sizeBytes = reinterpret_cast<const Byte*>(&size);
+    route.insert(route.end(), sizeBytes, sizeBytes + sizeof size);
+    const auto* const nameBytes = reinterpret_cast<const Byte*>(name.data());
+    route.insert(route.end(), nameBytes, nameBytes + size);
+    route.insert(route.end(), {0x00, 'E', 'E'});
+    EXPECT_EQ(WriteRoute(Read(route).GetUnit()), route);
+  }
+}
+
 TEST(BlobRoute, CutOrDamagedRouteNeverGivesAPartialTreeOrACrash) {
   const Blob route = WriteRoute(Testing::MakeSampleTree().GetUnit());
   for (auto end = route.begin(); end != route.end(); ++end) {

@@ -159,6 +159,36 @@ TEST(UnitPath, FindsNamesThatStartWithASeparatorOrAreTooLongToBePlain) {
   }
 }
 
+// Below a handle, a name or path is found where the joined path leads, also where the two read
+// otherwise apart: after a trailing separator, or before a name that begins with a doubled one.
+TEST(UnitPath, AHandleFindsWhatItsJoinedPathFinds) {
+  const Unit tree = MakeSampleTree();
+  const std::pair<std::string, DWord> names[] = {
+      {".Owner.b", 1}, {".Owner..b", 2}, {"Owner..b", 12}, {"Owner^^b", 14}};
+  for (const auto& [name, value] : names) {
+    const bool below = name.starts_with('.');
+    AddProperty(below ? tree.Get("Owner").GetUnit() : tree.GetUnit(),
+                below ? name.substr(std::string_view(".Owner.").size()) : name,
+                GetFactory().CreateDWord(value), GetFactory());
+  }
+  const struct {
+    const char* handle;
+    const char* nameOrPath;
+    DWord value;
+  } kCases[] = {
+      {".Owner", "b", 1},   {".Owner", ".b", 1},   {".Owner", "..b", 12}, {".Owner", "^^b", 14},
+      {".Owner.", "b", 12}, {".Owner.", ".b", 12}, {".Owner^", "^b", 14},
+  };
+  for (const auto& [handle, nameOrPath, value] : kCases) {
+    SCOPED_TRACE(std::string(handle) + " " + nameOrPath);
+    const ConstUnit below = ConstUnit(tree).Get(handle);
+    for (const View::Unit* unit : {below.Find(nameOrPath), below.Get(nameOrPath).Find()}) {
+      ASSERT_NE(unit, nullptr);
+      EXPECT_EQ(GetValue<DWord>(*unit), value);
+    }
+  }
+}
+
 // A fixed path keeps its text: only a constant array makes one, never a pointer to a text that may
 // go away.
 static_assert(std::is_constructible_v<FixedPath, const char (&)[3]>);

@@ -12,6 +12,8 @@
 namespace Por {
 namespace {
 
+using namespace std::string_view_literals;
+
 TEST(Title, HashesLiteralsOnlyAndComparesByText) {
   EXPECT_EQ(HashName("", 0), 0u);
   EXPECT_EQ(HashName("", 1), 0x9E3779B9u);
@@ -21,6 +23,13 @@ TEST(Title, HashesLiteralsOnlyAndComparesByText) {
   EXPECT_EQ(Title(u"abc").GetHash(), 0u);
   EXPECT_EQ(Title("\xC3\xA9"), Title(u"\u00E9"));
   EXPECT_LT(Title("z"), Title("\xC3\xA9"));
+}
+
+TEST(Title, GivesBackTheUnitsThatMadeIt) {
+  for (const Common::StringView units :
+       {u"ID"sv, u"\u00E9\U0001F600"sv, u"\xD900P\x6D00"sv, u"\xDC00"sv}) {
+    EXPECT_EQ(Title(units).ToString(), units);
+  }
 }
 
 TEST(Title, SharesALiteralAndOwnsAnyOtherText) {
