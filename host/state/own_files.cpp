@@ -251,7 +251,9 @@ Common::Error DeniedAccess(const std::string& line, const fs::path& path, std::s
   const fs::path above = fs::absolute(path).parent_path();
   struct stat status {};
   const std::string owner =
-      lstat(above.c_str(), &status) == 0 ? "the user " + UserName(status.st_uid) : "another user";
+      lstat(above.c_str(), &status) == 0
+          ? "the user " + Named(SystemAccounts().UserName(status.st_uid), status.st_uid)
+          : "another user";
   return Failure(Common::ConvertToUtf8(failure.GetText()) + "; " + above.string() + ", which " +
                      owner + " owns, " + std::string(denied) + "; " + std::string(kGiveYourOwn),
                  where);
