@@ -9,7 +9,6 @@ namespace Host {
 
 struct Server::Tracked {
   ConnectionState state;
-  std::atomic<bool> over = false;
   std::jthread thread;  // Joined first when this ends.
 };
 
@@ -58,7 +57,7 @@ void Server::LogRefusal(std::size_t open) {
 void Server::AcceptConnections() {
   std::list<Tracked> connections;
   while (std::optional<Socket> socket = listener_.Accept(stop_)) {
-    connections.remove_if([](const Tracked& connection) { return connection.over.load(); });
+    connections.remove_if([](const Tracked& connection) { return connection.state.IsOver(); });
     if (!MakeRoom(connections)) {
       LogRefusal(connections.size());
       continue;
@@ -67,7 +66,6 @@ void Server::AcceptConnections() {
     try {
       connection.thread = std::jthread([this, &connection, socket = std::move(*socket)]() mutable {
         ServeConnection(std::move(socket), shared_, connection.state);
-        connection.over = true;
       });
     } catch (const std::system_error& error) {
       connections.pop_back();
