@@ -58,9 +58,10 @@ struct ConnectionShared : Common::NonCopyable {
 //
 // A connection is a token holder's while its last request judged carried a token that the host
 // accepts, and a stranger's otherwise, from when it is accepted and again after any request without
-// one. A stranger's may be closed whenever the host waits for its client or for its turn, and only
-// not while the host works on its request (judges its head, runs its handler). A token holder's may
-// be closed only while it waits for its client with no request under way: for its next request,
+// one; a request refused on its head, or whose method no route serves, counts as one without. A
+// stranger's may be closed whenever the host waits for its client or for its turn, and only not
+// while the host works on its request (judges its head, runs its handler). A token holder's may be
+// closed only while it waits for its client with no request under way: for its next request,
 // nothing of which has come, or for its client to close after the last answer.
 class ConnectionState : Common::NonCopyable {
  public:

@@ -758,6 +758,7 @@ TEST_F(HttpServer, BeyondItsBoundAWaitingConnectionIsClosedForANewcomer) {
       {"a stranger whose client takes its answer", "GET /large HTTP/1.1\r\n\r\n", "", "", 4096},
       {"a token holder answered once without a token whose next head arrives",
        quick + token + "\r\nGET /other HTTP/1.1\r\n\r\nGET /qu", "other", ""},
+      // Whatever its token, a request that no route can serve counts as one without.
       {"a token holder answered once by a method that no route serves whose next head arrives",
        quick + token + "\r\nBREW /quick HTTP/1.1\r\n" + token + "\r\nGET /qu",
        "404 Not Found\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n", ""},
@@ -826,7 +827,7 @@ TEST_F(HttpServer, BeyondItsBoundAStrangersConnectionIsClosedBeforeATokenHolders
   }
 }
 
-// A head refused before its token could be judged carries none: its connection, which then waits
+// A request refused on its head counts as one without a token: its connection, which then waits
 // for its client to close, goes before a token holder's that has been idle longer.
 TEST_F(HttpServer, BeyondItsBoundAConnectionWhoseHeadWasRefusedIsAStrangers) {
   Route("/quick", [](const Http::Uri&) { return "quick"; });
