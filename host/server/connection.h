@@ -53,8 +53,8 @@ struct ConnectionShared : Common::NonCopyable {
   Budget tokenFreeBodies{limits.tokenFreeBodyBudget};
 };
 
-// How a connection stands, for the server to choose one to close. Thread-safe; its thread alone
-// changes it.
+// How a connection stands, for the server to choose one to close. Thread-safe: the connection's
+// own thread tells it how the connection stands, any thread may close it.
 //
 // A connection is a token holder's while its last request judged carried a token that the host
 // accepts, and a stranger's otherwise, from when it is accepted and again after any request without
