@@ -503,10 +503,10 @@ class Attacks(unittest.TestCase):
                 time.sleep(max(0.0, CHAIN_PROBE_INTERVAL - waited))
         return failures, longest, kept
 
-    def against_bounds(self, name, attack, settle=0.0, **keywords):
+    def against_bounds(self, name, attack, ready=lambda: None, **keywords):
         """Runs `attack(host, count, running, counts)` with as many connections as the bound,
-        against each of BOUNDS, and probes once every connection has been opened and `settle`
-        seconds more have passed."""
+        against each of BOUNDS, and probes once every connection has been opened and `ready()`
+        has returned."""
         resource.setrlimit(resource.RLIMIT_NOFILE,
                            (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
         for bound_name, options, bound, descriptors in BOUNDS:
@@ -522,7 +522,7 @@ class Attacks(unittest.TestCase):
                 try:
                     while len(counts) < bound:
                         time.sleep(0.1)
-                    time.sleep(settle)
+                    ready()
                     failures, longest, kept = self.probe_fresh_and_kept(host, token)
                 finally:
                     running.clear()
@@ -544,12 +544,22 @@ class Attacks(unittest.TestCase):
             env={"OSL_SERVERLESS": "1"})
 
     def test_heads_after_a_token(self):
-        """The probes begin once each connection's first head without a token has been answered,
-        since until then its last request had a token that the host accepted."""
+        """The probes begin once every connection is open and the token has expired, while each
+        connection's head without a token still arrives: until the token expires, each connection
+        is a token holder's."""
+        expiry = []
+
         def attack(host, count, running, counts):
             token = host.token("protection:readonly", options=("--expires-in", str(TOKEN_SECONDS)))
+            # It is accepted through the millisecond of its expiry, which counts in whole seconds
+            # from when it was made, at the latest now.
+            expiry.append(time.monotonic() + TOKEN_SECONDS + 0.001)
             chain_after_a_token(host.address, count, token, running, counts)
-        self.against_bounds("heads after a token", attack, settle=CHAIN_SECONDS + 2)
+
+        def token_expired():
+            time.sleep(max(0.0, expiry[-1] - time.monotonic()))
+
+        self.against_bounds("heads after a token", attack, ready=token_expired)
 
     def test_connection_flood(self):
         resource.setrlimit(resource.RLIMIT_NOFILE,

@@ -1,6 +1,7 @@
 #include "host/components/token_authority.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <stdexcept>
 
@@ -17,6 +18,9 @@ namespace {
 namespace JWT = Network::JWT;
 
 constexpr char kAlgorithm[] = "HS256";
+// How long after its expiry a token is still accepted.
+constexpr std::uint16_t kLeewaySeconds = 0;
+
 // The development host knows one tenant.
 constexpr char kTenantId[] = "00000000-0000-4000-8000-000000000001";
 
@@ -58,7 +62,7 @@ std::string TokenAuthority::Issue(const std::string& subject, const std::vector<
 std::unique_ptr<JWT::Utf8Token> TokenAuthority::Verify(const std::string& text) const {
   try {
     JWT::Header header{.alg = ""};
-    auto token = JWT::DecodeUtf8(text, key_, header, {});
+    auto token = JWT::DecodeUtf8(text, key_, header, {.leewaySeconds = kLeewaySeconds});
     if (header.alg != kAlgorithm) {
       throw Common::Error(JWT::kUnsupportedAlgorithm, JWT::UnsupportedAlgorithmKey);
     }
@@ -69,6 +73,14 @@ std::unique_ptr<JWT::Utf8Token> TokenAuthority::Verify(const std::string& text) 
   } catch (const std::runtime_error&) {  // A claim of the wrong JSON type.
     throw Common::Error(JWT::kMalformedToken, JWT::MalformedTokenKey);
   }
+}
+
+// Verification accepts a token up to its expiry and the leeway, that millisecond included.
+Common::DateTime TokenAuthority::AcceptedUntil(const JWT::Utf8Token& claims) {
+  Common::DateTime end = claims.exp;
+  const std::chrono::milliseconds leeway = std::chrono::seconds(kLeewaySeconds);
+  end.AddMilliseconds(leeway.count() + 1);
+  return end;
 }
 
 }  // namespace Host

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/time/date_time.h"
 #include "host/state/state_folder.h"
 #include "jwt/algorithm.h"
 #include "jwt/token.h"
@@ -32,6 +33,8 @@ class TokenAuthority {
 
   // Accepts only what Issue could have made, and only until it expires.
   std::unique_ptr<Network::JWT::Utf8Token> Verify(const std::string& text) const;
+  // Of a token that Verify accepted with these claims: from when it refuses it as expired.
+  static Common::DateTime AcceptedUntil(const Network::JWT::Utf8Token& claims);
 
   // Names this authority's key, and no other authority's of the process; never 0.
   std::uint64_t KeyId() const { return keyId_; }

@@ -218,12 +218,16 @@ class Connection {
     return false;
   }
 
-  // Whether the request draws on the places and the budget of those without a token, and so
-  // whether its connection is a stranger's. Each request is judged on its own token, which may
+  // Whether the request draws on the places and the budget of those without a token, and until
+  // when its connection is a token holder's. Each request is judged on its own token, which may
   // have expired since the last one; one without headers to judge has none.
   void Judge(const Http::Headers* headers) {
-    tokenFree_ = headers == nullptr || (shared_.holdsToken && !shared_.holdsToken(*headers));
-    state_.Judge(!tokenFree_);
+    std::optional<Deadline> acceptedUntil;
+    if (headers != nullptr) {
+      acceptedUntil = shared_.holdsToken ? shared_.holdsToken(*headers) : Deadline::max();
+    }
+    state_.Judge(acceptedUntil);
+    tokenFree_ = !state_.HoldsToken(Deadline::clock::now());
   }
 
   Socket socket_;
@@ -299,9 +303,17 @@ void ConnectionState::EndRequest() {
   Set(kUnderWay, false);
 }
 
-std::optional<ConnectionState::Rank> ConnectionState::Closable() const {
+void ConnectionState::Judge(std::optional<Deadline> acceptedUntil) {
+  acceptedUntil_ = acceptedUntil.value_or(Deadline::min()).time_since_epoch().count();
+}
+
+bool ConnectionState::HoldsToken(Deadline now) const {
+  return now < Deadline(Deadline::duration(acceptedUntil_.load()));
+}
+
+std::optional<ConnectionState::Rank> ConnectionState::Closable(Deadline now) const {
   const std::uint8_t flags = flags_;
-  const bool holdsToken = (flags & kHoldsToken) != 0;
+  const bool holdsToken = HoldsToken(now);
   if ((flags & kWaiting) == 0 || (holdsToken && (flags & kUnderWay) != 0) || IsClosing()) {
     return std::nullopt;
   }

@@ -34,13 +34,15 @@ struct ConnectionLimits {
   std::chrono::milliseconds patience = std::chrono::seconds(30);
 };
 
-// True when the request carries a token that the host accepts. It only says whose places the
-// request waits for; whether the token grants the route is the handler's to judge. Thread-safe.
-using TokenCheck = std::function<bool(const Http::Headers& headers)>;
+// When the request carries a token that the host accepts, until when it is accepted: from that
+// instant of the server's clock on, the token is refused. Nothing when it carries none that the
+// host accepts. It only says whose places the request waits for, and whose its connection is;
+// whether the token grants the route is the handler's to judge. Thread-safe.
+using TokenCheck = std::function<std::optional<Deadline>(const Http::Headers& headers)>;
 
 // What the connections of a server share. Thread-safe.
 struct ConnectionShared : Common::NonCopyable {
-  // Without a check, every request counts as one with a token.
+  // Without a check, every request counts as one with a token that is accepted for ever.
   ConnectionShared(const Router& routes, ConnectionLimits bounds, TokenCheck check)
       : router(routes), limits(bounds), holdsToken(std::move(check)) {}
 
@@ -56,13 +58,14 @@ struct ConnectionShared : Common::NonCopyable {
 // How a connection stands, for the server to choose one to close. Thread-safe: the connection's
 // own thread tells it how the connection stands, any thread may close it.
 //
-// A connection is a token holder's while its last request judged carried a token that the host
-// accepts, and a stranger's otherwise, from when it is accepted and again after any request without
-// one; a request refused on its head, or whose method no route serves, counts as one without. A
-// stranger's may be closed whenever the host waits for its client or for its turn, and only not
-// while the host works on its request (judges its head, runs its handler). A token holder's may be
-// closed only while it waits for its client with no request under way: for its next request,
-// nothing of which has come, or for its client to close after the last answer.
+// A connection is a token holder's while the token of its last request judged is still accepted,
+// and a stranger's otherwise: from when it is accepted, after any request without a token that the
+// host accepts, and from when that token expires, whatever the connection waits for then; a request
+// refused on its head, or whose method no route serves, counts as one without. A stranger's may be
+// closed whenever the host waits for its client or for its turn, and only not while the host works
+// on its request (judges its head, runs its handler). A token holder's may be closed only while it
+// waits for its client with no request under way: for its next request, nothing of which has come,
+// or for its client to close after the last answer.
 class ConnectionState : Common::NonCopyable {
  public:
   // Of the connections that may be closed, the one with the lowest rank goes first: a stranger's
@@ -86,10 +89,13 @@ class ConnectionState : Common::NonCopyable {
   // The answer has been sent. Until the next request begins, the connection waits for it or for
   // its client to close.
   void EndRequest();
-  // The request under way has been judged: whether it carries a token that the host accepts.
-  void Judge(bool holdsToken) { Set(kHoldsToken, holdsToken); }
-  // Nothing while it may not be closed, or closes already.
-  std::optional<Rank> Closable() const;
+  // The request under way has been judged: until when the token that it carries is accepted, or
+  // nothing when it carries none that the host accepts. Never while its thread waits.
+  void Judge(std::optional<Deadline> acceptedUntil);
+  // Whether the token of the last request judged is still accepted at `now`.
+  bool HoldsToken(Deadline now) const;
+  // Nothing while it may not be closed at `now`, or closes already.
+  std::optional<Rank> Closable(Deadline now) const;
 
   // Ends its waits and shuts its socket down.
   void Close() { close_.request_stop(); }
@@ -102,11 +108,13 @@ class ConnectionState : Common::NonCopyable {
 
  private:
   // So that one read sees the whole of how it stands.
-  enum Flag : std::uint8_t { kWaiting = 1, kUnderWay = 2, kHoldsToken = 4 };
+  enum Flag : std::uint8_t { kWaiting = 1, kUnderWay = 2 };
   void Set(Flag flag, bool on);
 
-  // Written before the flags, read after them.
+  // Both written before the flags, read after them.
   std::atomic<Deadline::rep> since_ = Deadline::clock::now().time_since_epoch().count();
+  // A stranger's until a request with an accepted token is judged.
+  std::atomic<Deadline::rep> acceptedUntil_ = Deadline::min().time_since_epoch().count();
   // From its acceptance it waits for its client.
   std::atomic<std::uint8_t> flags_ = kWaiting;
   std::atomic<bool> over_ = false;

@@ -33,8 +33,9 @@ bool Server::MakeRoom(std::list<Tracked>& connections) const {
   if (static_cast<std::size_t>(open) < shared_.limits.connections) return true;
   Tracked* first = nullptr;
   std::optional<ConnectionState::Rank> lowest;
+  const Deadline now = Deadline::clock::now();
   for (Tracked& connection : connections) {
-    const std::optional<ConnectionState::Rank> rank = connection.state.Closable();
+    const std::optional<ConnectionState::Rank> rank = connection.state.Closable(now);
     if (!rank || (lowest && *lowest <= *rank)) continue;
     lowest = rank;
     first = &connection;

@@ -48,9 +48,15 @@ class OneTokenValidator final : public Http::IdpToken::Validator {
   }
 };
 
-bool HoldsGoodToken(const Http::Headers& headers) {
+// Accepts the one token "good", until `end`.
+std::optional<Deadline> GoodTokenUntil(const Http::Headers& headers, Deadline end) {
   std::string value;
-  return headers.Get(Http::kAuthorizationHeader, value) && value == "Bearer good";
+  if (!headers.Get(Http::kAuthorizationHeader, value) || value != "Bearer good") return {};
+  return end;
+}
+
+std::optional<Deadline> HoldsGoodToken(const Http::Headers& headers) {
+  return GoodTokenUntil(headers, Deadline::max());
 }
 
 // Each read gives up after it, so that a server that never answers fails the test rather than
@@ -693,30 +699,40 @@ TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArriv
   }
 }
 
-// The token of each request is judged again: it may have expired since the last one.
+// The token of each request is judged again: it may have been refused since the last one, or
+// accepted only until an instant that has passed already.
 TEST_F(HttpServer, ALaterRequestWhoseTokenIsNoLongerAcceptedWaitsForTheShare) {
   RouteBlockedAndQuick();
-  std::atomic<bool> accepted = true;
-  std::atomic<int> checks = 0;
-  const Server server(std::move(listener_), router_, {.handlers = 2, .tokenFreeHandlers = 1},
-                      [&](const Http::Headers& headers) {
-                        ++checks;
-                        return accepted && HoldsGoodToken(headers);
-                      });
-  Client stranger(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
-  ASSERT_TRUE(Testing::WaitUntil("the stranger's handler running", [&] { return running_ >= 1; }));
-  const std::string head = "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\n";
-  Client holder(endpoint_, "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
-  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
-  accepted = false;
-  holder.Send("GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
-  ASSERT_TRUE(
-      Testing::WaitUntil("the third request judged", [&] { return checks >= 3 || running_ >= 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(running_, 1);
-  released_.release(2);
-  EXPECT_THAT(stranger.ReadUntilClosed(), EndsWith("late"));
-  EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
+  const std::pair<const char*, std::optional<Deadline>> cases[] = {
+      {"refused", std::nullopt},
+      {"accepted until a past instant", Deadline::clock::now() - std::chrono::milliseconds(1)},
+  };
+  for (const auto& [what, later] : cases) {
+    SCOPED_TRACE(what);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    std::atomic<bool> accepted = true;
+    std::atomic<int> checks = 0;
+    const Server server(std::move(listener), router_, {.handlers = 2, .tokenFreeHandlers = 1},
+                        [&, later](const Http::Headers& headers) {
+                          ++checks;
+                          return accepted ? HoldsGoodToken(headers) : later;
+                        });
+    Client stranger(endpoint, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(
+        Testing::WaitUntil("the stranger's handler running", [&] { return running_ >= 1; }));
+    Client holder(endpoint, "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    accepted = false;
+    holder.Send("GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(Testing::WaitUntil("the third request judged",
+                                   [&] { return checks >= 3 || running_ >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(running_, 1);
+    released_.release(2);
+    EXPECT_THAT(stranger.ReadUntilClosed(), EndsWith("late"));
+    EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
+  }
 }
 
 // Whatever a stranger's connection waits for, and whatever a token holder's idle one, it is closed
@@ -853,6 +869,73 @@ TEST_F(HttpServer, BeyondItsBoundAConnectionWhoseHeadWasRefusedIsAStrangers) {
     EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
     idle.Send(quick + "\r\n");
     EXPECT_THAT(idle.ReadUntil("quick"), EndsWith("quick"));
+  }
+}
+
+// A connection is a token holder's only until its last request's token is no longer accepted:
+// from then on, it may be closed for a newcomer whatever it waits for, though it was judged a token
+// holder's when its request began.
+TEST_F(HttpServer, BeyondItsBoundATokenHoldersConnectionIsAStrangersOnceItsTokenExpires) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  RouteReadingBody(Http::Method::Put, "/size");
+  using std::chrono::milliseconds;
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  struct Wait {
+    const char* what;
+    std::string sent;      // After `quick`, all at once.
+    std::string arrived;   // The end of what the server sends until it waits.
+    std::string rest;      // Of the request.
+    std::string answered;  // The end of its answer.
+  };
+  const Wait waits[] = {
+      {"for the rest of its next head", quick + "GET /qu", "quick", "ick HTTP/1.1\r\n\r\n",
+       "quick"},
+      {"for its body", quick + kHolderPut + Length(2) + kInvited, kInvitation, "xy", SizeAnswer(2)},
+  };
+  struct Verdict {
+    const char* what;
+    // How long after its request is judged the token is accepted; none for a server without a
+    // check, where every token is accepted for ever.
+    std::optional<milliseconds> length;
+    bool closed;
+  };
+  const Verdict verdicts[] = {
+      {"accepted until a past instant", milliseconds(-1), true},
+      {"accepted until after its answer", milliseconds(100), true},
+      {"accepted for longer than the test", std::chrono::minutes(10), false},
+      {"accepted without end", std::nullopt, false},
+  };
+  for (const Wait& wait : waits) {
+    for (const Verdict& verdict : verdicts) {
+      SCOPED_TRACE(std::string(wait.what) + ", " + verdict.what);
+      Listener listener("127.0.0.1:0");
+      const std::string endpoint = listener.Endpoint();
+      std::atomic<Deadline::rep> lastEnd = Deadline::min().time_since_epoch().count();
+      TokenCheck check;
+      if (verdict.length) {
+        check = [&lastEnd, length = *verdict.length](const Http::Headers& headers) {
+          const Deadline end = Deadline::clock::now() + length;
+          lastEnd = end.time_since_epoch().count();
+          return GoodTokenUntil(headers, end);
+        };
+      }
+      const Server server(std::move(listener), router_,
+                          {.connections = 1, .patience = std::chrono::minutes(10)}, check);
+      Client waiting(endpoint, wait.sent);
+      EXPECT_THAT(waiting.ReadUntil(wait.arrived), EndsWith(wait.arrived));
+      if (verdict.closed) {
+        ASSERT_TRUE(Testing::WaitUntil("the last verdict ended", [&] {
+          return Deadline::clock::now() >= Deadline(Deadline::duration(lastEnd.load()));
+        }));
+        std::optional<Client> newcomer;
+        EXPECT_TRUE(IsLetIn(endpoint, quick, newcomer, &waiting));
+        EXPECT_TRUE(waiting.IsClosedByServer());
+        continue;
+      }
+      EXPECT_TRUE(Client(endpoint, quick).IsClosedByServer());
+      waiting.Send(wait.rest);
+      EXPECT_THAT(waiting.ReadUntil(wait.answered), EndsWith(wait.answered));
+    }
   }
 }
 
@@ -1061,31 +1144,48 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
       {"at work between requests", false, false, false, false, false},
       {"closing", false, true, true, false, false},
   };
+  const Deadline now = Deadline::clock::now();
+  struct Verdict {
+    const char* what;
+    std::optional<Deadline> acceptedUntil;
+    bool holds;  // Whether it is a token holder's at `now`.
+  };
+  const Verdict verdicts[] = {
+      {"no token accepted", std::nullopt, false},
+      {"accepted until now", now, false},
+      {"accepted until just after now", now + Deadline::duration(1), true},
+      {"accepted without end", Deadline::max(), true},
+  };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
-    for (const bool holdsToken : {false, true}) {
+    for (const Verdict& verdict : verdicts) {
+      SCOPED_TRACE(verdict.what);
       ConnectionState state;
       { const ConnectionState::Waiting firstRead(state); }
       state.BeginRequest();
-      // A token holder's that is judged again without a token is a stranger's.
-      state.Judge(!holdsToken);
-      state.Judge(holdsToken);
+      // A token holder's that is judged again without a token is a stranger's, and the other way
+      // round.
+      state.Judge(verdict.holds ? std::nullopt : std::optional(Deadline::max()));
+      state.Judge(verdict.acceptedUntil);
       if (!row.requestUnderWay) state.EndRequest();
       std::optional<ConnectionState::Waiting> waiting;
       if (row.waiting) waiting.emplace(state);
       if (row.closing) state.Close();
-      EXPECT_EQ(state.Closable().has_value(), holdsToken ? row.holders : row.strangers)
-          << holdsToken;
+      const std::optional<ConnectionState::Rank> rank = state.Closable(now);
+      EXPECT_EQ(rank.has_value(), verdict.holds ? row.holders : row.strangers);
+      if (rank) {
+        EXPECT_EQ(rank->first, verdict.holds);
+      }
     }
   }
   // Its thread has yet to wait for the client's first request.
-  EXPECT_TRUE(ConnectionState().Closable());
+  EXPECT_TRUE(ConnectionState().Closable(now));
 }
 
 TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   const auto holding = [](ConnectionState& state) {
     state.BeginRequest();
-    state.Judge(true);
+    state.Judge(Deadline::max());
     state.EndRequest();
   };
   ConnectionState holder;
@@ -1099,17 +1199,18 @@ TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   LetTheClockMove();
   ConnectionState youngerHolder;
   holding(youngerHolder);
-  EXPECT_LT(*younger.Closable(), *holder.Closable());
-  EXPECT_LT(*younger.Closable(), *youngest.Closable());
-  EXPECT_LT(*holder.Closable(), *youngerHolder.Closable());
+  const Deadline now = Deadline::clock::now();
+  EXPECT_LT(*younger.Closable(now), *holder.Closable(now));
+  EXPECT_LT(*younger.Closable(now), *youngest.Closable(now));
+  EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
   // A wait begun again is counted from then.
   LetTheClockMove();
   younger.EndRequest();
-  EXPECT_LT(*youngest.Closable(), *younger.Closable());
+  EXPECT_LT(*youngest.Closable(now), *younger.Closable(now));
   holding(youngerHolder);
-  EXPECT_LT(*holder.Closable(), *youngerHolder.Closable());
+  EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
   holding(holder);
-  EXPECT_LT(*youngerHolder.Closable(), *holder.Closable());
+  EXPECT_LT(*youngerHolder.Closable(now), *holder.Closable(now));
 }
 
 TEST(IntervalCounts, TheFirstIsReportedAtOnceThenAtMostOnceAnIntervalWithTheCountSince) {
