@@ -19,6 +19,13 @@ limit of 1,024 descriptors; a token holder's fresh read every 2 s for 40 s must 
 time, and the host's log must grow by less than 64 KiB. "a head that claims the whole budget":
 with OSL_SERVERLESS set and `--body-limit 33554432`, one registration without a token claims
 32 MiB, by its length and then chunked; a token holder's deployments must all be answered 204.
+"trickled bodies": with OSL_SERVERLESS set, as many strangers as the bound each send a registration
+that claims a body of 2 bytes and one byte of it, and after 20 s the last byte together with the
+next such request; "heads after a token": as many connections as the bound each send one request
+with a token of 3 s and then chain slow heads without one, each answered 401. Each runs against
+`--max-connections 50` and then at the default bound under a limit of 1,024 descriptors; a token
+holder's fresh read every 2 s for 40 s, and its read on a kept-alive connection after each, must
+be answered every time.
 The host's peak memory must stay under 300 MiB and every read must be answered within 1 s. The host runs on the first cores (at most four, at most half), the load on
 the others; a run in which the load generator was busy for most of its time is refused. Exits
 with 1 when a target is missed.
@@ -74,7 +81,17 @@ CHAIN_SECONDS = 20
 CHAIN_PROBE_INTERVAL = 2
 CHAIN_PROBES = 20
 LOG_LIMIT = 64 * 1024
+TRICKLE_SECONDS = 20
+TOKEN_SECONDS = 3
 WHOLE_BUDGET = 32 * 1024 * 1024
+
+# What the attacks with as many connections as the bound run against: a name, the host's options,
+# the bound and the host's limit of descriptors.
+BOUNDS = [
+    (f"--max-connections {CHAINED_BOUND}", ("--max-connections", str(CHAINED_BOUND)),
+     CHAINED_BOUND, None),
+    (f"the default bound under {DESCRIPTORS} descriptors", (), DESCRIPTORS - 128, DESCRIPTORS),
+]
 
 CORES = sorted(os.sched_getaffinity(0))
 HOST_CORES = CORES[:max(1, min(4, len(CORES) // 2))]
@@ -198,6 +215,29 @@ def chain_heads(address, count, running, counts):
     first_line = f"GET {CHAIN_TARGET} HTTP/1.1\r\n".encode()
     rest = b"Host: 127.0.0.1\r\n\r\n" + first_line
     keep_open(count, lambda: connect_sending(address, first_line, running), running, counts,
+              renewal=(CHAIN_SECONDS, rest))
+
+
+def trickle_bodies(address, count, running, counts):
+    """Keeps `count` token-free registrations open, each claiming a body of 2 bytes and sending one;
+    TRICKLE_SECONDS later each sends the last byte together with the next such request and its
+    first byte. Opens again at once whatever the host closes, and adds each to `counts`."""
+    head = (f"POST {REGISTRATION} HTTP/1.1\r\nContent-Type: application/json\r\n"
+            f"Content-Length: 2\r\n\r\n")
+    keep_open(count, lambda: connect_sending(address, (head + "{").encode(), running), running,
+              counts, renewal=(TRICKLE_SECONDS, ("}" + head + "{").encode()))
+
+
+def chain_after_a_token(address, count, token, running, counts):
+    """Keeps `count` connections open, each of which sends one read with `token` together with the
+    first line of the next read, and then ends each head without a token CHAIN_SECONDS after it
+    began together with the first line of the next. Opens again at once whatever the host closes,
+    and adds each to `counts`."""
+    first_line = f"GET {READ} HTTP/1.1\r\n"
+    opening = (f"GET {READ} HTTP/1.1\r\nAuthorization: Bearer {token}\r\n\r\n"
+               + first_line).encode()
+    rest = ("Host: 127.0.0.1\r\n\r\n" + first_line).encode()
+    keep_open(count, lambda: connect_sending(address, opening, running), running, counts,
               renewal=(CHAIN_SECONDS, rest))
 
 
@@ -370,11 +410,7 @@ class Attacks(unittest.TestCase):
     def test_chained_heads(self):
         resource.setrlimit(resource.RLIMIT_NOFILE,
                            (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
-        for name, options, bound, descriptors in [
-                (f"--max-connections {CHAINED_BOUND}", ("--max-connections", str(CHAINED_BOUND)),
-                 CHAINED_BOUND, None),
-                (f"the default bound under {DESCRIPTORS} descriptors", (), DESCRIPTORS - 128,
-                 DESCRIPTORS)]:
+        for name, options, bound, descriptors in BOUNDS:
             with self.subTest(name):
                 host = self.start(*options, log_level=2, descriptors=descriptors)
                 token = host.token("protection:readonly")
@@ -441,6 +477,89 @@ class Attacks(unittest.TestCase):
                 self.assertEqual(failures, [])
                 self.report(f"a head that claims the whole budget, {name}", host, longest, count)
                 host.stop()
+
+    def probe_fresh_and_kept(self, host, token):
+        """A fresh read every CHAIN_PROBE_INTERVAL, CHAIN_PROBES times, each followed by a read on
+        one kept-alive connection: the failures, the longest wait for a fresh read and how many
+        reads the kept-alive connection answered."""
+        read = f"GET {READ} HTTP/1.1\r\nAuthorization: Bearer {token}\r\n\r\n".encode()
+        failures, longest, kept = [], 0.0, 0
+        with socket.create_connection(host.address, timeout=60) as connection, \
+                connection.makefile("rb") as stream:
+            for _ in range(CHAIN_PROBES):
+                status, waited = self.read(host, token)
+                if status != 200:
+                    failures.append(f"fresh: {status}")
+                longest = max(longest, waited)
+                try:
+                    connection.sendall(read)
+                    status = answer_status(stream)
+                except OSError as error:
+                    status = str(error)
+                if status == 200:
+                    kept += 1
+                else:
+                    failures.append(f"kept alive: {status}")
+                time.sleep(max(0.0, CHAIN_PROBE_INTERVAL - waited))
+        return failures, longest, kept
+
+    def against_bounds(self, name, attack, ready=lambda: None, **keywords):
+        """Runs `attack(host, count, running, counts)` with as many connections as the bound,
+        against each of BOUNDS, and probes once every connection has been opened and `ready()`
+        has returned."""
+        resource.setrlimit(resource.RLIMIT_NOFILE,
+                           (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
+        for bound_name, options, bound, descriptors in BOUNDS:
+            with self.subTest(bound_name):
+                host = self.start(*options, log_level=2, descriptors=descriptors, **keywords)
+                token = host.token("protection:readonly")
+                running = threading.Event()
+                running.set()
+                counts = []
+                attacker = threading.Thread(target=attack, args=(
+                    host, bound, running.is_set, counts))
+                attacker.start()
+                try:
+                    while len(counts) < bound:
+                        time.sleep(0.1)
+                    ready()
+                    failures, longest, kept = self.probe_fresh_and_kept(host, token)
+                finally:
+                    running.clear()
+                    attacker.join()
+                fresh = CHAIN_PROBES - sum(f.startswith("fresh") for f in failures)
+                print(f"\n{name}, {bound_name}: {fresh} of {CHAIN_PROBES} fresh reads answered, the longest in "
+                      f"{longest * 1000:.0f} ms; {kept} of {CHAIN_PROBES} on the kept-alive "
+                      f"connection; {len(counts)} connections opened; peak "
+                      f"{kib(host.process.pid, 'VmHWM') / 1024:.0f} MiB", flush=True)
+                self.assertEqual(failures, [])
+                self.assertLess(longest, ANSWER_LIMIT)
+                host.stop()
+
+    def test_trickled_bodies(self):
+        self.against_bounds(
+            "trickled bodies",
+            lambda host, count, running, counts: trickle_bodies(
+                host.address, count, running, counts),
+            env={"OSL_SERVERLESS": "1"})
+
+    def test_heads_after_a_token(self):
+        """The probes begin once every connection is open and the token has expired, while each
+        connection's head without a token still arrives: until the token expires, each connection
+        is a token holder's."""
+        expiry = []
+
+        def attack(host, count, running, counts):
+            token = host.token("protection:readonly", options=("--expires-in", str(TOKEN_SECONDS)))
+            # It is accepted through the millisecond of its expiry, which counts in whole seconds
+            # from when it was made, at the latest now.
+            expiry.append(time.monotonic() + TOKEN_SECONDS + 0.001)
+            chain_after_a_token(host.address, count, token, running, counts)
+
+        def token_expired():
+            time.sleep(max(0.0, expiry[-1] - time.monotonic()))
+
+        self.against_bounds("heads after a token", attack, ready=token_expired)
 
     def test_connection_flood(self):
         resource.setrlimit(resource.RLIMIT_NOFILE,

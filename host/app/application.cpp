@@ -1,9 +1,10 @@
 #include "host/app/application.h"
 
 #include <cerrno>
+#include <chrono>
 
-#include "agent/ostrel_client.h"
 #include "common/error/error_text.h"
+#include "host/components/agent_core.h"
 #include "host/components/token_authority.h"
 #include "host/errors.h"
 #include "host/platform/logging.h"
@@ -13,16 +14,25 @@
 namespace Host {
 namespace {
 
-// Accepts what the agent core accepts, as the routes with a token do.
-TokenCheck MakeTokenCheck(ComponentRegistry& components) {
-  OstrelClient::Client& agentCore = OstrelClient::GetClient(Runtime::ServiceHolder(&components));
-  return [&agentCore](const Http::Headers& headers) {
+// The instant of the server's clock at which the wall clock reaches `time`.
+Deadline OnServerClock(const Common::DateTime& time) {
+  const Deadline now = Deadline::clock::now();
+  const std::chrono::milliseconds left(
+      Common::DateTime::DifferenceMs(time, Common::DateTime::NowUtc()));
+  const auto most = std::chrono::floor<std::chrono::milliseconds>(Deadline::max() - now);
+  return left < most ? now + left : Deadline::max();
+}
+
+// Accepts what the agent core accepts, as the routes with a token do, until the token expires.
+TokenCheck MakeTokenCheck(AgentCore& agentCore) {
+  return [&agentCore](const Http::Headers& headers) -> std::optional<Deadline> {
     std::string value;
-    if (!headers.Get(Http::kAuthorizationHeader, value)) return false;
+    if (!headers.Get(Http::kAuthorizationHeader, value)) return std::nullopt;
     const std::optional<std::string_view> token = Http::BearerTokenOf(value);
-    return token &&
-           agentCore.ValidateToken(std::string(*token), [](const auto&...) { return true; })
-               .IsSuccess();
+    if (!token) return std::nullopt;
+    const std::optional<Common::DateTime> until = agentCore.AcceptedUntil(std::string(*token));
+    if (!until) return std::nullopt;
+    return OnServerClock(*until);
   };
 }
 
@@ -58,7 +68,7 @@ Application::Application(Options options, const std::filesystem::path& plugin)
   BuildRoutes(plugin);
   ConnectionLimits limits{.bodyBytes = options_.bodyLimit};
   if (options_.connections != 0) limits.connections = options_.connections;
-  server_.emplace(std::move(listener_), router_, limits, MakeTokenCheck(components_));
+  server_.emplace(std::move(listener_), router_, limits, MakeTokenCheck(services_->GetAgentCore()));
   state_.Keep();
 }
 

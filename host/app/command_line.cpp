@@ -183,9 +183,9 @@ void AddHostOptions(CLI::App& app, Options& options) {
       ->check(NumberFrom(1, 1e15, /*whole=*/true, "a whole number of bytes, 1 or more"));
   app.add_option("--max-connections", options.connections,
                  "Connections open at once. Beyond them the one that has waited longest of those "
-                 "that never sent an accepted token is closed, unless its handler runs or its "
-                 "answer goes out; if none, the token holder's idle longest; if none, the new "
-                 "one. 0 for what the descriptor limit allows")
+                 "whose last request had no accepted token, or one that has expired since, is "
+                 "closed, unless the host works on its request; if none, the token holder's idle "
+                 "longest; if none, the new one. 0 for what the descriptor limit allows")
       ->type_name("COUNT")
       ->check(NumberFrom(0, 1e6, /*whole=*/true, "a whole number from 0 to 1000000"));
   AddList(app, "--set", options.settings, ParseSetting, SetHelp())->type_name("KEY=VALUE");

@@ -158,6 +158,8 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   table.Add<TenantSettings::Settings>(ComponentId::TenantSettings, standIns_->tenantSettings);
 }
 
+AgentCore& Services::GetAgentCore() { return standIns_->agentCore; }
+
 Services::~Services() {
   table_.Close();
   StopAsyncService();

@@ -12,6 +12,8 @@
 
 namespace Host {
 
+class AgentCore;
+
 // Every stand-in of the backup service, made from the options and the state folder, and offered
 // through the table and the set of add-ons. Some hold objects that the plug-in made, so this is
 // destroyed before the plug-in is unloaded; that closes the table.
@@ -21,6 +23,9 @@ class Services : Common::NonCopyable {
   // Throws Common::Error. The state folder, the table and the add-ons must outlive it.
   Services(const Options& options, StateFolder& state, ComponentTable& table, AddonSet& addons);
   ~Services();
+
+  // The one that the table offers.
+  AgentCore& GetAgentCore();
 
  private:
   struct StandIns;

@@ -121,6 +121,12 @@ Common::Error AgentCore::ValidateToken(const std::string& token,
   return error;
 }
 
+std::optional<Common::DateTime> AgentCore::AcceptedUntil(const std::string& token) try {
+  return TokenAuthority::AcceptedUntil(*verified_.Judge(token, tokens_));
+} catch (const Common::Error&) {
+  return std::nullopt;
+}
+
 std::string AgentCore::GetId() {
   std::string id = settings_.Get(kMachineIdSetting).value_or("");
   std::ranges::transform(id, id.begin(), Common::ToAsciiLower<char>);

@@ -43,6 +43,9 @@ class AgentCore final : public OstrelClient::Client {
   Registration GetRegistration() const;
 
   Common::Error ValidateToken(Text token, const OstrelClient::ScopeCallback& onScope) override;
+  // Until when the token is accepted, as ValidateToken judges it now: from that instant on, it is
+  // refused. Nothing when it is refused now.
+  std::optional<Common::DateTime> AcceptedUntil(Text token);
 
   std::string GetId() override;
   bool IsRegistered() override { return Find().has_value(); }

@@ -135,4 +135,9 @@ bool TokenAuthority::IsGoodAt(const JWT::Utf8Token& claims, const Common::DateTi
   return !JWT::HasExpired(claims.exp, now, kVerification);
 }
 
+// Verify accepts only a token with an expiry, and checks it.
+Common::DateTime TokenAuthority::AcceptedUntil(const JWT::Utf8Token& claims) {
+  return *JWT::ExpiredFrom(claims.exp, kVerification);
+}
+
 }  // namespace Host

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/system/file_descriptor.h"
+#include "common/time/date_time.h"
 #include "host/state/state_folder.h"
 #include "jwt/algorithm.h"
 #include "jwt/token.h"
@@ -52,6 +53,9 @@ class TokenAuthority {
   // Whether Verify would still accept the token of these claims at `now`, as far as its expiry
   // goes.
   static bool IsGoodAt(const Network::JWT::Utf8Token& claims, const Common::DateTime& now);
+  // Of a token that Verify accepted with these claims: the first instant at which it refuses it as
+  // expired.
+  static Common::DateTime AcceptedUntil(const Network::JWT::Utf8Token& claims);
 
   // Names this authority's key, and no other authority's of the process; never 0.
   std::uint64_t KeyId() const { return keyId_; }

@@ -87,9 +87,6 @@ class Connection {
       if (!reply) return;
       // A body left unread would be taken for the next request.
       if (!Send(*reply, keepAlive && parser_->is_done(), withBody)) return;
-      // Were a request that has arrived already counted as awaited, a token holder's could be
-      // closed before its head is read.
-      state_.AwaitRequest(/*arriving=*/input_.size() != 0);
     }
   }
 
@@ -104,36 +101,46 @@ class Connection {
  private:
   Deadline NextDeadline() const { return Deadline::clock::now() + limits_.patience; }
 
-  // A connection never waits for its client while it holds a place.
-  bool Receive(Deadline deadline) {
+  // Every wait for the client goes through here: the connection holds no place meanwhile, and
+  // ConnectionState knows that it waits.
+  template <typename Wait>
+  auto AwaitClient(Wait wait) {
     if (place_) place_->Give();
+    const ConnectionState::Waiting waiting(state_);
+    return wait();
+  }
+
+  bool Receive(Deadline deadline) {
     const auto space = input_.prepare(kReadSize);
-    const std::size_t count =
-        socket_.Read({static_cast<char*>(space.data()), space.size()}, deadline);
+    const std::size_t count = AwaitClient([&] {
+      return socket_.Read({static_cast<char*>(space.data()), space.size()}, deadline);
+    });
     input_.commit(count);
     return count != 0;
   }
 
-  // A request without a token may be closed while it waits, a token holder's may not.
+  bool Write(std::string_view bytes, Deadline deadline) {
+    return AwaitClient([&] { return socket_.Write(bytes, deadline); });
+  }
+
   bool TakePlace() {
-    if (tokenFree_) state_.Wait();
-    const bool taken = place_->Take(state_.Closing());
-    state_.Work();
-    return taken;
+    const ConnectionState::Waiting waiting(state_);
+    return place_->Take(state_.Closing());
   }
 
   // False when the connection is over. A head that cannot be read has then been refused.
   bool ReadHead() {
     if (input_.size() == 0 && !Receive(NextDeadline())) return false;
-    state_.RequestArriving();
+    state_.BeginRequest();
     parser_.emplace();
     parser_->header_limit(limits_.headerBytes);
     parser_->body_limit(limits_.bodyBytes);
     std::optional<Refusal> refusal = Parse(&Parser::is_header_done, NextDeadline());
-    state_.Work();
     if (!refusal) refusal = CodingRefusal();
-    if (refusal && *refusal != kNoAnswer) Send({*refusal}, /*keepAlive=*/false);
-    return !refusal;
+    if (!refusal) return true;
+    Judge(nullptr);
+    if (*refusal != kNoAnswer) Send({*refusal}, /*keepAlive=*/false);
+    return false;
   }
 
   // Only a body under the chunked coding alone is read. One under a coding that does not end in
@@ -163,7 +170,7 @@ class Connection {
     }
     const Deadline deadline = NextDeadline();
     if (boost::beast::iequals(parser_->get()[http::field::expect], "100-continue") &&
-        !socket_.Write("HTTP/1.1 100 Continue\r\n\r\n", deadline)) {
+        !Write("HTTP/1.1 100 Continue\r\n\r\n", deadline)) {
       return kNoAnswer;
     }
     const std::optional<Refusal> refusal = Parse(&Parser::is_done, deadline);
@@ -173,18 +180,21 @@ class Connection {
 
   // Nothing once the parser has reached the state.
   std::optional<Refusal> Parse(bool (Parser::*reached)() const, Deadline deadline) {
-    std::size_t headerSize = 0;
+    // What the parser has taken since the last of a body's data, or since the start: the part of
+    // the head, or the line around a chunk or the trailer, that it reads now. The parser's own
+    // limit forgets what earlier reads brought, and does not cover a chunked body's lines.
+    std::size_t framing = 0;
     while (!(*parser_.*reached)()) {
-      const bool inHeader = !parser_->is_header_done();
       boost::system::error_code error = http::error::need_more;
+      const std::size_t bodyBefore = parser_->get().body().size();
       const std::size_t used = input_.size() != 0 ? parser_->put(input_.data(), error) : 0;
       input_.consume(used);
-      if (inHeader) headerSize += used;
+      const std::size_t data = parser_->get().body().size() - bodyBefore;
+      framing = (data != 0 ? 0 : framing) + used - data;
 
-      // The parser's own limit forgets the fields of earlier reads, and does not cover the lines
-      // around a chunk.
+      // What has come of the part that the parser still needs more of is part of it as well.
       const std::size_t pending = error == http::error::need_more ? input_.size() : 0;
-      if (headerSize + pending > limits_.headerBytes) error = http::error::header_limit;
+      if (framing + pending > limits_.headerBytes) error = http::error::header_limit;
       if (!error) continue;
       if (error != http::error::need_more) return RefusalOfParseError(error);
       if (!Receive(deadline)) return kNoAnswer;
@@ -200,20 +210,24 @@ class Connection {
     const Deadline deadline = NextDeadline();
     // A large body goes out where it is rather than copied behind the head.
     const bool apart = withBody && reply.body.size() > kBodyCopiedUpTo;
-    if (!socket_.Write(Serialize(reply, keepAlive, withBody && !apart), deadline)) return false;
-    if (apart && !socket_.Write(reply.body, deadline)) return false;
+    if (!Write(Serialize(reply, keepAlive, withBody && !apart), deadline)) return false;
+    if (apart && !Write(reply.body, deadline)) return false;
+    state_.EndRequest();
     if (keepAlive) return true;
-    state_.Wait();
-    socket_.Drain(deadline);
+    AwaitClient([&] { socket_.Drain(deadline); });
     return false;
   }
 
-  // Whether the request draws on the places and the budget of those without a token. Each request
-  // is judged on its own token, which may have expired since the last one.
-  bool IsTokenFree(const Http::Headers& headers) {
-    if (shared_.holdsToken && !shared_.holdsToken(headers)) return true;
-    state_.HoldToken();
-    return false;
+  // Whether the request draws on the places and the budget of those without a token, and until
+  // when its connection is a token holder's. Each request is judged on its own token, which may
+  // have expired since the last one; one without headers to judge has none.
+  void Judge(const Http::Headers* headers) {
+    std::optional<Deadline> acceptedUntil;
+    if (headers != nullptr) {
+      acceptedUntil = shared_.holdsToken ? shared_.holdsToken(*headers) : Deadline::max();
+    }
+    state_.Judge(acceptedUntil);
+    tokenFree_ = !state_.HoldsToken(Deadline::clock::now());
   }
 
   Socket socket_;
@@ -257,14 +271,17 @@ class ArrivingBody final : public Http::Body {
 std::optional<Reply> Connection::Answer() {
   const Message& head = parser_->get();
   const std::optional<Http::Method> method = Http::ParseMethod(head.method_string());
-  if (!method) return Reply{Http::Status::kNotFound};
+  if (!method) {
+    Judge(nullptr);
+    return Reply{Http::Status::kNotFound};
+  }
   std::unique_ptr<Http::Request> request = MakeRequest(*method, head.target());
   CopyHeaders(head, request->GetHeaders());
   request->GetHeaders().Set(Http::kRemoteAddressHeader, socket_.PeerAddress());
   request->SetBody(std::make_unique<ArrivingBody>(*this));
 
   refusal_.reset();
-  tokenFree_ = IsTokenFree(request->GetHeaders());
+  Judge(&request->GetHeaders());
   place_.emplace(shared_.places, tokenFree_ ? &shared_.tokenFreePlaces : nullptr);
   if (!TakePlace()) return std::nullopt;
   Reply reply = shared_.router.Dispatch(std::move(request));
@@ -276,19 +293,31 @@ std::optional<Reply> Connection::Answer() {
 
 }  // namespace
 
-void ConnectionState::AwaitRequest(bool arriving) {
-  since_ = Deadline::clock::now().time_since_epoch().count();
-  activity_ = arriving ? Activity::kArriving : Activity::kWaiting;
+void ConnectionState::Set(Flag flag, bool on) {
+  const std::uint8_t flags = flags_.load(std::memory_order_relaxed);
+  flags_ = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
 }
 
-std::optional<ConnectionState::Rank> ConnectionState::Closable() const {
-  const Activity activity = activity_;
-  const bool heldToken = heldToken_;
-  if (activity == Activity::kWorking || (heldToken && activity == Activity::kArriving) ||
-      IsClosing()) {
+void ConnectionState::EndRequest() {
+  since_ = Deadline::clock::now().time_since_epoch().count();
+  Set(kUnderWay, false);
+}
+
+void ConnectionState::Judge(std::optional<Deadline> acceptedUntil) {
+  acceptedUntil_ = acceptedUntil.value_or(Deadline::min()).time_since_epoch().count();
+}
+
+bool ConnectionState::HoldsToken(Deadline now) const {
+  return now < Deadline(Deadline::duration(acceptedUntil_.load()));
+}
+
+std::optional<ConnectionState::Rank> ConnectionState::Closable(Deadline now) const {
+  const std::uint8_t flags = flags_;
+  const bool holdsToken = HoldsToken(now);
+  if ((flags & kWaiting) == 0 || (holdsToken && (flags & kUnderWay) != 0) || IsClosing()) {
     return std::nullopt;
   }
-  return Rank(heldToken, Deadline(Deadline::duration(since_.load())));
+  return Rank(holdsToken, Deadline(Deadline::duration(since_.load())));
 }
 
 std::size_t DefaultConnections() {
@@ -300,7 +329,10 @@ std::size_t DefaultConnections() {
 }
 
 void ServeConnection(Socket socket, ConnectionShared& shared, ConnectionState& state) {
-  Connection(std::move(socket), shared, state).Run();
+  Connection connection(std::move(socket), shared, state);
+  connection.Run();
+  // Before its socket closes, so that a client that sees the end finds its place free.
+  state.End();
 }
 
 }  // namespace Host

@@ -34,13 +34,15 @@ struct ConnectionLimits {
   std::chrono::milliseconds patience = std::chrono::seconds(30);
 };
 
-// True when the request carries a token that the host accepts. It only says whose places the
-// request waits for; whether the token grants the route is the handler's to judge. Thread-safe.
-using TokenCheck = std::function<bool(const Http::Headers& headers)>;
+// When the request carries a token that the host accepts, until when it is accepted: from that
+// instant of the server's clock on, the token is refused. Nothing when it carries none that the
+// host accepts. It only says whose places the request waits for, and whose its connection is;
+// whether the token grants the route is the handler's to judge. Thread-safe.
+using TokenCheck = std::function<std::optional<Deadline>(const Http::Headers& headers)>;
 
 // What the connections of a server share. Thread-safe.
 struct ConnectionShared : Common::NonCopyable {
-  // Without a check, every request counts as one with a token.
+  // Without a check, every request counts as one with a token that is accepted for ever.
   ConnectionShared(const Router& routes, ConnectionLimits bounds, TokenCheck check)
       : router(routes), limits(bounds), holdsToken(std::move(check)) {}
 
@@ -53,48 +55,69 @@ struct ConnectionShared : Common::NonCopyable {
   Budget tokenFreeBodies{limits.tokenFreeBodyBudget};
 };
 
-// How a connection stands, for the server to choose one to close. Thread-safe.
+// How a connection stands, for the server to choose one to close. Thread-safe: the connection's
+// own thread tells it how the connection stands, any thread may close it.
 //
-// A stranger's connection (one that has never had a request with a token that the host accepts)
-// may be closed whatever it waits for: its next request, the rest of a head, a place, or its client
-// to close after the last answer. A token holder's may be closed only while it is idle: waiting
-// for its next request with nothing of it buffered, for a place for a request without a token, or
-// for its client to close. Neither is closed while its request is at work (its head read, its
-// body arriving, its handler running, its answer going out), nor while a request with a token
-// that the host accepts waits for a place.
+// A connection is a token holder's while the token of its last request judged is still accepted,
+// and a stranger's otherwise: from when it is accepted, after any request without a token that the
+// host accepts, and from when that token expires, whatever the connection waits for then; a request
+// refused on its head, or whose method no route serves, counts as one without. A stranger's may be
+// closed whenever the host waits for its client or for its turn, and only not while the host works
+// on its request (judges its head, runs its handler). A token holder's may be closed only while it
+// waits for its client with no request under way: for its next request, nothing of which has come,
+// or for its client to close after the last answer.
 class ConnectionState : Common::NonCopyable {
  public:
   // Of the connections that may be closed, the one with the lowest rank goes first: a stranger's
-  // before a token holder's, then the one that has waited longest.
+  // before a token holder's, then the one whose last request ended first (or that was accepted
+  // first, when it has had none).
   using Rank = std::pair<bool, Deadline>;
 
-  // From now on it waits for its client's next request, of which `arriving` says whether a part
-  // has come already. A new connection starts so from when it is accepted, with nothing arrived.
-  void AwaitRequest(bool arriving);
-  // A part of the request awaited has come.
-  void RequestArriving() { activity_ = Activity::kArriving; }
-  // From now on it waits for a place for a request without a token, or for its client to close
-  // after the last answer.
-  void Wait() { AwaitRequest(/*arriving=*/false); }
-  // Its request is at work.
-  void Work() { activity_ = Activity::kWorking; }
-  // It has had a request with a token that the host accepts.
-  void HoldToken() { heldToken_ = true; }
-  // Nothing while it may not be closed, or closes already.
-  std::optional<Rank> Closable() const;
+  // While it lives, the host waits for the connection's client (to send, to take an answer, to
+  // close) or for the request's turn. Its thread makes one at a time.
+  class Waiting : Common::NonCopyable {
+   public:
+    explicit Waiting(ConnectionState& state) : state_(state) { state_.Set(kWaiting, true); }
+    ~Waiting() { state_.Set(kWaiting, false); }
+
+   private:
+    ConnectionState& state_;
+  };
+
+  // A part of a request has come. It is under way until its answer has been sent.
+  void BeginRequest() { Set(kUnderWay, true); }
+  // The answer has been sent. Until the next request begins, the connection waits for it or for
+  // its client to close.
+  void EndRequest();
+  // The request under way has been judged: until when the token that it carries is accepted, or
+  // nothing when it carries none that the host accepts. Never while its thread waits.
+  void Judge(std::optional<Deadline> acceptedUntil);
+  // Whether the token of the last request judged is still accepted at `now`.
+  bool HoldsToken(Deadline now) const;
+  // Nothing while it may not be closed at `now`, or closes already.
+  std::optional<Rank> Closable(Deadline now) const;
 
   // Ends its waits and shuts its socket down.
   void Close() { close_.request_stop(); }
   bool IsClosing() const { return close_.stop_requested(); }
   std::stop_token Closing() const { return close_.get_token(); }
 
- private:
-  enum class Activity : std::uint8_t { kWaiting, kArriving, kWorking };
+  // Its thread is done with its socket, which closes at once: it counts no longer.
+  void End() { over_ = true; }
+  bool IsOver() const { return over_; }
 
-  // Written before the activity, read after it.
+ private:
+  // So that one read sees the whole of how it stands.
+  enum Flag : std::uint8_t { kWaiting = 1, kUnderWay = 2 };
+  void Set(Flag flag, bool on);
+
+  // Both written before the flags, read after them.
   std::atomic<Deadline::rep> since_ = Deadline::clock::now().time_since_epoch().count();
-  std::atomic<Activity> activity_ = Activity::kWaiting;
-  std::atomic<bool> heldToken_ = false;
+  // A stranger's until a request with an accepted token is judged.
+  std::atomic<Deadline::rep> acceptedUntil_ = Deadline::min().time_since_epoch().count();
+  // From its acceptance it waits for its client.
+  std::atomic<std::uint8_t> flags_ = kWaiting;
+  std::atomic<bool> over_ = false;
   std::stop_source close_;
 };
 
@@ -105,9 +128,12 @@ class ConnectionState : Common::NonCopyable {
 // not call the route) is answered without its body ever being read, and the connection is then
 // closed. A request holds a place from when its head has been read until its answer is ready, but
 // never while the connection waits for its client: it gives its place back while its body arrives.
-// A transfer coding that does not end in chunked is refused with 400, as its body's end is unknown;
-// one that ends in chunked but is more than chunked alone with 501, as its body would reach the
-// handler still coded. The connection is closed after either.
+// A handler whose connection is closed while its body arrives sees the read fail, and its request
+// gets no answer. The head, each line around a chunk and the trailer may each hold
+// `headerBytes`, however their bytes arrive; beyond it: 431. A transfer coding that does not end in
+// chunked is refused with 400, as its body's end is unknown; one that ends in chunked but is more
+// than chunked alone with 501, as its body would reach the handler still coded. The connection is
+// closed after either. `state` is ended just before the socket closes.
 void ServeConnection(Socket socket, ConnectionShared& shared, ConnectionState& state);
 
 }  // namespace Host

@@ -9,7 +9,6 @@ namespace Host {
 
 struct Server::Tracked {
   ConnectionState state;
-  std::atomic<bool> over = false;
   std::jthread thread;  // Joined first when this ends.
 };
 
@@ -34,8 +33,9 @@ bool Server::MakeRoom(std::list<Tracked>& connections) const {
   if (static_cast<std::size_t>(open) < shared_.limits.connections) return true;
   Tracked* first = nullptr;
   std::optional<ConnectionState::Rank> lowest;
+  const Deadline now = Deadline::clock::now();
   for (Tracked& connection : connections) {
-    const std::optional<ConnectionState::Rank> rank = connection.state.Closable();
+    const std::optional<ConnectionState::Rank> rank = connection.state.Closable(now);
     if (!rank || (lowest && *lowest <= *rank)) continue;
     lowest = rank;
     first = &connection;
@@ -58,7 +58,7 @@ void Server::LogRefusal(std::size_t open) {
 void Server::AcceptConnections() {
   std::list<Tracked> connections;
   while (std::optional<Socket> socket = listener_.Accept(stop_)) {
-    connections.remove_if([](const Tracked& connection) { return connection.over.load(); });
+    connections.remove_if([](const Tracked& connection) { return connection.state.IsOver(); });
     if (!MakeRoom(connections)) {
       LogRefusal(connections.size());
       continue;
@@ -67,7 +67,6 @@ void Server::AcceptConnections() {
     try {
       connection.thread = std::jthread([this, &connection, socket = std::move(*socket)]() mutable {
         ServeConnection(std::move(socket), shared_, connection.state);
-        connection.over = true;
       });
     } catch (const std::system_error& error) {
       connections.pop_back();

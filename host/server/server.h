@@ -30,10 +30,11 @@ class IntervalCount {
 // waits until another's answer is ready. So requests without a token, which any local user may
 // send, always leave places to the token holders.
 //
-// At most `limits.connections` are open. A connection beyond them closes one that ConnectionState
-// lets close: a stranger's first, whatever it waits for, and only when there is none, a token
-// holder's idle one; of each kind, the one that has waited longest. When none may be closed, the
-// new connection is closed at once instead, and a line says so at most once a second.
+// At most `limits.connections` are open, not counting those that close already. A connection
+// beyond them closes one that ConnectionState lets close: a stranger's first, whenever the host
+// waits for its client, and only when there is none, a token holder's idle one; of each kind, the
+// one that has waited longest. When none may be closed, the new connection is closed at once
+// instead, and a line says so at most once a second.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.

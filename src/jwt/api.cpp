@@ -318,9 +318,17 @@ std::unique_ptr<Utf8Token> DecodeUtf8(std::string_view text, const HmacKey& key,
   return DecodeWith<std::string>(text, &key, header, options);
 }
 
+std::optional<DateTime> ExpiredFrom(const DateTime& exp, const DecodeOptions& options) {
+  if (!options.checkTimes || !exp.IsValid()) return std::nullopt;
+  DateTime from = exp;
+  from.AddMilliseconds(std::int64_t{options.leewaySeconds} * 1000 + 1);
+  if (!from.IsValid()) return std::nullopt;  // Beyond the last instant that a time holds.
+  return from;
+}
+
 bool HasExpired(const DateTime& exp, const DateTime& now, const DecodeOptions& options) {
-  return options.checkTimes && exp.IsValid() &&
-         DateTime::DifferenceMs(now, exp) > options.leewaySeconds * 1000;
+  const std::optional<DateTime> from = ExpiredFrom(exp, options);
+  return from && DateTime::DifferenceMs(now, *from) >= 0;
 }
 
 std::unique_ptr<Token> TokenFromClaims(const Json::Value& claims) {

@@ -36,8 +36,12 @@ std::unique_ptr<Token> DecodeFull(std::string_view text, const Key& key, Header&
 std::unique_ptr<Utf8Token> DecodeUtf8(std::string_view text, const HmacKey& key, Header& header,
                                       const DecodeOptions& options);
 
-// Whether Decode with `options` refuses a token that expires at `exp` as expired at `now`: once the
-// expiry and the leeway have passed, to the millisecond. A token without an expiry never expires.
+// The first instant at which Decode with `options` refuses a token that expires at `exp` as
+// expired: once the expiry and the leeway have passed, to the millisecond. None for a token without
+// an expiry, where the options check no times, or where that instant lies beyond every time.
+std::optional<Common::DateTime> ExpiredFrom(const Common::DateTime& exp,
+                                            const DecodeOptions& options);
+// Whether that instant has come at `now`.
 bool HasExpired(const Common::DateTime& exp, const Common::DateTime& now,
                 const DecodeOptions& options);
 

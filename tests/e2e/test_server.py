@@ -1,10 +1,13 @@
 """HTTP on the wire."""
 
+import base64
 import concurrent.futures
 import http.client
+import json
 import re
 import socket
 import threading
+import time
 
 import api_description
 from harness import HostTestCase, read_answers, wait_until
@@ -15,6 +18,9 @@ BODY_LIMIT = 1024 * 1024
 READ_SIZE = 16384
 REGISTRATION = "/api/zqm/registration"
 SERVERLESS = {"OSL_SERVERLESS": "1"}
+SHORT_TOKEN_SECONDS = 2
+# How long the host waits for the rest of a head before it closes the connection.
+HEAD_PATIENCE_SECONDS = 30
 
 
 def read_status(stream):
@@ -191,6 +197,36 @@ class Limits(HostTestCase):
         self.assertFalse(still_open[0])
         self.assertTrue(still_open[-1])
         self.assertGreater(sum(still_open), 32)
+
+    def test_a_token_holders_connection_makes_way_once_its_token_expires(self):
+        """Its next head arrives, so the host may not close it while its token is accepted, and
+        the newcomer is refused; once the token has expired, by the host's clock as by its own
+        claim, the connection is a stranger's and makes way."""
+        host = self.start_host("--max-connections", "1")
+        lasting = host.token(":agent")
+        token = host.token(":agent", options=("--expires-in", str(SHORT_TOKEN_SECONDS)))
+        expiry = json.loads(base64.urlsafe_b64decode(token.split(".")[1] + "=="))["exp"]
+        read = "GET /api/zqm/account HTTP/1.1\r\nAuthorization: Bearer {}\r\n\r\n"
+        holder = self.enterContext(host.connect())
+        stream = self.enterContext(holder.makefile("rb"))
+        holder.sendall(read.format(token).encode())
+        self.assertEqual(read_status(stream), 200)
+        holder.sendall(b"GET /api/zqm/account HTTP/1.1\r\n")
+        arriving = time.monotonic()
+
+        def let_in():
+            """When a newcomer was answered, the time then."""
+            try:
+                with host.connect() as newcomer, newcomer.makefile("rb") as answer:
+                    newcomer.sendall(read.format(lasting).encode())
+                    return answer.readline().startswith(b"HTTP/1.1 200") and time.time()
+            except OSError:
+                return False
+
+        self.assertGreater(wait_until(let_in), expiry)
+        # Not by the end of the host's patience with the head.
+        self.assertLess(time.monotonic() - arriving, HEAD_PATIENCE_SECONDS)
+        self.assertEqual(stream.readline(), b"")
 
     def test_requests_without_a_token_cannot_hold_up_a_token_holder(self):
         host = self.start_host(env=SERVERLESS)

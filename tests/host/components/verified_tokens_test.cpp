@@ -56,6 +56,17 @@ TEST(VerifiedTokens, AVerdictHoldsUntilTheTokenExpiresAndNoLonger) {
   EXPECT_EQ(verified.Size(), 0u);
 }
 
+// What the server keeps of a verdict ends where the cache drops it.
+TEST(VerifiedTokens, AVerdictEndsAtTheFirstInstantThatVerificationRefuses) {
+  const auto claims = ExpiringAt(100);
+  const DateTime until = TokenAuthority::AcceptedUntil(*claims);
+  EXPECT_EQ(DateTime::DifferenceMs(until, At(100)), 1);
+  DateTime before = until;
+  before.AddMilliseconds(-1);
+  EXPECT_TRUE(TokenAuthority::IsGoodAt(*claims, before));
+  EXPECT_FALSE(TokenAuthority::IsGoodAt(*claims, until));
+}
+
 TEST(VerifiedTokens, AnotherKeyDropsEveryVerdict) {
   VerifiedTokens verified;
   verified.Keep("a", kKey, ExpiringAt(100), At(10));

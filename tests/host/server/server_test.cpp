@@ -48,9 +48,15 @@ class OneTokenValidator final : public Http::IdpToken::Validator {
   }
 };
 
-bool HoldsGoodToken(const Http::Headers& headers) {
+// Accepts the one token "good", until `end`.
+std::optional<Deadline> GoodTokenUntil(const Http::Headers& headers, Deadline end) {
   std::string value;
-  return headers.Get(Http::kAuthorizationHeader, value) && value == "Bearer good";
+  if (!headers.Get(Http::kAuthorizationHeader, value) || value != "Bearer good") return {};
+  return end;
+}
+
+std::optional<Deadline> HoldsGoodToken(const Http::Headers& headers) {
+  return GoodTokenUntil(headers, Deadline::max());
 }
 
 // Each read gives up after it, so that a server that never answers fails the test rather than
@@ -114,6 +120,9 @@ class Client {
 
   // True when a part of an answer has come and is still to be read. Does not wait.
   bool HasAnswer() const { return Peek() > 0; }
+
+  // As a client that has nothing more to send.
+  void EndSending() { EXPECT_EQ(shutdown(socket_.Get(), SHUT_WR), 0); }
 
   void Send(std::string_view bytes) {
     EXPECT_EQ(send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
@@ -613,10 +622,12 @@ TEST_F(HttpServer, OnlyABodyUnderTheChunkedCodingAloneIsRead) {
       {"gzip", "400"},
       {"identity", "400"},
       {"chunked, identity", "400"},
+      {"gzip, chunked, deflate", "400"},
       {"xchunked", "400"},
       {"chunked\r\nTransfer-Encoding: gzip", "400"},
       {"", "400"},
       {"gzip, chunked", "501"},
+      {"gzip, deflate, chunked", "501"},
       {"identity ,Chunked", "501"},
       {"chunked, chunked", "501"},
       {"chunked;x=1", "501"},
@@ -642,30 +653,86 @@ TEST_F(HttpServer, OnlyABodyUnderTheChunkedCodingAloneIsRead) {
   EXPECT_EQ(entered, 2);
 }
 
-// The token of each request is judged again: it may have expired since the last one.
+// The head, each line around a chunk and the trailer may each hold the header limit, whether they
+// arrive in one read or in many.
+TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArrives) {
+  RouteReadingBody(Http::Method::Post, "/size");
+  constexpr int kLimit = 1000;
+  const Server server(std::move(listener_), router_, {.headerBytes = kLimit});
+  const std::string head = "POST /size HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+  // Beside its padding, a part of `bytes` holds at most 50.
+  const auto extended = [](int bytes) {
+    return "3;x=" + std::string(bytes - 50, 'e') + "\r\nabc\r\n";
+  };
+  const auto trailer = [](int bytes) { return "T: " + std::string(bytes - 50, 't') + "\r\n"; };
+  const std::string last = "0\r\n";
+  std::string chunks;
+  for (int i = 0; i < 300; ++i) chunks += "1\r\nx\r\n";
+  struct Case {
+    const char* what;
+    std::string sent;
+    int size;  // Of the body read, or -1 for a request refused with 431.
+  };
+  const Case cases[] = {
+      {"a first chunk's line within it", extended(kLimit) + last + "\r\n", 3},
+      {"a first chunk's line beyond it", extended(kLimit + 100) + last + "\r\n", -1},
+      {"a later chunk's line within it", "3\r\nabc\r\n" + extended(kLimit) + last + "\r\n", 6},
+      {"a later chunk's line beyond it", "3\r\nabc\r\n" + extended(kLimit + 100) + last + "\r\n",
+       -1},
+      {"a trailer within it", "3\r\nabc\r\n" + last + trailer(kLimit) + "\r\n", 3},
+      {"a trailer beyond it", "3\r\nabc\r\n" + last + trailer(kLimit + 100) + "\r\n", -1},
+      {"lines that pass it only together", chunks + last + "\r\n", 300},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{7}}) {
+      SCOPED_TRACE(piece);
+      Client client(endpoint_, piece == 0 ? head + row.sent : head);
+      for (std::size_t at = 0; piece != 0 && at < row.sent.size(); at += piece) {
+        client.Send(std::string_view(row.sent).substr(at, piece));
+      }
+      const std::string end = row.size < 0 ? "\r\n\r\n" : SizeAnswer(row.size);
+      const std::string answer = client.ReadUntil(end);
+      EXPECT_THAT(answer, StartsWith(row.size < 0 ? "HTTP/1.1 431" : "HTTP/1.1 200"));
+      EXPECT_THAT(answer, EndsWith(end));
+    }
+  }
+}
+
+// The token of each request is judged again: it may have been refused since the last one, or
+// accepted only until an instant that has passed already.
 TEST_F(HttpServer, ALaterRequestWhoseTokenIsNoLongerAcceptedWaitsForTheShare) {
   RouteBlockedAndQuick();
-  std::atomic<bool> accepted = true;
-  std::atomic<int> checks = 0;
-  const Server server(std::move(listener_), router_, {.handlers = 2, .tokenFreeHandlers = 1},
-                      [&](const Http::Headers& headers) {
-                        ++checks;
-                        return accepted && HoldsGoodToken(headers);
-                      });
-  Client stranger(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
-  ASSERT_TRUE(Testing::WaitUntil("the stranger's handler running", [&] { return running_ >= 1; }));
-  const std::string head = "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\n";
-  Client holder(endpoint_, "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
-  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
-  accepted = false;
-  holder.Send("GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
-  ASSERT_TRUE(
-      Testing::WaitUntil("the third request judged", [&] { return checks >= 3 || running_ >= 2; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(running_, 1);
-  released_.release(2);
-  EXPECT_THAT(stranger.ReadUntilClosed(), EndsWith("late"));
-  EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
+  const std::pair<const char*, std::optional<Deadline>> cases[] = {
+      {"refused", std::nullopt},
+      {"accepted until a past instant", Deadline::clock::now() - std::chrono::milliseconds(1)},
+  };
+  for (const auto& [what, later] : cases) {
+    SCOPED_TRACE(what);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    std::atomic<bool> accepted = true;
+    std::atomic<int> checks = 0;
+    const Server server(std::move(listener), router_, {.handlers = 2, .tokenFreeHandlers = 1},
+                        [&, later](const Http::Headers& headers) {
+                          ++checks;
+                          return accepted ? HoldsGoodToken(headers) : later;
+                        });
+    Client stranger(endpoint, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(
+        Testing::WaitUntil("the stranger's handler running", [&] { return running_ >= 1; }));
+    Client holder(endpoint, "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    accepted = false;
+    holder.Send("GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(Testing::WaitUntil("the third request judged",
+                                   [&] { return checks >= 3 || running_ >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(running_, 1);
+    released_.release(2);
+    EXPECT_THAT(stranger.ReadUntilClosed(), EndsWith("late"));
+    EXPECT_THAT(holder.ReadUntilClosed(), EndsWith("late"));
+  }
 }
 
 // Whatever a stranger's connection waits for, and whatever a token holder's idle one, it is closed
@@ -673,6 +740,10 @@ TEST_F(HttpServer, ALaterRequestWhoseTokenIsNoLongerAcceptedWaitsForTheShare) {
 // handlers run, a stranger's among them.
 TEST_F(HttpServer, BeyondItsBoundAWaitingConnectionIsClosedForANewcomer) {
   RouteBlockedAndQuick();
+  Route("/other", [](const Http::Uri&) { return "other"; });
+  const std::string large(8 << 20, 'x');
+  Route("/large", [&large](const Http::Uri&) { return large; });
+  RouteReadingBody(Http::Method::Put, "/size");
   const std::string token = "Authorization: Bearer good\r\n";
   const std::string quick = "GET /quick HTTP/1.1\r\n";
   const std::string close = "Connection: close\r\n";
@@ -683,6 +754,7 @@ TEST_F(HttpServer, BeyondItsBoundAWaitingConnectionIsClosedForANewcomer) {
     std::string answered;  // The end of that answer.
     std::string later;     // Once the other handlers run, so that the only place without a
                            // token is taken.
+    int receiveBytes = 0;  // Not 0 for a client that keeps the answer waiting.
   };
   const Case cases[] = {
       {"a stranger that has sent nothing", "", "", ""},
@@ -697,6 +769,15 @@ TEST_F(HttpServer, BeyondItsBoundAWaitingConnectionIsClosedForANewcomer) {
        ""},
       {"a token holder whose request without a token waits for a place", quick + token + "\r\n",
        "quick", quick + "\r\n"},
+      // Invited, it waits for its body.
+      {"a stranger whose body arrives", kStrangerPut + Length(2) + kInvited, kInvitation, ""},
+      {"a stranger whose client takes its answer", "GET /large HTTP/1.1\r\n\r\n", "", "", 4096},
+      {"a token holder answered once without a token whose next head arrives",
+       quick + token + "\r\nGET /other HTTP/1.1\r\n\r\nGET /qu", "other", ""},
+      // Whatever its token, a request that no route can serve counts as one without.
+      {"a token holder answered once by a method that no route serves whose next head arrives",
+       quick + token + "\r\nBREW /quick HTTP/1.1\r\n" + token + "\r\nGET /qu",
+       "404 Not Found\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n", ""},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
@@ -708,7 +789,7 @@ TEST_F(HttpServer, BeyondItsBoundAWaitingConnectionIsClosedForANewcomer) {
                          .connections = 3,
                          .patience = std::chrono::minutes(10)},
                         HoldsGoodToken);
-    Client waiting(endpoint, row.sent);
+    Client waiting(endpoint, row.sent, row.receiveBytes);
     if (!row.answered.empty()) {
       EXPECT_THAT(waiting.ReadUntil(row.answered), EndsWith(row.answered));
     }
@@ -721,7 +802,9 @@ TEST_F(HttpServer, BeyondItsBoundAWaitingConnectionIsClosedForANewcomer) {
     EXPECT_TRUE(letIn);
     if (letIn) {
       // One that waits for its client to close has ended its side already.
-      EXPECT_TRUE(waiting.IsClosedByServer());
+      // One whose answer was under way has some of it still to read.
+      EXPECT_TRUE(row.receiveBytes == 0 ? waiting.IsClosedByServer()
+                                        : waiting.ReadUntilClosed().size() < large.size());
       EXPECT_THAT(newcomer->ReadUntilClosed(), EndsWith("quick"));
     }
     released_.release(2);
@@ -760,13 +843,114 @@ TEST_F(HttpServer, BeyondItsBoundAStrangersConnectionIsClosedBeforeATokenHolders
   }
 }
 
-// With no connection that may be closed, the newcomer is: neither a token holder's request that
-// waits for a place nor one whose head arrives is closed for it.
+// A request refused on its head counts as one without a token: its connection, which then waits
+// for its client to close, goes before a token holder's that has been idle longer.
+TEST_F(HttpServer, BeyondItsBoundAConnectionWhoseHeadWasRefusedIsAStrangers) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"400", quick + "Transfer-Encoding: gzip\r\n\r\n"},
+      {"431", quick + "A: " + std::string(2000, 'x') + "\r\n\r\n"},
+  };
+  for (const auto& [status, head] : cases) {
+    SCOPED_TRACE(status);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    const Server server(
+        std::move(listener), router_,
+        {.headerBytes = 1000, .connections = 2, .patience = std::chrono::minutes(10)},
+        HoldsGoodToken);
+    Client idle(endpoint, quick + "\r\n");
+    EXPECT_THAT(idle.ReadUntil("quick"), EndsWith("quick"));
+    Client refused(endpoint, quick + "\r\n" + head);
+    EXPECT_THAT(refused.ReadUntil("Connection: close\r\n\r\n"),
+                HasSubstr(std::string("HTTP/1.1 ") + status));
+    Client newcomer(endpoint, quick + "\r\n");
+    EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
+    idle.Send(quick + "\r\n");
+    EXPECT_THAT(idle.ReadUntil("quick"), EndsWith("quick"));
+  }
+}
+
+// A connection is a token holder's only until its last request's token is no longer accepted:
+// from then on, it may be closed for a newcomer whatever it waits for, though it was judged a token
+// holder's when its request began.
+TEST_F(HttpServer, BeyondItsBoundATokenHoldersConnectionIsAStrangersOnceItsTokenExpires) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  RouteReadingBody(Http::Method::Put, "/size");
+  using std::chrono::milliseconds;
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  struct Wait {
+    const char* what;
+    std::string sent;      // After `quick`, all at once.
+    std::string arrived;   // The end of what the server sends until it waits.
+    std::string rest;      // Of the request.
+    std::string answered;  // The end of its answer.
+  };
+  const Wait waits[] = {
+      {"for the rest of its next head", quick + "GET /qu", "quick", "ick HTTP/1.1\r\n\r\n",
+       "quick"},
+      {"for its body", quick + kHolderPut + Length(2) + kInvited, kInvitation, "xy", SizeAnswer(2)},
+  };
+  struct Verdict {
+    const char* what;
+    // How long after its request is judged the token is accepted; none for a server without a
+    // check, where every token is accepted for ever.
+    std::optional<milliseconds> length;
+    bool closed;
+  };
+  const Verdict verdicts[] = {
+      {"accepted until a past instant", milliseconds(-1), true},
+      {"accepted until after its answer", milliseconds(100), true},
+      {"accepted for longer than the test", std::chrono::minutes(10), false},
+      {"accepted without end", std::nullopt, false},
+  };
+  for (const Wait& wait : waits) {
+    for (const Verdict& verdict : verdicts) {
+      SCOPED_TRACE(std::string(wait.what) + ", " + verdict.what);
+      Listener listener("127.0.0.1:0");
+      const std::string endpoint = listener.Endpoint();
+      std::atomic<Deadline::rep> lastEnd = Deadline::min().time_since_epoch().count();
+      TokenCheck check;
+      if (verdict.length) {
+        check = [&lastEnd, length = *verdict.length](const Http::Headers& headers) {
+          const Deadline end = Deadline::clock::now() + length;
+          lastEnd = end.time_since_epoch().count();
+          return GoodTokenUntil(headers, end);
+        };
+      }
+      const Server server(std::move(listener), router_,
+                          {.connections = 1, .patience = std::chrono::minutes(10)}, check);
+      Client waiting(endpoint, wait.sent);
+      EXPECT_THAT(waiting.ReadUntil(wait.arrived), EndsWith(wait.arrived));
+      if (verdict.closed) {
+        ASSERT_TRUE(Testing::WaitUntil("the last verdict ended", [&] {
+          return Deadline::clock::now() >= Deadline(Deadline::duration(lastEnd.load()));
+        }));
+        std::optional<Client> newcomer;
+        EXPECT_TRUE(IsLetIn(endpoint, quick, newcomer, &waiting));
+        EXPECT_TRUE(waiting.IsClosedByServer());
+        continue;
+      }
+      EXPECT_TRUE(Client(endpoint, quick).IsClosedByServer());
+      waiting.Send(wait.rest);
+      EXPECT_THAT(waiting.ReadUntil(wait.answered), EndsWith(wait.answered));
+    }
+  }
+}
+
+// With no connection that may be closed, the newcomer is: no token holder's request under way is
+// closed for it, whether its head or its body arrives (with the last request or after its answer),
+// its answer goes out, its handler runs, or it waits for a place. Each refusal is counted in the
+// line of its second, and no line is written for none.
 TEST_F(HttpServer, BeyondItsBoundANewcomerIsClosedWhenNoConnectionMayBe) {
   RouteBlockedAndQuick();
+  const std::string large(8 << 20, 'x');
+  Route("/large", [&large](const Http::Uri&) { return large; });
+  RouteReadingBody(Http::Method::Put, "/size");
   std::atomic<int> checks = 0;
   const Server server(std::move(listener_), router_,
-                      {.handlers = 1, .connections = 3, .patience = std::chrono::minutes(10)},
+                      {.handlers = 1, .connections = 5, .patience = std::chrono::minutes(10)},
                       [&checks](const Http::Headers& headers) {
                         ++checks;
                         return HoldsGoodToken(headers);
@@ -774,18 +958,30 @@ TEST_F(HttpServer, BeyondItsBoundANewcomerIsClosedWhenNoConnectionMayBe) {
   const Testing::LogCapture log(Common::kLogWarning);
   const std::string token = "Authorization: Bearer good\r\n";
   const std::string quick = "GET /quick HTTP/1.1\r\n" + token + "\r\n";
+  const std::string close = "Connection: close\r\n";
   Client arriving(endpoint_, quick + "GET /qu");
   EXPECT_THAT(arriving.ReadUntil("quick"), EndsWith("quick"));
-  Client working(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n" + token + "\r\n");
+  Client sending(endpoint_, quick);
+  EXPECT_THAT(sending.ReadUntil("quick"), EndsWith("quick"));
+  sending.Send(kHolderPut + Length(2) + kInvited);
+  EXPECT_EQ(sending.ReadUntil("\r\n\r\n"), kInvitation);
+  // Its handler has returned when the next one runs.
+  Client reading(endpoint_, "GET /large HTTP/1.1\r\n" + close + token + "\r\n", 4096);
+  Client working(endpoint_, "GET /block HTTP/1.1\r\n" + close + token + "\r\n");
   ASSERT_TRUE(Testing::WaitUntil("the handler running", [&] { return running_ >= 1; }));
-  Client waiting(endpoint_, "GET /quick HTTP/1.1\r\nConnection: close\r\n" + token + "\r\n");
-  ASSERT_TRUE(Testing::WaitUntil("the waiting request judged", [&] { return checks >= 3; }));
-  EXPECT_TRUE(Client(endpoint_, quick).IsClosedByServer());
+  Client waiting(endpoint_, "GET /quick HTTP/1.1\r\n" + close + token + "\r\n");
+  ASSERT_TRUE(Testing::WaitUntil("the waiting request judged", [&] { return checks >= 6; }));
+  constexpr int kRefused = 3;
+  for (int i = 0; i < kRefused; ++i) EXPECT_TRUE(Client(endpoint_, quick).IsClosedByServer());
   EXPECT_THAT(log.Text(), HasSubstr("refused a new connection, 1 since the last such line: none "
-                                    "of the 3 open may be closed"));
+                                    "of the 5 open may be closed"));
+  EXPECT_THAT(log.Text(), Not(HasSubstr(", 0 since")));
   released_.release();
   EXPECT_THAT(working.ReadUntilClosed(), EndsWith("late"));
   EXPECT_THAT(waiting.ReadUntilClosed(), EndsWith("quick"));
+  EXPECT_TRUE(reading.ReadUntilClosed().ends_with("\r\n\r\n" + large));
+  sending.Send("xy");
+  EXPECT_THAT(sending.ReadUntil(SizeAnswer(2)), EndsWith(SizeAnswer(2)));
   arriving.Send("ick HTTP/1.1\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(arriving.ReadUntilClosed(), EndsWith("quick"));
 }
@@ -820,6 +1016,99 @@ TEST_F(HttpServer, ARequestClosedWhileItWaitsForAPlaceGivesItsShareBack) {
   const Client second(endpoint_, "");
 }
 
+// Answers with the size of the body, and counts the reads that failed; once one has, it holds its
+// thread until `released` lets it go.
+class HoldingAfterAFailedRead final : public Http::Server::SyncRequestHandler {
+ public:
+  HoldingAfterAFailedRead(std::atomic<int>& failed, std::counting_semaphore<>& released)
+      : failed_(failed), released_(released) {}
+
+  std::unique_ptr<Http::Response> Process(std::unique_ptr<Http::Request> request) override {
+    try {
+      return Http::MakeTextResponse(200, std::to_string(Http::ViewBody(request->GetBody()).size()));
+    } catch (const Common::Error&) {
+      ++failed_;
+      static_cast<void>(released_.try_acquire_for(Testing::kEventDeadline));
+      return Http::MakeTextResponse(200, "failed");
+    }
+  }
+
+ private:
+  std::atomic<int>& failed_;
+  std::counting_semaphore<>& released_;
+};
+
+void RouteHoldingAfterAFailedRead(Router& router, std::atomic<int>& failed,
+                                  std::counting_semaphore<>& released) {
+  router.Register({"/held", Http::Method::Put}, 0,
+                  std::make_unique<HoldingAfterAFailedRead>(failed, released));
+}
+
+// Invited, the stranger's request waits for its body. Its handler then sees its read fail, and the
+// request is not answered; the place and the bytes that it held are free again.
+TEST_F(HttpServer, AStrangerClosedWhileItsBodyArrivesIsAnsweredNothingAndHoldsNothing) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  std::atomic<int> failed = 0;
+  RouteHoldingAfterAFailedRead(router_, failed, released_);
+  const Server server(std::move(listener_), router_,
+                      {.bodyBytes = 10,
+                       .tokenFreeBodyBudget = 10,
+                       .tokenFreeHandlers = 1,
+                       .connections = 2,
+                       .patience = std::chrono::minutes(10)},
+                      HoldsGoodToken);
+  const std::string put = "PUT /held HTTP/1.1\r\n" + Length(10);
+  Client stranger(endpoint_, put + kInvited);
+  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  stranger.Send("x");
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  Client holder(endpoint_, quick);
+  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+
+  Client newcomer(endpoint_, quick);
+  EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
+  EXPECT_EQ(stranger.ReadUntilClosed(), "");
+  ASSERT_TRUE(Testing::WaitUntil("the failed read", [&] { return failed >= 1; }));
+  holder.Send(quick);
+  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  released_.release();
+  std::optional<Client> again;
+  EXPECT_TRUE(IsLetIn(endpoint_, put + "\r\n" + std::string(10, 'x'), again));
+  ASSERT_TRUE(again);
+  EXPECT_THAT(again->ReadUntil(SizeAnswer(10)), EndsWith(SizeAnswer(10)));
+  EXPECT_EQ(failed, 1);
+}
+
+// A connection that closes already counts no longer, though its thread still runs: here the
+// stranger's, whose handler goes on after its failed read. So when another connection ends, the
+// next newcomer finds room, and the token holder's idle connection is kept.
+TEST_F(HttpServer, BeyondItsBoundConnectionsThatCloseAlreadyLeaveRoom) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  std::atomic<int> failed = 0;
+  RouteHoldingAfterAFailedRead(router_, failed, released_);
+  const Server server(std::move(listener_), router_,
+                      {.connections = 3, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+  Client stranger(endpoint_, "PUT /held HTTP/1.1\r\n" + Length(2) + kInvited);
+  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  Client holder(endpoint_, quick);
+  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  Client ending(endpoint_, "");
+
+  Client first(endpoint_, quick);
+  EXPECT_THAT(first.ReadUntil("quick"), EndsWith("quick"));
+  ASSERT_TRUE(Testing::WaitUntil("the failed read", [&] { return failed >= 1; }));
+  ending.EndSending();
+  EXPECT_TRUE(ending.IsClosedByServer());
+  Client second(endpoint_, quick);
+  EXPECT_THAT(second.ReadUntil("quick"), EndsWith("quick"));
+  for (Client* kept : {&holder, &first}) {
+    kept->Send(quick);
+    EXPECT_THAT(kept->ReadUntil("quick"), EndsWith("quick"));
+  }
+  released_.release();
+}
+
 void LetTheClockMove() {
   const Deadline now = Deadline::clock::now();
   ASSERT_TRUE(Testing::WaitUntil("the clock moving", [&] { return Deadline::clock::now() > now; }));
@@ -839,57 +1128,89 @@ TEST(HeldBytes, ARefusedTakeHoldsNothingOfEitherBudget) {
   EXPECT_TRUE(ofTheWhole.Take(whole, nullptr, 30));
 }
 
-TEST(ConnectionStates, AStrangersMayBeClosedWhateverItWaitsForATokenHoldersOnlyWhenIdle) {
+TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhenIdle) {
   struct Case {
     const char* what;
-    std::function<void(ConnectionState&)> steps;
+    bool requestUnderWay;
+    bool waiting;  // For its client or for its turn.
+    bool closing;
     bool strangers;  // Whether a stranger's may be closed.
     bool holders;    // Whether a token holder's may be.
   };
   const Case cases[] = {
-      {"just accepted", [](ConnectionState&) {}, true, true},
-      {"awaiting a request", [](ConnectionState& s) { s.Work(), s.AwaitRequest(false); }, true,
-       true},
-      {"awaiting a request begun", [](ConnectionState& s) { s.AwaitRequest(true); }, true, false},
-      {"waiting", [](ConnectionState& s) { s.Work(), s.Wait(); }, true, true},
-      {"a request arriving", [](ConnectionState& s) { s.RequestArriving(); }, true, false},
-      {"at work", [](ConnectionState& s) { s.Work(); }, false, false},
-      {"closing", [](ConnectionState& s) { s.Wait(), s.Close(); }, false, false},
+      {"awaiting a request", false, true, false, true, true},
+      {"awaiting the rest of a request, or its turn", true, true, false, true, false},
+      {"at work on a request", true, false, false, false, false},
+      {"at work between requests", false, false, false, false, false},
+      {"closing", false, true, true, false, false},
+  };
+  const Deadline now = Deadline::clock::now();
+  struct Verdict {
+    const char* what;
+    std::optional<Deadline> acceptedUntil;
+    bool holds;  // Whether it is a token holder's at `now`.
+  };
+  const Verdict verdicts[] = {
+      {"no token accepted", std::nullopt, false},
+      {"accepted until now", now, false},
+      {"accepted until just after now", now + Deadline::duration(1), true},
+      {"accepted without end", Deadline::max(), true},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
-    ConnectionState stranger;
-    ConnectionState holder;
-    holder.HoldToken();
-    row.steps(stranger);
-    row.steps(holder);
-    EXPECT_EQ(stranger.Closable().has_value(), row.strangers);
-    EXPECT_EQ(holder.Closable().has_value(), row.holders);
+    for (const Verdict& verdict : verdicts) {
+      SCOPED_TRACE(verdict.what);
+      ConnectionState state;
+      { const ConnectionState::Waiting firstRead(state); }
+      state.BeginRequest();
+      // A token holder's that is judged again without a token is a stranger's, and the other way
+      // round.
+      state.Judge(verdict.holds ? std::nullopt : std::optional(Deadline::max()));
+      state.Judge(verdict.acceptedUntil);
+      if (!row.requestUnderWay) state.EndRequest();
+      std::optional<ConnectionState::Waiting> waiting;
+      if (row.waiting) waiting.emplace(state);
+      if (row.closing) state.Close();
+      const std::optional<ConnectionState::Rank> rank = state.Closable(now);
+      EXPECT_EQ(rank.has_value(), verdict.holds ? row.holders : row.strangers);
+      if (rank) {
+        EXPECT_EQ(rank->first, verdict.holds);
+      }
+    }
   }
+  // Its thread has yet to wait for the client's first request.
+  EXPECT_TRUE(ConnectionState().Closable(now));
 }
 
 TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
+  const auto holding = [](ConnectionState& state) {
+    state.BeginRequest();
+    state.Judge(Deadline::max());
+    state.EndRequest();
+  };
   ConnectionState holder;
-  holder.HoldToken();
+  holding(holder);
   LetTheClockMove();
   ConnectionState younger;
   LetTheClockMove();
-  younger.RequestArriving();
+  // A request begun does not count its wait again.
+  younger.BeginRequest();
   ConnectionState youngest;
   LetTheClockMove();
   ConnectionState youngerHolder;
-  youngerHolder.HoldToken();
-  EXPECT_LT(*younger.Closable(), *holder.Closable());
-  EXPECT_LT(*younger.Closable(), *youngest.Closable());
-  EXPECT_LT(*holder.Closable(), *youngerHolder.Closable());
+  holding(youngerHolder);
+  const Deadline now = Deadline::clock::now();
+  EXPECT_LT(*younger.Closable(now), *holder.Closable(now));
+  EXPECT_LT(*younger.Closable(now), *youngest.Closable(now));
+  EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
   // A wait begun again is counted from then.
   LetTheClockMove();
-  younger.Wait();
-  EXPECT_LT(*youngest.Closable(), *younger.Closable());
-  youngerHolder.Wait();
-  EXPECT_LT(*holder.Closable(), *youngerHolder.Closable());
-  holder.Wait();
-  EXPECT_LT(*youngerHolder.Closable(), *holder.Closable());
+  younger.EndRequest();
+  EXPECT_LT(*youngest.Closable(now), *younger.Closable(now));
+  holding(youngerHolder);
+  EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
+  holding(holder);
+  EXPECT_LT(*youngerHolder.Closable(now), *holder.Closable(now));
 }
 
 TEST(IntervalCounts, TheFirstIsReportedAtOnceThenAtMostOnceAnIntervalWithTheCountSince) {
