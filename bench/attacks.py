@@ -408,42 +408,28 @@ class Attacks(unittest.TestCase):
         self.report("token-free heads", host, longest, count)
 
     def test_chained_heads(self):
-        resource.setrlimit(resource.RLIMIT_NOFILE,
-                           (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
-        for name, options, bound, descriptors in BOUNDS:
-            with self.subTest(name):
-                host = self.start(*options, log_level=2, descriptors=descriptors)
-                token = host.token("protection:readonly")
-                logged = len(host.log.encode())
-                running = threading.Event()
-                running.set()
-                counts = []
-                attacker = threading.Thread(target=chain_heads, args=(
-                    host.address, bound, running.is_set, counts))
-                attacker.start()
-                try:
-                    # Until every head has begun.
-                    while len(counts) < bound:
-                        time.sleep(0.1)
-                    failures, longest = [], 0.0
-                    for _ in range(CHAIN_PROBES):
-                        status, waited = self.read(host, token)
-                        if status != 200:
-                            failures.append(status)
-                        longest = max(longest, waited)
-                        time.sleep(max(0.0, CHAIN_PROBE_INTERVAL - waited))
-                finally:
-                    running.clear()
-                    attacker.join()
-                grown = len(host.log.encode()) - logged
-                print(f"\nchained heads, {name}: {CHAIN_PROBES - len(failures)} of {CHAIN_PROBES} "
-                      f"reads answered, the longest in {longest * 1000:.0f} ms; {len(counts)} "
-                      f"connections opened; the log grew by {grown / 1024:.1f} KiB; peak "
-                      f"{kib(host.process.pid, 'VmHWM') / 1024:.0f} MiB", flush=True)
-                self.assertEqual(failures, [])
-                self.assertLess(grown, LOG_LIMIT)
-                self.assertLess(longest, ANSWER_LIMIT)
-                host.stop()
+        logged = []
+
+        def attack(host, count, running, counts):
+            logged.append(len(host.log.encode()))
+            chain_heads(host.address, count, running, counts)
+
+        def probe(host, token):
+            failures, longest = [], 0.0
+            for _ in range(CHAIN_PROBES):
+                status, waited = self.read(host, token)
+                if status != 200:
+                    failures.append(status)
+                longest = max(longest, waited)
+                time.sleep(max(0.0, CHAIN_PROBE_INTERVAL - waited))
+            return failures, longest, f"{CHAIN_PROBES - len(failures)} of {CHAIN_PROBES} reads answered"
+
+        def log_grown(host):
+            grown = len(host.log.encode()) - logged[-1]
+            return (f"; the log grew by {grown / 1024:.1f} KiB",
+                    [f"the log grew by {grown} bytes"] if grown >= LOG_LIMIT else [])
+
+        self.against_bounds("chained heads", attack, probe, after=log_grown)
 
     def test_a_head_that_claims_the_whole_budget(self):
         heads = {
@@ -480,8 +466,8 @@ class Attacks(unittest.TestCase):
 
     def probe_fresh_and_kept(self, host, token):
         """A fresh read every CHAIN_PROBE_INTERVAL, CHAIN_PROBES times, each followed by a read on
-        one kept-alive connection: the failures, the longest wait for a fresh read and how many
-        reads the kept-alive connection answered."""
+        one kept-alive connection: the failures, the longest wait for a fresh read, and what was
+        answered."""
         read = f"GET {READ} HTTP/1.1\r\nAuthorization: Bearer {token}\r\n\r\n".encode()
         failures, longest, kept = [], 0.0, 0
         with socket.create_connection(host.address, timeout=60) as connection, \
@@ -501,12 +487,19 @@ class Attacks(unittest.TestCase):
                 else:
                     failures.append(f"kept alive: {status}")
                 time.sleep(max(0.0, CHAIN_PROBE_INTERVAL - waited))
-        return failures, longest, kept
+        fresh = CHAIN_PROBES - sum(f.startswith("fresh") for f in failures)
+        return failures, longest, (f"{fresh} of {CHAIN_PROBES} fresh reads answered, and {kept} "
+                                   f"of {CHAIN_PROBES} on the kept-alive connection")
 
-    def against_bounds(self, name, attack, ready=lambda: None, **keywords):
-        """Runs `attack(host, count, running, counts)` with as many connections as the bound,
-        against each of BOUNDS, and probes once every connection has been opened and `ready()`
-        has returned."""
+    def against_bounds(self, name, attack, probe=None, ready=lambda: None,
+                       after=lambda host: ("", []), **keywords):
+        """Against each of BOUNDS, runs `attack(host, count, running, counts)` with as many
+        connections as the bound and, once every connection has been opened and `ready()` has
+        returned, `probe(host, token)` with a reader's token (fresh and kept-alive reads unless
+        given), which returns its failures, its longest wait and what was answered. Once the
+        attack is over, `after(host)` gives what else it found and its failures; there must be no
+        failure and no long wait."""
+        probe = probe or self.probe_fresh_and_kept
         resource.setrlimit(resource.RLIMIT_NOFILE,
                            (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
         for bound_name, options, bound, descriptors in BOUNDS:
@@ -520,18 +513,19 @@ class Attacks(unittest.TestCase):
                     host, bound, running.is_set, counts))
                 attacker.start()
                 try:
+                    # Until every connection has begun.
                     while len(counts) < bound:
                         time.sleep(0.1)
                     ready()
-                    failures, longest, kept = self.probe_fresh_and_kept(host, token)
+                    failures, longest, answered = probe(host, token)
                 finally:
                     running.clear()
                     attacker.join()
-                fresh = CHAIN_PROBES - sum(f.startswith("fresh") for f in failures)
-                print(f"\n{name}, {bound_name}: {fresh} of {CHAIN_PROBES} fresh reads answered, the longest in "
-                      f"{longest * 1000:.0f} ms; {kept} of {CHAIN_PROBES} on the kept-alive "
-                      f"connection; {len(counts)} connections opened; peak "
-                      f"{kib(host.process.pid, 'VmHWM') / 1024:.0f} MiB", flush=True)
+                found, more = after(host)
+                failures += more
+                print(f"\n{name}, {bound_name}: {answered}, the longest in "
+                      f"{longest * 1000:.0f} ms; {len(counts)} connections opened{found}; "
+                      f"peak {kib(host.process.pid, 'VmHWM') / 1024:.0f} MiB", flush=True)
                 self.assertEqual(failures, [])
                 self.assertLess(longest, ANSWER_LIMIT)
                 host.stop()

@@ -500,19 +500,30 @@ TEST(Secrets, AFolderWhoseKeyIsLostOrForeignIsRefused) {
   EXPECT_NE(Testing::ReadFile(folder / "secrets.key"), key);
 }
 
-// A secret written after its key's file was taken is sealed with a key that the next start finds.
-TEST(Secrets, AKeyFileTakenWhileTheyAreOpenIsWrittenBackOrRefused) {
+// A state folder whose secrets hold "kept", and its key as the file holds it.
+struct FolderWithASecret {
+  FolderWithASecret() {
+    StateFolder state(folder.Path());
+    Secrets(state).Set("kept", "open sesame");
+    key = Testing::ReadFile(file);
+  }
+
   const Testing::TempDir folder;
   const fs::path file = folder / "secrets.key";
+  std::string key;
+};
+
+// A secret written after its key's file was taken is sealed with a key that the next start finds.
+TEST(Secrets, AKeyFileTakenWhileTheyAreOpenIsWrittenBackOrRefused) {
+  const FolderWithASecret sealed;
+  const auto& [folder, file, key] = sealed;
   {
     StateFolder state(folder.Path());
     Secrets secrets(state);
-    secrets.Set("first", "1");
-    const std::string key = Testing::ReadFile(file);
     const std::string foreign(key.size(), 'k');
     const std::pair<const char*, std::function<void()>> writes[] = {
         {"set", [&] { secrets.Set("second", "2"); }},
-        {"erase", [&] { secrets.Erase("first"); }},
+        {"erase", [&] { secrets.Erase("kept"); }},
     };
     for (const auto& [name, write] : writes) {
       SCOPED_TRACE(name);
@@ -534,20 +545,15 @@ TEST(Secrets, AKeyFileTakenWhileTheyAreOpenIsWrittenBackOrRefused) {
   }
   StateFolder state(folder.Path());
   const Secrets secrets(state);
-  EXPECT_EQ(secrets.Get("first"), std::nullopt);
+  EXPECT_EQ(secrets.Get("kept"), std::nullopt);
   EXPECT_EQ(secrets.Get("second"), "2");
   EXPECT_EQ(secrets.Get("third"), "3");
 }
 
 // Whatever is written next, and when they are gone, a key file taken from under them comes back.
 TEST(Secrets, AKeyFileTakenIsWrittenBackBeforeEveryWriteAndAtTheEnd) {
-  const Testing::TempDir folder;
-  const fs::path file = folder / "secrets.key";
-  {
-    StateFolder state(folder.Path());
-    Secrets(state).Set("kept", "open sesame");
-  }
-  const std::string key = Testing::ReadFile(file);
+  const FolderWithASecret sealed;
+  const auto& [folder, file, key] = sealed;
   const auto writtenBack = [&] {
     return fs::exists(file) && Testing::ReadFile(file) == key &&
            fs::status(file).permissions() == (fs::perms::owner_read | fs::perms::owner_write);
@@ -666,13 +672,8 @@ TEST(Secrets, AKeyFileFoundWrongLeavesTheKeyInACopyThatBringsTheSecretsBack) {
   for (const auto& [name, spoil] : cases) {
     for (const bool written : {true, false}) {
       SCOPED_TRACE(std::string(name) + (written ? ", then written" : ", then the end"));
-      const Testing::TempDir folder;
-      const fs::path file = folder / "secrets.key";
-      {
-        StateFolder state(folder.Path());
-        Secrets(state).Set("kept", "open sesame");
-      }
-      const std::string key = Testing::ReadFile(file);
+      const FolderWithASecret sealed;
+      const auto& [folder, file, key] = sealed;
       // Left by a host of another key; first by name, and never the one named.
       const fs::path stale = folder / "secrets.key.kept-0000000000000000";
       WriteOwnFile(stale, std::string(key.size(), 'o'));
@@ -746,12 +747,10 @@ TEST(Secrets, AKeyFileFoundWrongLeavesTheKeyInACopyThatBringsTheSecretsBack) {
 
 // Another process takes the key's file again as soon as it is written back.
 TEST(Secrets, AKeyFileThatVanishesAsItIsWrittenBackIsSaidSoAndTheKeyKept) {
-  const Testing::TempDir folder;
-  const fs::path file = folder / "secrets.key";
+  const FolderWithASecret sealed;
+  const auto& [folder, file, key] = sealed;
   StateFolder state(folder.Path());
   Secrets secrets(state);
-  secrets.Set("kept", "open sesame");
-  const std::string key = Testing::ReadFile(file);
   struct Taker {
     explicit Taker(const fs::path& file) {
       SetLogSink([file](int, std::string_view line) {
