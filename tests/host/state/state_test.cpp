@@ -752,10 +752,10 @@ TEST(Secrets, AKeyFileThatVanishesAsItIsWrittenBackIsSaidSoAndTheKeyKept) {
   StateFolder state(folder.Path());
   Secrets secrets(state);
   struct Taker {
-    explicit Taker(const fs::path& file) {
-      SetLogSink([file](int, std::string_view line) {
+    explicit Taker(const fs::path& taken) {
+      SetLogSink([taken](int, std::string_view line) {
         if (line.find("was missing; the host wrote back") != std::string_view::npos)
-          fs::remove(file);
+          fs::remove(taken);
       });
     }
     ~Taker() { SetLogSink({}); }
