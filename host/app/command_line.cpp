@@ -14,7 +14,10 @@
 #include "common/guid.h"
 #include "common/text/strings.h"
 #include "common/text/utf8.h"
+#include "host/components/agent_core.h"
 #include "host/components/setting_keys.h"
+#include "host/server/socket.h"
+#include "host/store/seed.h"
 #include "http/access/scopes.h"
 
 namespace Host {
@@ -159,20 +162,37 @@ Scope ParseScope(const std::string& text) {
 
 void AddHostOptions(CLI::App& app, Options& options) {
   app.add_option("--listen", options.listen, "Where to listen; port 0 takes a free one")
-      ->type_name("ADDRESS:PORT");
+      ->type_name("ADDRESS:PORT")
+      ->check([](const std::string& text) -> std::string {
+        return IsNumericEndpoint(text) ? ""
+                                       : "'" + text +
+                                             "' is not a numeric ADDRESS:PORT with a port from 0 "
+                                             "to 65535, as 127.0.0.1:8700 or [::1]:0";
+      });
   app.add_option("--log-level", options.logLevel, "1 verbose, 2 information, 3 warning, 4 error")
       ->check(NumberFrom(Common::kLogVerbose, Common::kLogError, /*whole=*/true,
                          "a level from 1 to 4"));
-  app.add_option("--seed", options.seed,
-                 "What a new state folder holds in place of the sample machine: a file of typed "
-                 "JSON, or a folder of them such as host/store/sample")
+  // Read here, so that a seed that cannot be used is told before the port is taken.
+  const auto readSeed = [&options](const std::filesystem::path& path) {
+    try {
+      options.seedObjects = ReadSeed(path);
+    } catch (const Common::Error& error) {
+      throw CLI::ValidationError("--seed", Common::ConvertToUtf8(error.GetText()));
+    }
+    options.seed = path;
+  };
+  app.add_option_function<std::filesystem::path>(
+         "--seed", readSeed,
+         "What a new state folder holds in place of the sample machine: a file of typed JSON, or "
+         "a folder of them such as host/store/sample")
       ->type_name("FILE|DIR");
   app.add_option("--ca-file", options.caFile, "The CA certificates that outbound requests trust")
       ->type_name("FILE")
       ->check(CLI::ExistingFile.description(""));
   app.add_option("--management-server", options.managementServer,
                  "The server that the agent core counts as registered with")
-      ->type_name("URL");
+      ->type_name("URL")
+      ->check([](const std::string& text) { return text.empty() ? "" : WhyNotAServerUrl(text); });
   app.add_option("--run-seconds", options.runSeconds, "How long a simulated backup takes")
       ->type_name("SECONDS")
       ->check(NumberFrom(0, 1e6, /*whole=*/false, "a number of seconds from 0 to 1000000"));
@@ -212,14 +232,18 @@ void AddTokenOptions(CLI::App& app, TokenCommand& token) {
 Command ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app("Loads the REST API plug-in and stands in for the backup service.", "zqm-host");
   app.option_defaults()->always_capture_default();
-  CLI::App& tokenApp = *app.add_subcommand(
-      "token", "Prints a signed bearer token for scopes that the routes take; see token --help");
+  CLI::App& tokenApp =
+      *app.add_subcommand("token", "Prints a signed bearer token for scopes that the routes take");
+  app.footer("zqm-host token --help lists the options of token.");
 
   Options options;
   TokenCommand token;
   for (CLI::App* const command : {&app, &tokenApp}) {
     command->add_option("--state", options.state, "The folder for all that the host writes")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check([](const std::string& text) {
+          return text.empty() ? "the empty text names no folder" : "";
+        });
   }
   AddHostOptions(app, options);
   AddTokenOptions(tokenApp, token);
@@ -229,8 +253,13 @@ Command ParseCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::CallForHelp&) {
     return HelpCommand{app.help()};
   } catch (const CLI::ParseError& error) {
+    // A missing option is told after what was not understood, which may have been meant for it.
+    const std::vector<std::string> unknown = app.remaining(/*recurse=*/true);
+    const bool alsoUnknown = dynamic_cast<const CLI::RequiredError*>(&error) && !unknown.empty();
     // Each mistake says where the options are told.
-    throw std::invalid_argument(std::string(error.what()) + "; zqm-host " +
+    const std::string told =
+        alsoUnknown ? std::string(CLI::ExtrasError(unknown).what()) + "; " : "";
+    throw std::invalid_argument(told + error.what() + "; zqm-host " +
                                 (tokenApp.parsed() ? "token " : "") + "--help lists the options");
   }
   if (!tokenApp.parsed()) return options;

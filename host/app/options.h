@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/diagnostics/log_level.h"
+#include "host/store/object_table.h"
 
 namespace Host {
 
@@ -17,6 +18,7 @@ struct Options {
   int logLevel = Common::kLogInfo;
   double runSeconds = 10;                 // How long a simulated backup takes.
   std::filesystem::path seed;             // Empty for the sample machine.
+  std::vector<Object> seedObjects;        // What the seed holds, read with the command line.
   std::filesystem::path caFile;           // Empty for the machine's CAs.
   std::string managementServer;           // Empty for an agent core that has yet to register.
   std::uint64_t bodyLimit = 1024 * 1024;  // The largest request body, in bytes.

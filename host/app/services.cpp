@@ -102,7 +102,7 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   Database& database = state.GetDatabase();
   if (!ObjectStore::IsIn(database)) state.AllowWrites();
   store_ = std::make_unique<ObjectStore>(database, [&options] {
-    return options.seed.empty() ? SampleMachine() : ReadSeed(options.seed);
+    return options.seed.empty() ? SampleMachine() : options.seedObjects;
   });
   state.AllowWrites();
   secrets_->MakeKey();

@@ -35,13 +35,15 @@ Http::ServerAddress SplitPort(const std::string& url) {
           static_cast<std::uint32_t>(Common::ParseDecimal(url.substr(colon + 1)))};
 }
 
+bool IsServerUrl(const Http::ParsedAddress& parsed) {
+  return parsed.kind != Http::ParsedAddress::Kind::NoScheme && parsed.path.size() <= 1;
+}
+
 // Nobody has named a gateway, so it is the server itself.
 std::optional<Registration> MakePreset(const std::string& url) {
   if (url.empty()) return std::nullopt;
   const Http::ParsedAddress parsed = Http::ParseServerAddress(url);
-  if (parsed.kind == Http::ParsedAddress::Kind::NoScheme || parsed.path.size() > 1) {
-    throw Failure("'" + Common::HidePassword(url) + "' is not http[s]://HOST[:PORT]");
-  }
+  if (!IsServerUrl(parsed)) throw Failure(WhyNotAServerUrl(url));
   const std::uint32_t defaultPort = parsed.kind == Http::ParsedAddress::Kind::Https ? 443 : 80;
   const std::uint32_t port = parsed.port != 0 ? parsed.port : defaultPort;
   return Registration{
@@ -91,6 +93,11 @@ std::string ValueOf(CallResult result) {
 }
 
 }  // namespace
+
+std::string WhyNotAServerUrl(const std::string& url) {
+  if (IsServerUrl(Http::ParseServerAddress(url))) return {};
+  return "'" + Common::HidePassword(url) + "' is not http[s]://HOST[:PORT]";
+}
 
 AgentCore::AgentCore(StateFolder& state, Secrets& secrets, const TokenAuthority& tokens,
                      const Runtime::ServiceHolder& services, const std::string& presetUrl)

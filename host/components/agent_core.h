@@ -11,6 +11,10 @@
 
 namespace Host {
 
+// Empty where `url` names a management server as a preset registration takes it; otherwise why
+// not, in words that hide a password in it.
+std::string WhyNotAServerUrl(const std::string& url);
+
 // An agent core that checks tokens and keeps a registration of its own, across restarts.
 //
 // To register, it gets an access token from the management server and creates the agent record with

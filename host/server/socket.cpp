@@ -44,7 +44,10 @@ struct Address {
   socklen_t length = sizeof storage;
 };
 
-std::unique_ptr<addrinfo, void (*)(addrinfo*)> ParseEndpoint(const std::string& endpoint) {
+using AddressInfo = std::unique_ptr<addrinfo, void (*)(addrinfo*)>;
+
+// Nothing where the endpoint is not one that a Listener takes.
+AddressInfo ReadEndpoint(const std::string& endpoint) {
   std::string v4;
   std::string v6;
   std::uint16_t port = 0;
@@ -52,9 +55,15 @@ std::unique_ptr<addrinfo, void (*)(addrinfo*)> ParseEndpoint(const std::string& 
   addrinfo* address = nullptr;
   if (!RE2::FullMatch(endpoint, R"((?:([0-9.]+)|\[(.+)\]):([0-9]+))", &v4, &v6, &port) ||
       getaddrinfo((v4 + v6).c_str(), std::to_string(port).c_str(), &hints, &address) != 0) {
-    throw Failure("'" + endpoint + "' is not a numeric ADDRESS:PORT");
+    return {nullptr, freeaddrinfo};
   }
   return {address, freeaddrinfo};
+}
+
+AddressInfo ParseEndpoint(const std::string& endpoint) {
+  AddressInfo address = ReadEndpoint(endpoint);
+  if (!address) throw Failure("'" + endpoint + "' is not a numeric ADDRESS:PORT");
+  return address;
 }
 
 void Enable(const Common::FileDescriptor& socket, int level, int option) {
@@ -168,6 +177,8 @@ void Socket::Drain(Deadline deadline) {
   while (Read(discarded, deadline) != 0) {
   }
 }
+
+bool IsNumericEndpoint(const std::string& endpoint) { return ReadEndpoint(endpoint) != nullptr; }
 
 void Socket::Shutdown() const { shutdown(descriptor_.Get(), SHUT_RDWR); }
 

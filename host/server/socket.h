@@ -72,6 +72,10 @@ class Socket {
   std::chrono::milliseconds readWait_{0};  // As the socket has it; 0 is for ever.
 };
 
+// Whether `endpoint` is one that a Listener takes: a numeric address, an IPv6 one in brackets, and
+// a port from 0 to 65535, as "127.0.0.1:8700" or "[::1]:0".
+bool IsNumericEndpoint(const std::string& endpoint);
+
 class Listener {
  public:
   // "127.0.0.1:8700" or "[::1]:8700"; port 0 takes a free one. Throws Common::Error, whose text

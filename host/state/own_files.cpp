@@ -233,8 +233,8 @@ std::string ThreatTo(const fs::path& folder, Groups& groups) {
 
 // The words of a refusal for the state folder, which name the path as given too where a link led
 // elsewhere.
-std::string NameOf(const fs::path& given, const ResolvedPath& resolved) {
-  return "the state folder " + resolved.path.string() +
+std::string NameOf(FileKind kind, const fs::path& given, const ResolvedPath& resolved) {
+  return std::string(kind) + ' ' + resolved.path.string() +
          (resolved.throughLink ? ", to which " + given.string() + " leads," : "");
 }
 
@@ -340,10 +340,10 @@ ResolvedPath ResolvePath(const fs::path& given, const Accounts& accounts) {
   return resolved;
 }
 
-fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts) {
+fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts, FileKind kind) {
   const ResolvedPath resolved = ResolvePath(path, accounts);
   const fs::path& folder = resolved.path;
-  const std::string what = NameOf(path, resolved);
+  const std::string what = NameOf(kind, path, resolved);
   Groups groups(accounts);
   struct stat status {};
   if (lstat(folder.c_str(), &status) == 0) {
@@ -361,7 +361,8 @@ fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts) {
     const std::string grantees = DefaultGrantees(folder, status, groups);
     if (!grantees.empty()) {
       throw Failure(what + " may be read by another user (its default ACL lets " + grantees +
-                    " use what is made in it); run: setfacl -R -k " + folder.string());
+                    " use what is made in it); run: setfacl -R -k " + folder.string() +
+                    " (setfacl comes with the package acl)");
     }
   } else if (errno != ENOENT && errno != ENOTDIR) {
     throw CannotRead(folder);

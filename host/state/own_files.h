@@ -34,6 +34,8 @@ Common::Error CannotMake(const std::filesystem::path& folder,
 // What a refusal calls the file, such as "the key file".
 using FileKind = std::string_view;
 
+inline constexpr FileKind kStateFolderKind = "the state folder";
+
 // An open file of the state folder.
 struct OwnFile {
   Common::FileDescriptor descriptor;  // None when the file is missing.
@@ -78,9 +80,11 @@ ResolvedPath ResolvePath(const std::filesystem::path& path,
 // folders above it, so that a refusal comes before anything is made. Returns the folder's path
 // without symbolic links.
 //
-// Who belongs to a group is what `accounts` enumerate, read once for a check. Thread-safe.
+// Who belongs to a group is what `accounts` enumerate, read once for a check; a refusal calls the
+// folder `kind`. Thread-safe.
 std::filesystem::path CheckOwnFolder(const std::filesystem::path& path,
-                                     const Accounts& accounts = SystemAccounts());
+                                     const Accounts& accounts = SystemAccounts(),
+                                     FileKind kind = kStateFolderKind);
 
 // Makes the folder in one that exists, its owner's alone from the moment it exists whatever the
 // umask, and without an ACL: what its parent's default ACL would pass on to it, it would pass on to

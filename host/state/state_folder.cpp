@@ -22,6 +22,8 @@ constexpr char kLogFileName[] = "state.db-wal";
 constexpr char kSystemRoot[] = "root";
 
 constexpr FileKind kKeyFile = "the key file";
+// Where the plug-in's fixed system paths lie.
+constexpr FileKind kSystemRootKind = "the system root";
 
 bool Exists(const fs::path& path) {
   std::error_code error;
@@ -120,8 +122,8 @@ void WriteKey(const fs::path& path, const SecretKey& key) {
 // The folders that it makes are their owner's alone from the start, whatever the umask, and pass on
 // no ACL; one that exists keeps its permissions. What may refuse the path is judged before anything
 // is made, and once more after, for what changed meanwhile.
-fs::path MakeStateFolder(const fs::path& path, const Accounts& accounts) {
-  const fs::path folder = CheckOwnFolder(path, accounts);
+fs::path MakeStateFolder(const fs::path& path, const Accounts& accounts, FileKind kind) {
+  const fs::path folder = CheckOwnFolder(path, accounts, kind);
   const fs::path missing = FirstMissing(folder, accounts);
   std::vector<fs::path> made;
   for (fs::path below = folder; !missing.empty(); below = below.parent_path()) {
@@ -134,7 +136,7 @@ fs::path MakeStateFolder(const fs::path& path, const Accounts& accounts) {
       throw CannotMake(*each);
     }
   }
-  return missing.empty() ? folder : CheckOwnFolder(folder, accounts);
+  return missing.empty() ? folder : CheckOwnFolder(folder, accounts, kind);
 }
 
 StateFolder::FirstStart::~FirstStart() {
@@ -170,7 +172,7 @@ StateFolder::StateFolder(const fs::path& path, Use use, const Accounts& accounts
 
 void StateFolder::AllowWrites() {
   database_.AllowWrites();
-  MakeStateFolder(SystemRoot(), accounts_);
+  MakeStateFolder(SystemRoot(), accounts_, kSystemRootKind);
 }
 
 void StateFolder::Keep() {

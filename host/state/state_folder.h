@@ -82,10 +82,11 @@ inline constexpr char kSecretsKeyFile[] = "secrets.key";
 
 using SecretKey = std::array<std::uint8_t, 32>;
 
-// Makes the folder as StateFolder does, or refuses it as it does, without a lock. Returns its path
-// without symbolic links.
+// Makes the folder as StateFolder does, or refuses it as it does, calling it `kind`, without a
+// lock. Returns its path without symbolic links.
 std::filesystem::path MakeStateFolder(const std::filesystem::path& path,
-                                      const Accounts& accounts = SystemAccounts());
+                                      const Accounts& accounts = SystemAccounts(),
+                                      FileKind kind = kStateFolderKind);
 
 // The random key in that file of the state folder, made on first use and readable by its owner
 // only. It needs no lock on the folder: processes that race to make it get the same key. A key file

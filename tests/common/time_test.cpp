@@ -77,7 +77,36 @@ TEST(ParseIsoTime, KeepsNanosecondsAndThrowsOnOtherText) {
   EXPECT_EQ(ParseIsoTime("2020-01-01T00:00:00Z"), 1577836800'000000000U);
   EXPECT_EQ(ParseIsoTime("2020-01-01T00:00:00.5Z"), 1577836800'500000000U);
   EXPECT_EQ(ParseIsoTime("2020-01-01T00:00:01.123456789012Z"), 1577836801'123456789U);
-  for (const char* text : {"", "yesterday", "2020-13-01T00:00:00Z"}) {
+  EXPECT_EQ(ParseIsoTime("2020-01-01"), 1577836800'000000000U);
+  EXPECT_EQ(ParseIsoTime("2020-01-01T23:59:59"), 1577923199'000000000U);
+  EXPECT_EQ(ParseIsoTime("2016-02-29T00:00:00Z"), 1456704000'000000000U);
+  // Each text that Boost would read, some of them as another time.
+  for (const char* text : {"",
+                           "yesterday",
+                           "2020-13-01T00:00:00Z",
+                           "1399-12-31",
+                           "1200-02-29",
+                           "2023-02-29",
+                           "20200101",
+                           "2020-1-01",
+                           "2020-01-1",
+                           " 2020-01-01",
+                           "2020-01-01Z",
+                           "2020-01-01x",
+                           "2020/01/01",
+                           "2020-01-01T",
+                           "2020-01-01T00",
+                           "2020-01-01T00:00Z",
+                           "2020-01-01 00:00:00Z",
+                           "2020-01-01t00:00:00Z",
+                           "2020-01-01T00:00:00z",
+                           "2020-01-01T24:00:00Z",
+                           "2020-01-01T00:60:00Z",
+                           "2020-01-01T00:00:60Z",
+                           "2020-01-01T00:00:00+02:00",
+                           "2020-01-01T00:00:00.Z",
+                           "2020-01-01T00:00:00.5ZZ",
+                           "2020-01-01T00:00:00Zx"}) {
     EXPECT_THROW(ParseIsoTime(text), std::exception) << text;
   }
 }

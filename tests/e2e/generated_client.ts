@@ -36,6 +36,9 @@ deploy({ state: "updating", subject: { legacyPlan: { __tp: 16 }, updatedAt: "202
 deploy({ state: "removing", subject: { id: "CCCCCCCC-0000-4000-8000-000000000003" } });
 deploy({ state: "removing", subject: null });
 deploy({ state: "removing" });
+// Null and false read as texts, which name the null GUID.
+deploy({ state: "removing", subject: { id: null } });
+deploy({ state: "removing", subject: { id: false } });
 // Without "__vl", "__tp" is a plain member of the plan.
 deploy({ state: "adding", subject: { legacyPlan: { __tp: 6 }, updatedAt: "2024-01-01" } });
 deploy({ state: "adding", subject: { legacyPlan: { __vl: 1 }, updatedAt: "2024-01-01" } });
@@ -47,6 +50,8 @@ deploy({ state: "adding", subject: { legacyPlan: { __tp: 6, __vl: 1 }, updatedAt
 deploy({ state: "adding", subject: { legacyPlan: { __tp: 16, __vl: [] }, updatedAt: "2024-01-01" } });
 // @ts-expect-error A subject to remove is an object.
 deploy({ state: "removing", subject: "CCCCCCCC-0000-4000-8000-000000000003" });
+// @ts-expect-error An "id" to remove by is no number.
+deploy({ state: "removing", subject: { id: 5 } });
 // @ts-expect-error A state that the host does not know.
 deploy({ state: "Adding", subject: {} });
 

@@ -22,6 +22,13 @@ METHODS = {0: "GET", 2: "POST", 3: "PUT", 4: "DELETE", 15: "PATCH"}
 _REGISTERED = re.compile(r"\[RestApi\] Register (\d+) (\S+) Sync(Constraints)?HandlerRoutine$",
                          re.MULTILINE)
 UNKNOWN_PLAN = "EEEEEEEE-0000-4000-8000-000000000009"
+NULL_GUID = "00000000-0000-0000-0000-000000000000"
+# Forms of a time that the host does not read, though a lenient reader would.
+OTHER_FORMS = ("2024-01-01T24:00:00Z", "2024-01-01T25:00:00Z", "2024-01-01T00:60:00Z",
+               "2024-01-01T00:00:60Z", "2024-01-01T23:59:61Z", "2024-01-01T00:00:00+02:00",
+               "2024-01-01T00:00Z", "2024-01-01 00:00:00Z", "2024-01-01t00:00:00Z",
+               "2024-01-01T00:00:00z", "2024-01-01Z", "2024-01-01x", "20240101", "2024-1-01",
+               "2024-01-01T00:00:00.Z", "2024/01/01", " 2024-01-01", "2024-01-01T")
 ROOT_ONLY = [{"name": "/", "type": 2, "isHidden": 0, "size": 0}]
 
 
@@ -71,6 +78,9 @@ class Routes(StoryTestCase):
             ("GET", f"{plan}garbage", None, {}, 200),
             ("GET", f"{plan}%2Fresolved_sources", None, {}, 200),
             ("GET", f"{API}/registration", None, {}, 404),
+            *[(method, f"{API}/{path}", None, {}, 404)
+              for method, path in (("GET", "activities/"), ("GET", "backup/plans/"),
+                                   ("DELETE", "backup/plans/"))],
         ]
         answers = {}
         refusals = []
@@ -198,12 +208,17 @@ class Strictness(StoryTestCase):
             *[("PUT", DEPLOYMENT, example_policy(updatedAt=day), 500,
                {"message": "ZqmRestApi::PutDeployment fail", "serCode": conversion})
               for day in ("2024-13-45T00:00:00Z", "2023-02-29", "2024-04-31", "1399-12-31",
-                          "2024-12-31T-1:00:00Z")],
+                          "2024-12-31T-1:00:00Z", "1200-02-29", *OTHER_FORMS)],
+            *[("PUT", DEPLOYMENT, example_policy(updatedAt=day), 204, None)
+              for day in ("2012-02-29", "2016-02-29T12:00:00Z", "2032-02-29", "1600-02-29",
+                          "2024-01-01T23:59:59.123456789Z")],
             ("PUT", DEPLOYMENT, {"state": "removing", "subject": {}}, 204, None),
             ("PUT", DEPLOYMENT, {"state": "removing", "subject": None}, 204, None),
             ("PUT", DEPLOYMENT, {"state": "removing"}, 204, None),
             *[("PUT", DEPLOYMENT, {"state": "removing", "subject": subject}, 400,
                {"message": "ZqmRestApi::PutDeployment fail"}) for subject in (5, [], PLAN)],
+            *[("PUT", DEPLOYMENT, {"state": "removing", "subject": {"id": id}}, 400, None)
+              for id in (5, 0.5, [], {})],
             ("POST", f"{API}/mounted_archives/", {"archivePath": ""}, 500,
              {"message": "The URI is empty."}),
             ("POST", registration, cloud, 400,
@@ -213,9 +228,14 @@ class Strictness(StoryTestCase):
             ("POST", registration, {"environment": "mars", "address": "a"}, 400,
              {"message": "Environment 'mars' is unknown."}),
             *[("POST", registration, {"environment": "onpremise", "address": "https://127.0.0.1",
-                                      "login": "ann", "port": port}, 500,
-               {"message": "The HTTP request could not be completed."})
-              for port in (65536, 70000)],
+                                      "login": "ann", "port": port}, status, {"message": message})
+              for port, status, message in (
+                  (65536, 500, "The HTTP request could not be completed."),
+                  (2 ** 31 - 1, 500, "The HTTP request could not be completed."),
+                  (2 ** 31, 500, 'Field "port" has invalid type.'),
+                  (2 ** 32, 500, 'Field "port" has invalid type.'),
+                  (-1, 400, "Negative integer can not be converted to unsigned integer"),
+                  (-2 ** 40, 400, "Negative integer can not be converted to unsigned integer"))],
         ]
         for method, path, body, status, error in rows:
             with self.subTest(method=method, path=path, body=body):
@@ -234,6 +254,12 @@ class Strictness(StoryTestCase):
              {"message": "'B' is not a GUID of the form XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX."}),
             *[("GET", path, None, {"Transfer-Encoding": "gzip, chunked"}, 501, None)
               for path in (f"{API}/resources/{SOURCE_ID}/recoverypoints", f"{API}/nowhere")],
+            ("GET", f"{API}/resources/phm.A/recoverypoints", None, {}, 501,
+             {"serCode": "0x02900006"}),
+            # JSON Schema counts 5555.0 and 5e3 as integers; the host does not.
+            *[("POST", f"{API}/registration", '{"environment": "onpremise", "address": "a", '
+               f'"login": "ann", "port": {port}}}', {}, 500,
+               {"message": 'Field "port" has invalid type.'}) for port in ("5555.0", "0.0", "5e3")],
             # Only where the agent core registers, which takes an empty "client_id" too.
             *[("POST", f"{API}/registration", cloud | {"refresh_token": "r", "client_id": client},
                {}, 400, {"message": 'One of fields "login" or "token" is required.'})
@@ -252,14 +278,40 @@ class Strictness(StoryTestCase):
     def test_a_removal_names_the_plan_whose_guid_begins_its_id(self):
         host = self.start_host()
         for id, removed in [(PLAN, True), (PLAN + "x", True), (PLAN + "\u0000x", True),
-                            (PLAN + " ", True), (PLAN.lower(), True), ("{" + PLAN + "}", False),
-                            ("", False)]:
+                            (PLAN + " ", True), (PLAN.lower(), True), (" " + PLAN, True),
+                            ("\t" + PLAN, True), ("\n" + PLAN, True),
+                            (PLAN.replace("-0000-", "-0-"), True), ("{" + PLAN + "}", False),
+                            ("", False), ("x" + PLAN, False)]:
             with self.subTest(id=id):
                 self.deploy(host)
                 body = {"state": "removing", "subject": {"id": id}}
                 self.assertTrue(api_description.request_fits("PUT", DEPLOYMENT, body))
                 self.assertEqual(host.put(DEPLOYMENT, body).status, 204)
                 self.assertEqual(self.read(host, "backup/plans")["total"], 0 if removed else 1)
+
+    def test_a_removal_that_names_the_null_guid_removes_the_plan_kept_under_it(self):
+        host = self.start_host()
+        policy = example_policy()
+        del policy["subject"]["id"]
+        removals = [{"state": "removing"}, {"state": "removing", "subject": None},
+                    *[{"state": "removing", "subject": subject}
+                      for subject in ({}, {"id": None}, {"id": False}, {"id": True}, {"id": ""},
+                                      {"id": "x"},
+                                      {"id": "{" + NULL_GUID + "}"}, {"id": NULL_GUID})]]
+        for body in removals:
+            with self.subTest(body=body):
+                self.deploy(host, policy)
+                self.assertEqual([plan["id"] for plan in self.read(host, "backup/plans")["data"]],
+                                 [NULL_GUID])
+                self.assertTrue(api_description.request_fits("PUT", DEPLOYMENT, body))
+                self.assertEqual(host.put(DEPLOYMENT, body).status, 204)
+                self.assertEqual(self.read(host, "backup/plans")["total"], 0)
+                # With none kept there, it removes nothing.
+                self.assertEqual(host.put(DEPLOYMENT, body).status, 204)
+        # A plan added without an id replaces the one kept under the null GUID.
+        self.deploy(host, policy)
+        self.deploy(host, policy)
+        self.assertEqual(self.read(host, "backup/plans")["total"], 1)
 
     def test_a_port_in_the_address_gives_way_to_the_port_member(self):
         certificate = Certificate(pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())))
@@ -409,14 +461,17 @@ class Check(unittest.TestCase):
                     check(*row)
 
     def test_no_path_parameter_may_be_empty(self):
-        parameters = [(method, path, parameter)
+        parameters = [(method, path, operation, parameter)
                       for method, path, operation in api_description.operations()
                       for parameter in operation.get("parameters", [])
                       if api_description.resolve_parameter(parameter)["in"] == "path"]
         self.assertGreaterEqual(len(parameters), 6)
-        for method, path, parameter in parameters:
+        for method, path, operation, parameter in parameters:
             with self.subTest(method=method, path=path):
                 self.assertFalse(api_description.parameter_fits(parameter, ""))
+                # The path that leaves it empty is no route: 404 without a body.
+                self.assertIn("404", operation["responses"])
+                self.assertIn("404", api_description.BODILESS_REFUSALS)
                 self.assertTrue(any(api_description.parameter_fits(parameter, sample)
                                     for sample in ("F", PLAN, SOURCE_ID)))
 
@@ -431,14 +486,16 @@ class Check(unittest.TestCase):
             except ValueError:
                 return False
 
-        for year in 1399, 1400, 1600, 1700, 1900, 2000, 2023, 2024, 2100, 9999:
+        for year in 1200, 1399, 1400, 1412, 1600, 1700, 1900, 2000, 2012, 2016, 2023, 2024, 2032, \
+                2100, 2400, 9999:
             with self.subTest(year=year):
                 days = [(year, month, day) for month in range(14) for day in range(33)]
                 self.assertEqual([day for day in days if fits("%04d-%02d-%02d" % day)],
                                  [day for day in days if is_day(*day)])
         for time in "", "T00:00:00Z", "T23:59:59", "T12:30:00.125Z":
             self.assertTrue(fits("2024-02-29" + time), time)
-        self.assertFalse(fits("2024-02-29T-1:00:00Z"))
+        for text in "2024-02-29T-1:00:00Z", *OTHER_FORMS:
+            self.assertFalse(fits(text), text)
 
     def test_a_body_that_the_document_refuses_fails_only_where_it_is_accepted(self):
         webcp = f"{API}/webcp"

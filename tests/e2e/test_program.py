@@ -12,7 +12,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import (HOST_PROGRAM, PLUGIN, SOURCE_DIR, TIMEOUT, HostTestCase, run_host,
+from harness import (HOST_PROGRAM, PLUGIN, SOURCE_DIR, TIMEOUT, Host, HostTestCase, run_host,
                      share_what_is_made_in)
 
 
@@ -90,8 +90,34 @@ class CommandLine(HostTestCase):
 
 
     def test_a_mistake_says_where_the_options_are_told(self):
-        other = ["--state", self.new_host().state]
+        state = self.new_host().state
+        other = ["--state", state]
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        (folder / "empty").mkdir()
+        missing, empty = folder / "missing.json", folder / "empty"
+        # The port is taken last: a mistake in any option is told though the port is in use.
+        busy = self.enterContext(socket.create_server(("127.0.0.1", 0)))
+        taken = ["--listen", "127.0.0.1:%d" % busy.getsockname()[1]]
+        address = ("is not a numeric ADDRESS:PORT with a port from 0 to 65535, as 127.0.0.1:8700 "
+                   "or [::1]:0")
         cases = [
+            *[([*other, "--listen", text], f"--listen: '{text}' {address}; zqm-host --help lists "
+               "the options") for text in ("nope", "127.0.0.1:99999", "127.0.0.1", "")],
+            (["--state", "", *taken], "--state: the empty text names no folder; zqm-host --help "
+             "lists the options"),
+            (["token", "--state", "", "--scope", ":agent"], "--state: the empty text names no "
+             "folder; zqm-host token --help lists the options"),
+            ([*other, *taken, "--seed", missing], f"--seed: cannot use the seed {missing}: No such "
+             "file or directory; zqm-host --help lists the options"),
+            ([*other, *taken, "--seed", empty], f"--seed: the seed {empty} holds no .json file; "
+             "zqm-host --help lists the options"),
+            ([*other, *taken, "--management-server", "not-a-url"], "--management-server: "
+             "'not-a-url' is not http[s]://HOST[:PORT]; zqm-host --help lists the options"),
+            ([*other, *taken, "--management-server", "https://ann:secret@127.0.0.1/a/b"],
+             "--management-server: 'https://ann:***@127.0.0.1/a/b' is not http[s]://HOST[:PORT]; "
+             "zqm-host --help lists the options"),
+            (["token", *other, "--nosuch"], "The following argument was not expected: --nosuch; "
+             "--scope is required; zqm-host token --help lists the options"),
             ([*other, "--nosuch"], "The following argument was not expected: --nosuch; zqm-host "
              "--help lists the options"),
             ([*other, "--body-limit", "0"], "--body-limit: '0' is not a whole number of bytes, 1 or "
@@ -105,6 +131,11 @@ class CommandLine(HostTestCase):
                 result = run_host(*arguments)
                 self.assertEqual((result.returncode, result.stdout, result.stderr),
                                  (1, "", f"zqm-host: {line}\n"))
+        self.assertFalse(state.exists())
+        # The token command's help tells what it does, and the host's where that help is.
+        self.assertNotIn("token --help", run_host("token", "--help").stdout)
+        self.assertIn("\nzqm-host token --help lists the options of token.",
+                      run_host("--help").stdout)
 
     def test_the_token_command_takes_only_a_scope_that_opens_some_route(self):
         host = self.start_host()
@@ -230,7 +261,8 @@ class CommandLine(HostTestCase):
              f"cannot listen on {taken}: Address already in use; another program serves there: "
              "give --listen 127.0.0.1:PORT to serve elsewhere, where port 0 takes a free one"),
             ("(b) but not an address", ["--state", folder / "state", "--listen", "127.0.0.1:65536"],
-             "'127.0.0.1:65536' is not a numeric ADDRESS:PORT"),
+             "--listen: '127.0.0.1:65536' is not a numeric ADDRESS:PORT with a port from 0 to "
+             "65535, as 127.0.0.1:8700 or [::1]:0; zqm-host --help lists the options"),
             ("(c) a file", ["--state", file, *free],
              f"the state folder {file} is not a folder; give a folder of your own with --state "
              "DIR"),
@@ -251,7 +283,7 @@ class CommandLine(HostTestCase):
                           ["--state", shared, *free],
                           f"the state folder {shared} may be read by another user (its default ACL "
                           f"lets the user {sharer} use what is made in it); run: setfacl -R -k "
-                          f"{shared}"))
+                          f"{shared} (setfacl comes with the package acl)"))
         for case, arguments, line in cases:
             with self.subTest(case):
                 result = run_host(*arguments)
@@ -297,6 +329,40 @@ class Plugin(HostTestCase):
         foreign = {name for name in names - error_type
                    if re.sub(r"\[abi:\w+\]", "", name).split("::")[-1] not in declared}
         self.assertEqual(foreign, set())
+
+
+class Serve(HostTestCase):
+    def test_once_it_is_stopped_no_token_is_left_outside_its_state_folder(self):
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        (folder / "scripts").mkdir()
+        shutil.copy(SOURCE_DIR / "scripts/serve", folder / "scripts")
+        (folder / "scripts/build").write_text("#!/bin/sh\n")  # The host is built.
+        (folder / "scripts/build").chmod(0o755)
+        (folder / "build/release/bin").mkdir(parents=True)
+        (folder / "build/release/bin/zqm-host").symlink_to(HOST_PROGRAM)
+        temporary, state = folder / "tmp", folder / "state"
+        temporary.mkdir()
+        serve = subprocess.Popen([folder / "scripts/serve", "--state", state, "--listen",
+                                  "127.0.0.1:0", "--log-level", "4"], stdout=subprocess.PIPE,
+                                 text=True, env=os.environ | {"TMPDIR": str(temporary)})
+        self.addCleanup(serve.kill)
+        with serve.stdout:
+            address = serve.stdout.readline().removeprefix("listening on http://").strip()
+            curl = serve.stdout.readline()
+            headers = pathlib.Path(re.fullmatch(r"curl -gi -H '?@([^' ]+)'? '\S+'\n", curl)[1])
+            line = headers.read_text()
+            self.assertRegex(line, r"\AAuthorization: Bearer \S+\n\Z")
+            token = line.split()[-1]
+            host = Host(folder)  # Its state folder is the one served.
+            host.address = (address.rsplit(":", 1)[0], int(address.rsplit(":", 1)[1]))
+            self.ok(host.get("/api/zqm/tenant_settings/enhanced_security", token=token))
+            serve.send_signal(signal.SIGINT)
+            self.assertEqual(serve.wait(TIMEOUT), 0)
+        left = [path for path in folder.rglob("*")
+                if path.is_file() and not path.is_symlink() and not path.is_relative_to(state)
+                and token.encode() in path.read_bytes()]
+        self.assertEqual(left, [])
+        self.assertEqual(list(temporary.iterdir()), [])
 
 
 class Setup(unittest.TestCase):

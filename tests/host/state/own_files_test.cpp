@@ -326,11 +326,12 @@ TEST(StateFolder, AFolderWhoseDefaultAclLetsAnotherUserUseWhatIsMadeInItIsRefuse
         if (*row.grantee == '\0') {
           EXPECT_EQ(refusal, "");
         } else {
-          EXPECT_THAT(refusal, testing::HasSubstr(" may be read by another user (its default ACL "
-                                                  "lets " +
-                                                  std::string(row.grantee) +
-                                                  " use what is made in it); run: setfacl -R -k " +
-                                                  place.string()));
+          EXPECT_THAT(refusal,
+                      testing::HasSubstr(
+                          std::string(place == state ? "the state folder " : "the system root ") +
+                          place.string() + " may be read by another user (its default ACL lets " +
+                          row.grantee + " use what is made in it); run: setfacl -R -k " +
+                          place.string() + " (setfacl comes with the package acl)"));
         }
       }
       ASSERT_EQ(removexattr(place.c_str(), kDefaultAcl), 0);
