@@ -443,9 +443,14 @@ class State(HostTestCase):
                 try:
                     result = run_host(*command, "--state", host.state)
                     kind = "state" if name == "state.db" else "key"
+                    spare = file.with_name("secrets.key.spare")
+                    # The spare that the host kept of the key of the secrets opens them.
+                    put_back = (f"; a host kept the key that they are sealed with in {spare}: move "
+                                f"{file} aside, then run: mv {spare} {file}"
+                                if name == "secrets.key" else "")
                     self.assertEqual((result.returncode, result.stderr),
                                      (1, f"zqm-host: the {kind} file {file} is not a regular file; "
-                                         "put the file itself in its place\n"))
+                                         f"put the file itself in its place{put_back}\n"))
                 finally:
                     file.unlink()
                     for moved in name, *hidden:
