@@ -1,5 +1,7 @@
 #include "host/state/secrets.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -32,6 +34,8 @@ constexpr char kKeptInfix[] = ".kept-";
 constexpr char kSpareSuffix[] = ".spare";
 
 fs::path SpareOf(const fs::path& file) { return file.string() + kSpareSuffix; }
+
+constexpr FileKind kKeyFileKind = "the key file";
 
 enum Direction { kOpen = 0, kSeal = 1 };
 
@@ -133,6 +137,8 @@ Secrets::Secrets(StateFolder& state)
       file_(state.Path() / kSecretsKeyFile),
       spare_(SpareOf(file_)) {
   const bool none = CountSecrets(database_) == 0;
+  // A spare that others may read or change gives the key away as its own file would.
+  OpenOwnFile(spare_, O_RDONLY, kKeyFileKind);
   std::optional<SecretKey> key;
   std::string flaw;    // Why the secrets stay closed, as a line begins.
   std::string remedy;  // What to do, where the flaw does not say it.
@@ -220,9 +226,13 @@ std::string Secrets::KeepForStop() {
 }
 
 // Each failure is logged here, since a write that it fails may not log it.
-void Secrets::KeepKeyFile() const try { PutKeyInAFile(); } catch (const Common::Error& error) {
-  ZQM_LOG_ERROR("%s", Common::ConvertToUtf8(error.GetText()).c_str());
-  throw;
+void Secrets::KeepKeyFile() const {
+  try {
+    PutKeyInAFile();
+  } catch (const Common::Error& error) {
+    ZQM_LOG_ERROR("%s", Common::ConvertToUtf8(error.GetText()).c_str());
+    throw;
+  }
 }
 
 void Secrets::PutKeyInAFile() const {

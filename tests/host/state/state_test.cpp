@@ -368,8 +368,8 @@ TEST(StateFolder, AStateOrKeyFileThatIsNotTheUsersAloneIsRefusedAndLeftAlone) {
        true},
   };
   int round = 0;
-  for (const char* name :
-       {"state.db", "state.db-wal", "state.db-shm", "secrets.key", "token.key"}) {
+  for (const char* name : {"state.db", "state.db-wal", "state.db-shm", "secrets.key",
+                           "secrets.key.spare", "token.key"}) {
     for (const auto& [spoil, refusal, needsOtherUser] : cases) {
       if (needsOtherUser && !other) continue;
       const fs::path state = folder / std::to_string(++round);
