@@ -224,7 +224,7 @@ TEST(Secrets, TheSpareIsAFileOfItsOwnThatAStartNames) {
   EXPECT_EQ(Secrets(state).Get("kept"), "open sesame");
 }
 
-// What a run acknowledged, and what it held before.
+// What a run acknowledged.
 struct Acknowledged {
   bool secret = false;
   bool plan = false;
@@ -232,8 +232,9 @@ struct Acknowledged {
 };
 
 // One run of a host as the program makes it: start, set a secret, deploy a plan, change a setting,
-// stop. Each step that fails is answered as a failed request would be, and the run goes on.
-Acknowledged RunAHost(const fs::path& folder) {
+// stop. Each step that fails is answered as a failed request would be, and the run goes on. With
+// `spoiled`, the key's file is written over in place once the host has started.
+Acknowledged RunAHost(const fs::path& folder, bool spoiled) {
   Acknowledged done;
   std::optional<Started> host;
   try {
@@ -242,6 +243,7 @@ Acknowledged RunAHost(const fs::path& folder) {
   } catch (const Common::Error&) {
     return done;
   }
+  if (spoiled) WriteOver(folder / kSecretsKeyFile, std::string(sizeof(SecretKey), 'k'));
   const auto step = [](bool& acknowledged, const std::function<void()>& action) {
     try {
       action();
@@ -337,12 +339,21 @@ void ExpectTheNextStartOpens(const fs::path& folder, const Acknowledged& done, b
 // As SQLite's tests of I/O errors do: the Nth write, sync, link or rename of a whole run fails,
 // for every N in turn, as on a full disk and as on a failing one.
 TEST(StateFolder, AWholeRunWithAnyOneFileCallFailingLosesNothingItAcknowledged) {
-  for (const bool used : {false, true}) {
+  struct Case {
+    const char* name;
+    bool used;
+    bool spoiled;
+    std::size_t fewestCalls;  // So that the run is known to reach SQLite's writes, or the key's.
+  };
+  const Case cases[] = {{"a new folder", false, false, 20},
+                        {"a used folder", true, false, 20},
+                        {"a used folder whose key's file is written over", true, true, 8}};
+  for (const auto& [name, used, spoiled, fewestCalls] : cases) {
     for (const int error : {ENOSPC, EIO}) {
       std::size_t calls = 0;
       for (std::size_t failing = 0;; ++failing) {
-        SCOPED_TRACE(std::string(used ? "a used folder" : "a new folder") + ", call " +
-                     std::to_string(failing) + " failing with " + std::strerror(error));
+        SCOPED_TRACE(std::string(name) + ", call " + std::to_string(failing) + " failing with " +
+                     std::strerror(error));
         const Testing::TempDir top;
         const fs::path folder = top / "state";
         if (used) {
@@ -353,14 +364,17 @@ TEST(StateFolder, AWholeRunWithAnyOneFileCallFailingLosesNothingItAcknowledged) 
         Acknowledged done;
         {
           const NthFails fault(failing, error);
-          done = RunAHost(folder);
+          done = RunAHost(folder, spoiled);
           calls = fault.Count();
+        }
+        if (spoiled) {
+          EXPECT_FALSE(done.secret || done.plan || done.setting);
         }
         ExpectNothingHalfMade(folder);
         ExpectTheNextStartOpens(folder, done, used);
         if (failing >= calls) break;  // The run made no call that failed.
       }
-      EXPECT_GT(calls, 20U);
+      EXPECT_GE(calls, fewestCalls);
     }
   }
 }
