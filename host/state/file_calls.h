@@ -10,7 +10,12 @@
 
 namespace Host {
 
-enum class FileCall { kWrite, kSync, kLink, kRename };
+enum class FileCall {
+  kWrite,  // Of bytes, or a truncation.
+  kSync,   // Of a file or of a folder.
+  kLink,
+  kRename,
+};
 
 // The errno with which the call of that kind on `path` is to fail, as a test put in, or 0 where it
 // is to run. Each of the functions below asks it first; so does the state file's SQLite.

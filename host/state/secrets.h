@@ -22,7 +22,8 @@ namespace Host {
 // file of its own beside it, named "secrets.key.kept-" and 16 hexadecimal digits, made as the key's
 // file is and never over a file that is there; the write fails with a line that names that file
 // and says how to put it back, and the file that was found is left as it was. A start that cannot
-// open the secrets names such a copy, or the spare, that opens them.
+// open the secrets names such a copy, or the spare, that opens them; a spare that is not its user's
+// alone is refused as the key's file is.
 class Secrets : Common::NonCopyable {
  public:
   // The folder must outlive this; one at a time for a folder. It only reads, so that a folder that
@@ -44,15 +45,18 @@ class Secrets : Common::NonCopyable {
 
   // Keeps the key as before a write, for a stop: empty where a file holds it then (its own, a kept
   // copy or the spare), or where the folder allows no writes; otherwise the line that says what
-  // could not be written and what to free. It logs nothing that it keeps.
+  // could not be written and what to free. It logs no failure, which is the caller's to tell, and
+  // the destructor's.
   std::string KeepForStop();
 
  private:
   // Made, with its file, for the first secret.
   SecretKey Key() const;
-  // Logs its failure.
+  // Makes sure that the key's file holds the key, and throws where it does not, once the key is
+  // kept in a copy: the line names the copy. KeepKeyFile logs the failure too.
   void KeepKeyFile() const ZQM_REQUIRES(mutex_);
   void PutKeyInAFile() const ZQM_REQUIRES(mutex_);
+  // Whether the key's file, the kept copy or the spare holds the key.
   bool IsInAFile() const ZQM_REQUIRES(mutex_);
   // Makes the spare unless it holds the key, for a folder that allows writes; a failure is logged,
   // once until it is made.
