@@ -20,29 +20,50 @@ namespace {
 
 sem_t stopRequested;
 
-// Handlers, unlike a signal mask, are not passed on to the plug-in's child processes. Repeating a
-// signal ends the process at once, for when a request will not finish.
+// The next SIGINT or SIGTERM asks for a stop. Handlers, unlike a signal mask, are not passed on to
+// the plug-in's child processes. Repeating a signal ends the process at once, for when a request
+// will not finish.
+void CatchStopSignal() {
+  struct sigaction action {};
+  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  action.sa_handler = [](int) { sem_post(&stopRequested); };
+  for (const int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
 void CatchSignals() {
   sem_init(&stopRequested, 0, 0);
   struct sigaction action {};
   action.sa_flags = SA_RESTART;
   action.sa_handler = [](int) {};
   sigaction(SIGPIPE, &action, nullptr);
-
-  action.sa_flags |= SA_RESETHAND;
-  action.sa_handler = [](int) { sem_post(&stopRequested); };
-  for (const int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+  CatchStopSignal();
 }
 
+void WaitForStop() {
+  while (sem_wait(&stopRequested) != 0) {
+  }
+}
+
+// A stop that would lose what only the host holds waits, serving, for the next signal, which ends
+// the host whatever it would lose then.
 void Run(const Host::Options& options) {
   CatchSignals();
   const Logging::Bind traces;
-  const Host::Application application(options, Host::DefaultPluginPath());
+  Host::Application application(options, Host::DefaultPluginPath());
   // Before the line that tells a caller to go on, so that the caller finds them.
   for (const std::string& notice : application.Notices())
     std::cerr << "zqm-host: " << notice << '\n';
   std::cout << "listening on http://" << application.Endpoint() << std::endl;
-  while (sem_wait(&stopRequested) != 0) {
+  WaitForStop();
+  if (const std::string loss = application.PrepareStop(); !loss.empty()) {
+    CatchStopSignal();
+    std::cerr << "zqm-host: " << loss
+              << "; the host goes on serving, and the next SIGINT or SIGTERM stops it whatever "
+                 "it would lose then\n";
+    WaitForStop();
+    if (const std::string lost = application.PrepareStop(); !lost.empty()) {
+      throw Host::Failure(lost + "; the host stopped as asked again");
+    }
   }
 }
 

@@ -21,6 +21,10 @@ class Application : Common::NonCopyable {
   const std::string& Endpoint() const { return endpoint_; }
   // What the person who started it should know, a line each.
   const std::vector<std::string>& Notices() const { return notices_; }
+  // Makes sure that nothing that only the host holds is lost when it stops, as the key of the
+  // secrets: empty where nothing would be; otherwise the line that says what it could not write and
+  // what to free. It goes on serving meanwhile.
+  std::string PrepareStop() { return services_->KeepForStop(); }
 
  private:
   void BuildRoutes(const std::filesystem::path& plugin);

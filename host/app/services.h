@@ -26,6 +26,8 @@ class Services : Common::NonCopyable {
 
   // The one that the table offers.
   AgentCore& GetAgentCore();
+  // What a stop now would lose, as Secrets::KeepForStop says.
+  std::string KeepForStop() { return secrets_->KeepForStop(); }
 
  private:
   struct StandIns;

@@ -1,6 +1,7 @@
 #include "host/components/token_authority.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,11 +36,19 @@ JWT::HmacKey MakeKey(const SecretKey& secret) {
   }
 }
 
-// A digest of the key under a label of its own, so that it is no signature that the key makes.
-SecretKey FingerprintOf(const SecretKey& key) {
+// A digest of the key under a label of its own, so that it is no signature that the key makes, and
+// of the state folder's device and inode, so that the mark of another folder, linked in with a copy
+// of that folder's key, is no mark of this folder's host.
+SecretKey FingerprintOf(const SecretKey& key, const std::filesystem::path& stateFolder) {
   constexpr std::string_view kLabel = "zqm-host token key fingerprint";
+  struct stat status {};
+  if (stat(stateFolder.c_str(), &status) != 0) throw CannotRead(stateFolder);
+  const FileId folder = FileId::Of(status);
+  const std::uint64_t identity[] = {folder.device, folder.inode};
   std::vector<std::uint8_t> input(kLabel.begin(), kLabel.end());
   input.insert(input.end(), key.begin(), key.end());
+  const auto* const bytes = reinterpret_cast<const std::uint8_t*>(identity);
+  input.insert(input.end(), bytes, bytes + sizeof identity);
   SecretKey fingerprint;
   static_assert(fingerprint.size() == SHA256_DIGEST_LENGTH);
   if (SHA256(input.data(), input.size(), fingerprint.data()) == nullptr) {
@@ -72,7 +81,7 @@ Common::FileDescriptor MarkServedTokenKey(const std::filesystem::path& stateFold
   std::error_code error;
   std::filesystem::remove(file, error);  // A host before this one left it.
   if (error) throw Failure("cannot remove " + file.string() + ": " + error.message());
-  const SecretKey fingerprint = FingerprintOf(key);
+  const SecretKey fingerprint = FingerprintOf(key, stateFolder);
   WriteKey(file, fingerprint);
   OwnFile mark = OpenOwnFile(file, O_RDONLY, kMarkKind);
   if (!mark.descriptor || flock(mark.descriptor.Get(), LOCK_SH) != 0) {
@@ -92,7 +101,7 @@ std::optional<bool> IsServedTokenKey(const std::filesystem::path& stateFolder,
   const bool held = mark.descriptor && flock(mark.descriptor.Get(), LOCK_EX | LOCK_NB) != 0 &&
                     errno == EWOULDBLOCK;
   if (!held) return std::nullopt;
-  return ReadFingerprint(mark, file) == FingerprintOf(key);
+  return ReadFingerprint(mark, file) == FingerprintOf(key, stateFolder);
 }
 
 TokenAuthority::TokenAuthority(const SecretKey& key) : key_(MakeKey(key)), keyId_(NextKeyId()) {}

@@ -20,9 +20,9 @@ inline constexpr char kTokenKeyFile[] = "token.key";
 
 // Where a host that serves the folder keeps the fingerprint of the key that it signs with, so that
 // `zqm-host token` can tell whether the key's file still holds that key. The fingerprint tells
-// nothing of the key. It is written at each start, and counts only while the host that wrote it
-// holds it: a mark that a host before left, or one put back from a copy, says nothing of the key
-// that the serving host holds.
+// nothing of the key, and names the folder too. It is written at each start, and counts only while
+// the host that wrote it holds it: a mark that a host before left, one put back from a copy, or
+// that of another folder, says nothing of the key that this folder's serving host holds.
 inline constexpr char kServedTokenKeyFile[] = "token.key.served";
 
 // Writes the fingerprint of `key` as that of the serving host's, which holds for as long as the

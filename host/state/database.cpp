@@ -10,6 +10,7 @@
 #include "common/diagnostics/log.h"
 #include "common/thread/lock.h"
 #include "host/errors.h"
+#include "host/state/sqlite_files.h"
 
 namespace Host {
 namespace {
@@ -62,8 +63,8 @@ Database::Database(const std::filesystem::path& file, Writes writes)
     : file_(file), id_(OpenStateFile(file)), connection_(nullptr, sqlite3_close) {
   logFound_ = access(LogOf(file).c_str(), F_OK) == 0;
   sqlite3* connection = nullptr;
-  const int result = sqlite3_open_v2(file.c_str(), &connection,
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int result = sqlite3_open_v2(
+      file.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, StateFileSystem());
   connection_.reset(connection);
   Check(result);
   // Exclusive locking lets the log do without a shared-memory file; it is set before anything is

@@ -1,8 +1,11 @@
 #include "host/state/secrets.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -25,8 +28,14 @@ constexpr std::size_t kHeaderSize = kNonceSize + kTagSize;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What follows the key's name in the names of the copies that a host keeps of it.
+// What follows the key's name in the names of the copies that a host keeps of it, and in the name
+// of the spare that it holds for them.
 constexpr char kKeptInfix[] = ".kept-";
+constexpr char kSpareSuffix[] = ".spare";
+
+fs::path SpareOf(const fs::path& file) { return file.string() + kSpareSuffix; }
+
+constexpr FileKind kKeyFileKind = "the key file";
 
 enum Direction { kOpen = 0, kSeal = 1 };
 
@@ -97,8 +106,8 @@ std::string PutBack(const fs::path& kept, const fs::path& file) {
   return "move " + file.string() + " aside, then run: mv " + kept.string() + ' ' + file.string();
 }
 
-// The first, by name, of the copies that a host kept beside `file` that opens the secrets; empty
-// when none does.
+// The first, by name, of the copies that a host kept beside `file` that opens the secrets, else the
+// spare where it does; empty when none does.
 fs::path FindKeptCopy(Database& database, const fs::path& file) {
   const std::string prefix = file.filename().string() + kKeptInfix;
   std::vector<fs::path> copies;
@@ -107,6 +116,7 @@ fs::path FindKeptCopy(Database& database, const fs::path& file) {
     if (entry.path().filename().string().starts_with(prefix)) copies.push_back(entry.path());
   }
   std::ranges::sort(copies);
+  copies.push_back(SpareOf(file));
   for (const fs::path& copy : copies) {
     std::optional<SecretKey> key;
     try {
@@ -123,8 +133,12 @@ fs::path FindKeptCopy(Database& database, const fs::path& file) {
 // Only a store without secrets, which no other key could open, may go without its key until the
 // first secret makes one.
 Secrets::Secrets(StateFolder& state)
-    : database_(state.GetDatabase()), file_(state.Path() / kSecretsKeyFile) {
+    : database_(state.GetDatabase()),
+      file_(state.Path() / kSecretsKeyFile),
+      spare_(SpareOf(file_)) {
   const bool none = CountSecrets(database_) == 0;
+  // A spare that others may read or change gives the key away as its own file would.
+  OpenOwnFile(spare_, O_RDONLY, kKeyFileKind);
   std::optional<SecretKey> key;
   std::string flaw;    // Why the secrets stay closed, as a line begins.
   std::string remedy;  // What to do, where the flaw does not say it.
@@ -159,7 +173,9 @@ Secrets::Secrets(StateFolder& state)
   // while the database's is taken.
   database_.SetWriteGuard([this] {
     const Common::ScopedLock keeping(mutex_);
-    if (key_) KeepKeyFile();
+    if (!key_) return;
+    MakeSpare();
+    KeepKeyFile();
   });
 }
 
@@ -176,36 +192,96 @@ Secrets::~Secrets() {
 
 bool Secrets::MakeKey() {
   const Common::ScopedLock lock(mutex_);
-  if (key_) return false;
-  key_ = LoadOrCreateKeyFile(file_);
-  return true;
+  const bool made = !key_;
+  if (made) key_ = LoadOrCreateKeyFile(file_);
+  MakeSpare();
+  return made;
 }
 
 SecretKey Secrets::Key() const {
+  const bool writes = database_.AllowsWrites();  // Not under this lock, as the guard takes it.
   const Common::ScopedLock lock(mutex_);
-  if (!key_) key_ = LoadOrCreateKeyFile(file_);
+  if (!key_) {
+    key_ = LoadOrCreateKeyFile(file_);
+    if (writes) MakeSpare();
+  }
   return *key_;
 }
 
+std::string Secrets::KeepForStop() {
+  if (!database_.AllowsWrites()) return "";
+  const Common::ScopedLock lock(mutex_);
+  if (!key_) return "";
+  try {
+    MakeSpare();
+    PutKeyInAFile();
+    return "";
+  } catch (const Common::Error& error) {
+    if (IsInAFile()) return "";
+    return Common::ConvertToUtf8(error.GetText()) +
+           "; no file holds the key of the secrets, so a stop now would lose them: free space on "
+           "the file system of " +
+           file_.parent_path().string() + ", or mend what keeps it from being written";
+  }
+}
+
 // Each failure is logged here, since a write that it fails may not log it.
-void Secrets::KeepKeyFile() const try {
+void Secrets::KeepKeyFile() const {
+  try {
+    PutKeyInAFile();
+  } catch (const Common::Error& error) {
+    ZQM_LOG_ERROR("%s", Common::ConvertToUtf8(error.GetText()).c_str());
+    throw;
+  }
+}
+
+void Secrets::PutKeyInAFile() const {
   std::optional<std::string> flaw = FlawOf(file_, *key_);
   if (flaw && flaw->empty()) {
-    WriteKey(file_, *key_);
-    ZQM_LOG_WARNING(
-        "%s, the key of the secrets, was missing; the host wrote back the key that it "
-        "holds",
-        file_.c_str());
-    flaw = FlawOf(file_, *key_);
-    if (flaw && flaw->empty()) flaw = file_.string() + " vanished as the host wrote it back";
+    try {
+      PlaceKey(file_);
+      ZQM_LOG_WARNING(
+          "%s, the key of the secrets, was missing; the host wrote back the key that it "
+          "holds",
+          file_.c_str());
+      flaw = FlawOf(file_, *key_);
+      if (flaw && flaw->empty()) flaw = file_.string() + " vanished as the host wrote it back";
+    } catch (const Common::Error& error) {
+      flaw = file_.string() + " is missing, and the host cannot write it back: " +
+             Common::ConvertToUtf8(error.GetText());
+    }
   }
   if (!flaw) return;
   const fs::path& kept = KeptCopy();
   throw Failure(*flaw + "; the host keeps the key of the secrets in " + kept.string() + ": " +
                 PutBack(kept, file_));
-} catch (const Common::Error& error) {
-  ZQM_LOG_ERROR("%s", Common::ConvertToUtf8(error.GetText()).c_str());
-  throw;
+}
+
+bool Secrets::IsInAFile() const {
+  return !FlawOf(file_, *key_) || (!kept_.empty() && !FlawOf(kept_, *key_)) ||
+         !FlawOf(spare_, *key_);
+}
+
+void Secrets::MakeSpare() const {
+  try {
+    if (FlawOf(spare_, *key_)) WriteKey(spare_, *key_, Existing::kReplace);
+    spareMissed_ = false;
+  } catch (const Common::Error& error) {
+    if (std::exchange(spareMissed_, true)) return;
+    ZQM_LOG_WARNING(
+        "%s; the host holds no spare copy of the key of the secrets, so a %s lost while the "
+        "host cannot write may take the secrets with it",
+        Common::ConvertToUtf8(error.GetText()).c_str(), file_.c_str());
+  }
+}
+
+void Secrets::PlaceKey(const fs::path& path) const {
+  if (FlawOf(spare_, *key_)) {
+    WriteKey(path, *key_);
+    return;
+  }
+  MoveKey(spare_, path);
+  MakeSpare();
 }
 
 const fs::path& Secrets::KeptCopy() const {
@@ -215,7 +291,7 @@ const fs::path& Secrets::KeptCopy() const {
   char digits[sizeof tag * 2 + 1];
   std::snprintf(digits, sizeof digits, "%016" PRIx64, tag);
   const fs::path copy = file_.string() + kKeptInfix + digits;
-  WriteKey(copy, *key_);
+  PlaceKey(copy);
   if (const std::optional<std::string> flaw = FlawOf(copy, *key_)) {
     throw Failure("cannot keep the key of the secrets in " + copy.string() + ": " +
                   (flaw->empty() ? "it vanished as it was written" : *flaw));

@@ -10,6 +10,7 @@
 
 #include "common/system/random.h"
 #include "host/errors.h"
+#include "host/state/file_calls.h"
 
 namespace Host {
 namespace {
@@ -95,6 +96,13 @@ std::vector<fs::path> ListFolder(const fs::path& folder) {
   return entries;
 }
 
+// What the folder's entries name is on disk once this returns.
+void SyncFolder(const fs::path& file) {
+  const fs::path folder = file.parent_path();
+  if (!SyncFile(OpenFolder(folder).Get(), folder))
+    throw SystemFailure("cannot write " + file.string());
+}
+
 SecretKey MakeKey() {
   SecretKey key;
   if (!Common::GenerateRandom(key.data(), key.size(), /*strict=*/true)) {
@@ -105,18 +113,29 @@ SecretKey MakeKey() {
 
 }  // namespace
 
-void WriteKey(const fs::path& path, const SecretKey& key) {
+void WriteKey(const fs::path& path, const SecretKey& key, Existing existing) {
   std::string draft = path.string() + ".XXXXXX";
   const Common::FileDescriptor file(mkostemp(draft.data(), O_CLOEXEC));
-  const bool created = file && write(file.Get(), key.data(), key.size()) == std::ssize(key) &&
-                       fsync(file.Get()) == 0 &&
-                       (link(draft.c_str(), path.c_str()) == 0 || errno == EEXIST);
+  // Only a whole key that is on disk takes the path.
+  const auto place = [&] {
+    return existing == Existing::kReplace ? RenameFile(draft, path)
+                                          : LinkFile(draft, path) || errno == EEXIST;
+  };
+  const bool created =
+      file && WriteFile(file.Get(), key, draft) && SyncFile(file.Get(), draft) && place();
   const Common::Error error = created ? Common::Error() : SystemFailure("cannot write " + draft);
   if (file) unlink(draft.c_str());
   error.ThrowIfFailure();
-  if (fsync(OpenFolder(path.parent_path()).Get()) != 0) {
-    throw SystemFailure("cannot write " + path.string());
+  SyncFolder(path);
+}
+
+void MoveKey(const fs::path& from, const fs::path& to) {
+  if (!LinkFile(from, to)) {
+    if (errno == EEXIST) return;
+    throw SystemFailure("cannot move " + from.string() + " to " + to.string());
   }
+  unlink(from.c_str());
+  SyncFolder(to);
 }
 
 // The folders that it makes are their owner's alone from the start, whatever the umask, and pass on

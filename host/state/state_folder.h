@@ -101,8 +101,14 @@ SecretKey LoadOrCreateKey(const std::filesystem::path& stateFolder, std::string_
 SecretKey LoadOrCreateKeyFile(const std::filesystem::path& file);
 // None when the file is not there.
 std::optional<SecretKey> LoadKey(const std::filesystem::path& file);
-// Puts the key at its path when it is whole, unless a file is there already.
-void WriteKey(const std::filesystem::path& file, const SecretKey& key);
+// Puts the key at its path when it is whole and synced, then syncs the folder. With kKeep, a file
+// that is there already stays; with kReplace, the key takes its place.
+enum class Existing { kKeep, kReplace };
+void WriteKey(const std::filesystem::path& file, const SecretKey& key,
+              Existing existing = Existing::kKeep);
+// Gives the file of a key the path `to`, where no file is, and takes its old path away: it takes no
+// space for the key's bytes. Synced. Where a file is there already, both stay as they are.
+void MoveKey(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // True while a host serves the folder.
 bool IsServed(const std::filesystem::path& stateFolder);

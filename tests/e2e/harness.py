@@ -10,6 +10,7 @@ To run one file by hand, from this folder:
     ZQM_BUILD_DIR=../../build/asan python3 -m unittest test_routes
 """
 
+import ctypes
 import dataclasses
 import errno
 import http.client
@@ -72,6 +73,17 @@ def acls_of(path):
             if name.startswith("system.posix_acl")]
 
 
+def _drop_capabilities_over_modes():
+    """Takes from the bounding set, and so from the program that this process runs next, the
+    capabilities with which root passes over the modes of files and folders."""
+    pr_capbset_drop = 24
+    cap_dac_override, cap_dac_read_search, cap_fowner = 1, 2, 3
+    libc = ctypes.CDLL(None, use_errno=True)
+    for capability in cap_dac_override, cap_dac_read_search, cap_fowner:
+        if libc.prctl(pr_capbset_drop, capability, 0, 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "cannot drop a capability")
+
+
 def wait_until(condition):
     """Polls until the condition gives a true value, and returns that."""
     deadline = time.monotonic() + TIMEOUT
@@ -125,17 +137,25 @@ class Host:
         self._log = folder / "host.log"
         self._own_token = None
 
-    def start(self, *options, env=None, listen="127.0.0.1:0", discard_log=False, descriptors=None):
+    def start(self, *options, env=None, listen="127.0.0.1:0", discard_log=False, descriptors=None,
+              held_to_modes=False):
         """`env` adds to the environment, which holds none of the plug-in's own variables.
-        `descriptors` limits the open descriptors of the host."""
+        `descriptors` limits the open descriptors of the host. `held_to_modes` holds a host of root
+        to the modes of files and folders, as any other user's is."""
         inherited = {name: value for name, value in os.environ.items()
                      if not name.startswith(("OSL_", "BRENVIK_"))}
+
+        def prepare():
+            if descriptors:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
+            if held_to_modes and os.geteuid() == 0:
+                _drop_capabilities_over_modes()
+
         with open(os.devnull if discard_log else self._log, "ab") as log:
             self.process = subprocess.Popen(
                 [HOST_PROGRAM, "--state", self.state, "--listen", listen, *options],
                 stdout=subprocess.PIPE, stderr=log, text=True, env=inherited | (env or {}),
-                preexec_fn=descriptors and (lambda: resource.setrlimit(
-                    resource.RLIMIT_NOFILE, (descriptors, descriptors))))
+                preexec_fn=prepare if descriptors or held_to_modes else None)
         ready = select.select([self.process.stdout], [], [], TIMEOUT)[0]
         line = self.process.stdout.readline() if ready else ""
         match = re.fullmatch(r"listening on http://\[?(.+?)\]?:(\d+)\n", line)

@@ -10,7 +10,8 @@ import signal
 import socket
 import sqlite3
 
-from harness import SOURCE_DIR, HostTestCase, acls_of, run_host, share_what_is_made_in
+from harness import (SOURCE_DIR, TIMEOUT, HostTestCase, acls_of, run_host, share_what_is_made_in,
+                     wait_until)
 from story import DEPLOYMENT, example_policy
 
 PASSWORD = {"password": "Correct-horse-battery-9"}
@@ -194,13 +195,22 @@ class State(HostTestCase):
         self.ok(host.get("/api/zqm/scheduler/state", token=host.token("protection:readonly")))
 
     def test_the_token_command_refuses_a_key_that_the_serving_host_does_not_sign_with(self):
-        host = self.start_host()
+        host, other = self.start_host(), self.start_host()
         old = host.token("protection:readonly")
-        key = host.state / "token.key"
-        cases = [("another key", lambda: key.write_bytes(os.urandom(32)),
-                  rf"{re.escape(str(key))} holds another key than the one that the host that "
-                  r"serves its folder started with and still signs with; restart that host"),
-                 ("no mark", lambda: (host.state / "token.key.served").unlink(),
+        key, mark = host.state / "token.key", host.state / "token.key.served"
+
+        def take_the_mark_and_key_of_another_served_folder():
+            mark.unlink()
+            os.link(other.state / mark.name, mark)
+            key.unlink()
+            shutil.copy2(other.state / key.name, key)
+
+        another_key = (rf"{re.escape(str(key))} holds another key than the one that the host that "
+                       r"serves its folder started with and still signs with; restart that host")
+        cases = [("another served folder's mark, linked in, and its key",
+                  take_the_mark_and_key_of_another_served_folder, another_key),
+                 ("another key", lambda: key.write_bytes(os.urandom(32)), another_key),
+                 ("no mark", lambda: mark.unlink(),
                   rf"{re.escape(str(key))} may not hold the key that the host that serves its "
                   r"folder signs with: that host holds no mark of its key in .*token\.key\.served; "
                   r"restart that host")]
@@ -443,9 +453,14 @@ class State(HostTestCase):
                 try:
                     result = run_host(*command, "--state", host.state)
                     kind = "state" if name == "state.db" else "key"
+                    spare = file.with_name("secrets.key.spare")
+                    # The spare that the host kept of the key of the secrets opens them.
+                    put_back = (f"; a host kept the key that they are sealed with in {spare}: move "
+                                f"{file} aside, then run: mv {spare} {file}"
+                                if name == "secrets.key" else "")
                     self.assertEqual((result.returncode, result.stderr),
                                      (1, f"zqm-host: the {kind} file {file} is not a regular file; "
-                                         "put the file itself in its place\n"))
+                                         f"put the file itself in its place{put_back}\n"))
                 finally:
                     file.unlink()
                     for moved in name, *hidden:
@@ -469,3 +484,46 @@ class State(HostTestCase):
         (host.folder / "state.db").rename(host.state / "state.db")
         host.start()
         self.assertFalse(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+
+    def test_a_stop_that_would_leave_the_key_of_the_secrets_in_no_file_waits_for_a_second(self):
+        no_file = "no file holds the key of the secrets, so a stop now would lose them: free space " \
+                  "on the file system of "
+        for case in "the folder mended", "the folder as it was":
+            with self.subTest(case):
+                host = self.new_host()
+                host.start(held_to_modes=True)
+                key = host.state / "secrets.key"
+                self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+                kept_key = key.read_bytes()
+                (host.state / "secrets.key.spare").unlink()
+                with open(key, "r+b") as file:  # Written over in place, as by a slip of dd.
+                    file.write(bytes(len(kept_key)))
+                host.state.chmod(0o500)  # Nothing more can be made in it, as on a full disk.
+                self.addCleanup(host.state.chmod, 0o700)
+                host.process.send_signal(signal.SIGTERM)
+                wait_until(lambda: "and the next SIGINT or SIGTERM stops it" in host.log)
+                self.assertIn(f"Permission denied; {no_file}{host.state}, or mend", host.log)
+                self.assertIsNone(host.process.poll())
+                self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+                if case == "the folder mended":
+                    host.state.chmod(0o700)
+                    host.stop()
+                    line = self.refused_untouched(host)
+                    kept = re.search(r"a host kept the key that they are sealed with in (\S+): "
+                                     r"move \S+ aside, then run: mv", line)
+                    self.assertIsNotNone(kept, line)
+                    self.assertEqual(pathlib.Path(kept[1]).read_bytes(), kept_key)
+                    key.rename(host.folder / "aside")
+                    pathlib.Path(kept[1]).rename(key)
+                    host.start()
+                    self.assertTrue(
+                        self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+                else:
+                    process, host.process = host.process, None
+                    process.send_signal(signal.SIGTERM)
+                    self.assertEqual(process.wait(TIMEOUT), 1)
+                    process.stdout.close()
+                    self.assertRegex(host.log, rf"zqm-host: .*{re.escape(no_file)}.*; the host "
+                                               r"stopped as asked again\n")
+                    host.state.chmod(0o700)
+                    self.assertNotIn("a host kept the key", self.refused_untouched(host))

@@ -24,6 +24,7 @@
 #include "host/state/secrets.h"
 #include "host/state/state_folder.h"
 #include "tests/host/state/accounts.h"
+#include "tests/host/state/secrets_fixture.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -367,8 +368,8 @@ TEST(StateFolder, AStateOrKeyFileThatIsNotTheUsersAloneIsRefusedAndLeftAlone) {
        true},
   };
   int round = 0;
-  for (const char* name :
-       {"state.db", "state.db-wal", "state.db-shm", "secrets.key", "token.key"}) {
+  for (const char* name : {"state.db", "state.db-wal", "state.db-shm", "secrets.key",
+                           "secrets.key.spare", "token.key"}) {
     for (const auto& [spoil, refusal, needsOtherUser] : cases) {
       if (needsOtherUser && !other) continue;
       const fs::path state = folder / std::to_string(++round);
@@ -500,19 +501,6 @@ TEST(Secrets, AFolderWhoseKeyIsLostOrForeignIsRefused) {
   EXPECT_NE(Testing::ReadFile(folder / "secrets.key"), key);
 }
 
-// A state folder whose secrets hold "kept", and its key as the file holds it.
-struct FolderWithASecret {
-  FolderWithASecret() {
-    StateFolder state(folder.Path());
-    Secrets(state).Set("kept", "open sesame");
-    key = Testing::ReadFile(file);
-  }
-
-  const Testing::TempDir folder;
-  const fs::path file = folder / "secrets.key";
-  std::string key;
-};
-
 // A secret written after its key's file was taken is sealed with a key that the next start finds.
 TEST(Secrets, AKeyFileTakenWhileTheyAreOpenIsWrittenBackOrRefused) {
   const FolderWithASecret sealed;
@@ -605,28 +593,6 @@ std::string Snapshot(const fs::path& path) {
   if (fs::is_regular_file(status)) shown += Testing::ReadFile(path);
   if (fs::is_symlink(status)) shown += fs::read_symlink(path).string();
   return shown;
-}
-
-// The copy of the key that a line names after "in", with what it says to do; empty if none.
-fs::path KeptCopyIn(const std::string& line, const fs::path& file, std::string_view words) {
-  const std::regex named(std::string(words) +
-                         " in (\\S+\\.kept-[0-9a-f]{16}): move (\\S+) aside, " +
-                         "then run: mv (\\S+) (\\S+)$");
-  std::smatch match;
-  if (!std::regex_search(line, match, named) || match[2] != file.string() || match[3] != match[1] ||
-      match[4] != file.string()) {
-    return {};
-  }
-  return match[1].str();
-}
-
-std::vector<fs::path> KeptCopies(const fs::path& folder) {
-  std::vector<fs::path> copies;
-  for (const fs::path& entry : fs::directory_iterator(folder)) {
-    if (entry.filename().string().starts_with("secrets.key.kept-")) copies.push_back(entry);
-  }
-  std::ranges::sort(copies);
-  return copies;
 }
 
 // Every row of the secrets and the settings, byte for byte.
