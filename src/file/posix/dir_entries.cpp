@@ -1,5 +1,6 @@
 // How a posix_dir changes its entries without opening them.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <cstdio>
 
 #include "common/diagnostics/assert.h"
+#include "common/system/file_descriptor.h"
+#include "common/system/made_entry.h"
 #include "file/errors.h"
 #include "file/file_name.h"
 #include "file/messages.h"
@@ -30,6 +33,22 @@ Common::Error MakeLinkError(const Common::MessageKey& unsupportedKey, const std:
     return {kNotSupported, unsupportedKey, {{"path1", path}, {"path2", target}}, where};
   }
   return MakeFileError(kCreateFailed, CreateFailedKey, path.c_str(), target.c_str(), where);
+}
+
+// mkdir, but the folder takes nothing from the default ACL of the folder above: it is its owner's
+// alone until that ACL is gone, then has `mode` less the umask and passes nothing on, as where the
+// folder above passes nothing on.
+int MakeDirectory(const std::string& path, mode_t mode) {
+  if (!Common::WouldTakeAnAcl(path)) return mkdir(path.c_str(), mode);
+  if (mkdir(path.c_str(), S_IRWXU) != 0) return -1;
+  const Common::FileDescriptor made(
+      open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const std::error_code error = made ? Common::DropAcl(made.Get(), mode & ~Common::CurrentUmask())
+                                     : std::error_code(errno, std::generic_category());
+  if (!error) return 0;
+  rmdir(path.c_str());
+  errno = error.value();
+  return -1;
 }
 
 }  // namespace
@@ -59,7 +78,7 @@ void posix_dir::Rename(StringView oldName, StringView newName) {
 void posix_dir::CreateDir(StringView name, const access_rights* access) {
   const auto path = GetPath(name, kCreateFailed);
   if (path &&
-      mkdir(path->c_str(), access != nullptr ? access->permissions : kDefaultDirMode) != 0) {
+      MakeDirectory(*path, access != nullptr ? access->permissions : kDefaultDirMode) != 0) {
     SetError(MakeFileError(kCreateFailed, CreateFailedKey, path->c_str()));
   }
 }

@@ -18,6 +18,10 @@ struct SetEntryTimesRequest;
 // A name may be a path: it is joined to this one as text, so "/x" replaces it and ".." drops its
 // last element. The empty name means the directory itself. A name that has no form in the file
 // system fails without a system call.
+//
+// A file or directory that it makes has the mode asked for less the umask, and no ACL, whatever
+// the default ACL of the directory it lies in would pass on; device nodes and links are made as
+// the system makes them.
 class posix_dir : public rio_dir {
  public:
   class stat_iterator;
