@@ -395,7 +395,7 @@ std::error_code MakeOwnFolder(const fs::path& path) {
     return errno == EEXIST ? std::error_code() : std::error_code(errno, std::generic_category());
   }
   const Common::FileDescriptor made(
-      open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   const std::error_code error =
       made ? Common::DropAcl(made.Get(), S_IRWXU) : std::error_code(errno, std::generic_category());
   if (error) rmdir(path.c_str());  // Nothing is left half made.

@@ -211,6 +211,12 @@ TEST_F(PosixDir, WhatItMakesTakesNoAclFromTheFolderAbove) {
          return in.GetError().IsSuccess();
        },
        0750},
+      {"pipe",
+       [&](rio_dir& in) {
+         in.CreateDeviceNode(u"pipe", EntryType::Fifo, 0640, 0, 0);
+         return in.GetError().IsSuccess();
+       },
+       0640},
       {"chain/of/folders",
        [&](rio_dir& in) {
          return CreateDirectoryChain(*in.OpenDir(u"chain/of/folders"), nullptr).IsSuccess();
@@ -219,7 +225,7 @@ TEST_F(PosixDir, WhatItMakesTakesNoAclFromTheFolderAbove) {
   };
   for (const mode_t mask : {S_IWGRP | S_IWOTH, S_IRWXG | S_IRWXO}) {
     for (const Case& row : cases) {
-      SCOPED_TRACE(std::string(row.name) + " under the umask " + std::to_string(mask));
+      SCOPED_TRACE(testing::Message() << row.name << " under the umask " << std::oct << mask);
       umask(mask);
       posix_dir in(shared.string());
       const bool made = row.make(in);

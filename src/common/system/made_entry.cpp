@@ -41,19 +41,23 @@ bool WouldTakeAnAcl(std::string_view path) {
 }
 
 std::error_code DropAcl(int descriptor, mode_t mode) {
+  const auto failed = [] { return std::error_code(errno, std::generic_category()); };
   struct stat status {};
-  if (fstat(descriptor, &status) != 0) return {errno, std::generic_category()};
+  if (fstat(descriptor, &status) != 0) return failed();
+  // A descriptor opened with O_PATH, as a node's is, serves the calls that take a path only.
+  const std::string named = "/proc/self/fd/" + std::to_string(descriptor);
+  const auto remove = [&](const char* acl) {
+    const bool removed = fremovexattr(descriptor, acl) == 0 ||
+                         (errno == EBADF && removexattr(named.c_str(), acl) == 0);
+    return removed || HasNoAcl(errno);
+  };
   // Only a folder has one to pass on.
-  if (S_ISDIR(status.st_mode) && fremovexattr(descriptor, kDefaultAcl) != 0 && !HasNoAcl(errno)) {
-    return {errno, std::generic_category()};
-  }
-  if (fremovexattr(descriptor, kAccessAcl) != 0 && !HasNoAcl(errno)) {
-    return {errno, std::generic_category()};
-  }
+  if ((S_ISDIR(status.st_mode) && !remove(kDefaultAcl)) || !remove(kAccessAcl)) return failed();
   // The mode's group bits are the mask of an ACL, so they are set once it is gone.
-  const mode_t kept = S_ISDIR(status.st_mode) ? status.st_mode & S_ISGID : 0;
-  if (fchmod(descriptor, mode | kept) != 0) return {errno, std::generic_category()};
-  return {};
+  const mode_t kept = mode | (S_ISDIR(status.st_mode) ? status.st_mode & S_ISGID : 0);
+  const bool changed =
+      fchmod(descriptor, kept) == 0 || (errno == EBADF && chmod(named.c_str(), kept) == 0);
+  return changed ? std::error_code() : failed();
 }
 
 }  // namespace Common

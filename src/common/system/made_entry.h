@@ -24,9 +24,9 @@ mode_t CurrentUmask();
 // in place of the umask; true too where that folder's attributes cannot be read. Thread-safe.
 bool WouldTakeAnAcl(std::string_view path);
 
-// Leaves the file or folder just made, open as `descriptor`, with no ACL of its own nor one to pass
-// on, and with `mode`; a folder keeps the set-group-ID bit that it took from the folder above.
-// Returns why it cannot. Thread-safe.
+// Leaves the entry just made, open as `descriptor` (with O_PATH too, as a device node or a named
+// pipe may only be), with no ACL of its own nor one to pass on, and with `mode`; a folder keeps the
+// set-group-ID bit that it took from the folder above. Returns why it cannot. Thread-safe.
 [[nodiscard]] std::error_code DropAcl(int descriptor, mode_t mode);
 
 }  // namespace Common

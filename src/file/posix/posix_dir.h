@@ -19,9 +19,8 @@ struct SetEntryTimesRequest;
 // last element. The empty name means the directory itself. A name that has no form in the file
 // system fails without a system call.
 //
-// A file or directory that it makes has the mode asked for less the umask, and no ACL, whatever
-// the default ACL of the directory it lies in would pass on; device nodes and links are made as
-// the system makes them.
+// A file, directory or device node that it makes has the mode asked for less the umask, and no
+// ACL, whatever the default ACL of the directory that it lies in would pass on.
 class posix_dir : public rio_dir {
  public:
   class stat_iterator;
