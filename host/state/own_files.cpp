@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/system/made_entry.h"
 #include "host/errors.h"
 
 namespace Host {
@@ -115,10 +116,10 @@ struct AclEntry {
   std::uint32_t id;
 };
 using Acl = std::vector<AclEntry>;
-// What the folder's own permissions are.
-constexpr char kAccessAcl[] = "system.posix_acl_access";
-// What a file or folder made in the folder takes for its own, and a folder passes on in turn.
-constexpr char kDefaultAcl[] = "system.posix_acl_default";
+// The folder's own permissions, and what a file or folder made in it takes for its own, and a
+// folder passes on in turn.
+using Common::kAccessAcl;
+using Common::kDefaultAcl;
 constexpr std::uint32_t kAclVersion = 2;
 constexpr std::uint16_t kAclOwner = 0x01;
 constexpr std::uint16_t kAclNamedUser = 0x02;
@@ -275,6 +276,14 @@ OwnFile OpenOwnFile(const fs::path& path, int flags, FileKind kind, bool create)
   Common::FileDescriptor file(open(path.c_str(), mode));
   if (!file && errno == ENOENT && create) {
     file.Reset(open(path.c_str(), mode | O_CREAT | O_EXCL, kOwnerOnly));
+    // What the folder's default ACL passed on to the file goes, and the umask has no say.
+    if (const std::error_code error =
+            file ? Common::DropAcl(file.Get(), kOwnerOnly) : std::error_code()) {
+      errno = error.value();
+      const Common::Error failure = SystemFailure("cannot make " + path.string());
+      unlink(path.c_str());
+      throw failure;
+    }
     // Another process made it meanwhile.
     if (!file && errno == EEXIST) file.Reset(open(path.c_str(), mode));
   }
@@ -381,16 +390,17 @@ fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts, FileKind
 }
 
 std::error_code MakeOwnFolder(const fs::path& path) {
-  const auto failed = [] { return std::error_code(errno, std::generic_category()); };
   // The mode keeps everybody but the owner out until the ACL is gone, whatever the parent passes
   // on; a umask may take the owner's bits away, never give others any.
-  if (mkdir(path.c_str(), S_IRWXU) != 0) return errno == EEXIST ? std::error_code() : failed();
-  for (const char* acl : {kDefaultAcl, kAccessAcl}) {
-    if (removexattr(path.c_str(), acl) != 0 && errno != ENODATA && errno != ENOTSUP) {
-      return failed();
-    }
+  if (mkdir(path.c_str(), S_IRWXU) != 0) {
+    return errno == EEXIST ? std::error_code() : std::error_code(errno, std::generic_category());
   }
-  return chmod(path.c_str(), S_IRWXU) == 0 ? std::error_code() : failed();
+  const Common::FileDescriptor made(
+      open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const std::error_code error =
+      made ? Common::DropAcl(made.Get(), S_IRWXU) : std::error_code(errno, std::generic_category());
+  if (error) rmdir(path.c_str());  // Nothing is left half made.
+  return error;
 }
 
 }  // namespace Host

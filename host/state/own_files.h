@@ -45,7 +45,8 @@ struct OwnFile {
 // Opens the file at `path` with `flags` (O_RDONLY or O_RDWR) without following a symbolic link and
 // without waiting, as for a named pipe, and refuses it unless it is a regular file that the running
 // user owns and nobody else may read or write. With `create`, a missing file is made with mode 0600
-// and never replaces another; without, a missing file gives no descriptor.
+// and no ACL, whatever the folder passes on, and never replaces another; without, a missing file
+// gives no descriptor.
 OwnFile OpenOwnFile(const std::filesystem::path& path, int flags, FileKind kind,
                     bool create = false);
 

@@ -170,12 +170,14 @@ class CommandLine(HostTestCase):
         if os.geteuid() != 0:
             self.skipTest("needs root, to run as another user")
         host.folder.chmod(0o755)  # Others may pass, to find a folder that they may not enter.
-        # The build may lie below a folder that only its owner may enter.
+        # The build may lie below a folder that only its owner may enter, and a umask of 077 makes
+        # its programs and folders its owner's alone: the copies are open to all whatever the umask.
         program = host.folder / "bin" / HOST_PROGRAM.name
-        program.parent.mkdir()
-        shutil.copy2(HOST_PROGRAM, program)
-        (host.folder / "lib").mkdir()
-        shutil.copy2(PLUGIN, host.folder / "lib")
+        for built, copy in ((HOST_PROGRAM, program), (PLUGIN, host.folder / "lib" / PLUGIN.name)):
+            copy.parent.mkdir()
+            copy.parent.chmod(0o755)
+            shutil.copy2(built, copy)
+            copy.chmod(0o755)
 
         def run(*arguments):
             return subprocess.run([program, *arguments], capture_output=True, text=True,
@@ -205,7 +207,8 @@ class CommandLine(HostTestCase):
         shut = host.folder / "shut"
         shut.mkdir(mode=0o700)
         entered = host.folder / "entered"
-        entered.mkdir(mode=0o755)
+        entered.mkdir()
+        entered.chmod(0o755)  # Whatever the umask.
         own = "give a folder of your own with --state DIR"
         cases = [
             (shut / "state", f"cannot read {shut / 'state'}: Permission denied; {shut}, which the "

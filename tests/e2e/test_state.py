@@ -301,6 +301,26 @@ class State(HostTestCase):
                 self.assertEqual({str(path): acls_of(path) for path in entries if acls_of(path)},
                                  {})
 
+    def test_what_the_plug_in_makes_below_root_takes_no_acl_from_the_folder_above(self):
+        cases = (("etc/Brenvik", lambda folder: (folder / "Ormindel.config").unlink()),
+                 ("etc", lambda folder: shutil.rmtree(folder / "Brenvik")))
+        for shared, remove in cases:
+            with self.subTest(shared):
+                host = self.start_host()
+                host.stop()
+                folder = host.root / shared
+                remove(folder)  # So that the plug-in makes it anew.
+                if not share_what_is_made_in(folder):
+                    self.skipTest("the file system of the temporary folder keeps no ACL")
+                host.start()
+                host.stop()
+                entries = [*folder.rglob("*")]
+                self.assertIn(host.root / "etc/Brenvik/Ormindel.config", entries)
+                self.assertEqual({str(path): oct(path.stat().st_mode & 0o777) for path in entries
+                                  if path.stat().st_mode & 0o077}, {})
+                self.assertEqual({str(path): acls_of(path) for path in entries if acls_of(path)},
+                                 {})
+
     def test_a_key_file_taken_from_under_the_host_is_written_back_from_the_key_it_holds(self):
         host = self.start_host()
         key = host.state / "secrets.key"

@@ -7,6 +7,7 @@
 #include "file/file_system_name.h"
 #include "file/posix/iterators.h"
 #include "tests/file/fixture.h"
+#include "tests/support/acl.h"
 #include "tests/support/capture.h"
 #include "tests/support/environment.h"
 
@@ -168,6 +169,75 @@ TEST_F(PosixDir, ChainIsCreatedUnlessAFileIsInTheWay) {
   WriteFile(temp / "file", "");
   EXPECT_CODE(create(u"file"), kCreateFailed);
   EXPECT_CODE(create(u"file/x/y"), kCreateFailed);
+}
+
+// A folder's default ACL takes the place of the umask for what is made in it and lets whoever it
+// names use that; what the directory makes has its mode less the umask and no ACL, as where the
+// folder passes nothing on, and so passes nothing on in turn.
+TEST_F(PosixDir, WhatItMakesTakesNoAclFromTheFolderAbove) {
+  using Testing::AclEntry;
+  const fs::path shared = temp / "shared";
+  fs::create_directory(shared);
+  // The owner's entry leaves out what only the mode that is set once the ACL is gone gives back.
+  const std::vector<AclEntry> passedOn = {{AclEntry::kOwner, Testing::kReadExecute},
+                                          {AclEntry::kUser, Testing::kAll, geteuid() + 1},
+                                          {AclEntry::kOwningGroup, Testing::kReadExecute},
+                                          {AclEntry::kMask, Testing::kAll},
+                                          {AclEntry::kOthers, Testing::kRead}};
+  if (!Testing::WriteAcl(shared, Testing::kDefaultAcl, passedOn)) {
+    GTEST_SKIP() << "the file system of the temporary folder keeps no ACL";
+  }
+  const access_rights asked{0750};
+  struct Case {
+    const char* name;
+    std::function<bool(rio_dir&)> make;  // False where it fails.
+    mode_t mode;                         // Before the umask.
+  };
+  const auto file = [](std::unique_ptr<rio_file> made) { return made && !made->Bad(); };
+  const Case cases[] = {
+      {"created", [&](rio_dir& in) { return file(in.OpenOrCreate(u"created", false, nullptr)); },
+       0644},
+      {"new", [&](rio_dir& in) { return file(in.Create(u"new", false, nullptr)); }, 0644},
+      {"asked", [&](rio_dir& in) { return file(in.Create(u"asked", false, &asked)); }, 0750},
+      {"folder",
+       [&](rio_dir& in) {
+         in.CreateDir(u"folder", nullptr);
+         return in.GetError().IsSuccess();
+       },
+       0755},
+      {"asked-folder",
+       [&](rio_dir& in) {
+         in.CreateDir(u"asked-folder", &asked);
+         return in.GetError().IsSuccess();
+       },
+       0750},
+      {"pipe",
+       [&](rio_dir& in) {
+         in.CreateDeviceNode(u"pipe", EntryType::Fifo, 0640, 0, 0);
+         return in.GetError().IsSuccess();
+       },
+       0640},
+      {"chain/of/folders",
+       [&](rio_dir& in) {
+         return CreateDirectoryChain(*in.OpenDir(u"chain/of/folders"), nullptr).IsSuccess();
+       },
+       0755},
+  };
+  for (const mode_t mask : {S_IWGRP | S_IWOTH, S_IRWXG | S_IRWXO}) {
+    for (const Case& row : cases) {
+      SCOPED_TRACE(testing::Message() << row.name << " under the umask " << std::oct << mask);
+      umask(mask);
+      posix_dir in(shared.string());
+      const bool made = row.make(in);
+      umask(022);
+      ASSERT_TRUE(made);
+      for (fs::path each = row.name; !each.empty(); each = each.parent_path()) {
+        EXPECT_EQ(Testing::AclsOf(shared / each), std::vector<std::string>{}) << each;
+        EXPECT_EQ(Permissions(("shared" / each).string()), (row.mode & ~mask)) << each;
+      }
+      fs::remove_all(shared / fs::path(row.name).begin()->string());
+    }
+  }
 }
 
 }  // namespace

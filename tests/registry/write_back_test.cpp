@@ -9,6 +9,7 @@
 
 #include "file/errors.h"
 #include "tests/registry/fixture.h"
+#include "tests/support/acl.h"
 
 namespace Common::Registry {
 namespace {
@@ -193,7 +194,9 @@ TEST(WriteBack, AFailedWriteIsReportedAndChangesNothing) {
   };
   const auto withoutPermission = [&] {
     constexpr uid_t kNobody = 65534;
-    fs::permissions(SystemPath("/"), fs::perms(0755));
+    // The folders on the way are open to all, whatever the umask made them: only the key's own
+    // folder and file keep the writer out.
+    for (const char* folder : {"/", "/etc"}) fs::permissions(SystemPath(folder), fs::perms(0755));
     fs::permissions(Stored("K.config"), fs::perms(0444));
     fs::permissions(Stored(""), fs::perms(0555));
     if (geteuid() == 0) {
@@ -214,6 +217,35 @@ TEST(WriteBack, KeepsPermissions) {
   fs::permissions(Stored("K.config"), fs::perms(0640));
   ASSERT_SUCCESS(Put("K", "v", 2u));
   EXPECT_EQ(status(Stored("K.config")).permissions(), fs::perms(0640));
+}
+
+// Whatever a folder on the way passes on, the key files and their folders are what the umask leaves
+// of their modes, as the host keeps it, and have no ACL.
+TEST(WriteBack, TheKeyFilesAndFoldersTakeNoAclFromTheFolderAbove) {
+  using Testing::AclEntry;
+  const std::vector<AclEntry> passedOn = {{AclEntry::kOwner, Testing::kAll},
+                                          {AclEntry::kUser, Testing::kAll, geteuid() + 1},
+                                          {AclEntry::kOwningGroup, Testing::kReadExecute},
+                                          {AclEntry::kMask, Testing::kAll},
+                                          {AclEntry::kOthers, Testing::kRead}};
+  for (const char* sharing : {"/etc", "/etc/Brenvik"}) {
+    SCOPED_TRACE(sharing);
+    fs::create_directories(SystemPath(sharing));
+    if (!Testing::WriteAcl(SystemPath(sharing), Testing::kDefaultAcl, passedOn)) {
+      GTEST_SKIP() << "the file system of the temporary folder keeps no ACL";
+    }
+    const mode_t umask = ::umask(S_IRWXG | S_IRWXO);
+    const bool written = Put("K", "v", 1u).IsSuccess() && Put("K", "v", 2u).IsSuccess();
+    ::umask(umask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Testing::AclsOf(Stored("K.config")), std::vector<std::string>{});
+    EXPECT_EQ(status(Stored("K.config")).permissions(), fs::perms(0600));
+    if (std::string_view(sharing) == "/etc") {
+      EXPECT_EQ(Testing::AclsOf(Stored("")), std::vector<std::string>{});
+      EXPECT_EQ(status(Stored("")).permissions(), fs::perms(0700));
+    }
+    fs::remove_all(SystemPath("/etc"));
+  }
 }
 
 TEST(WriteBack, KeepsOwnerAndGroup) {

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <mutex>
 
+#include "common/system/made_entry.h"
 #include "file/errors.h"
 #include "file/messages.h"
 #include "file/posix/posix_dir.h"
@@ -29,6 +31,31 @@ void IgnoreFileSizeSignal() {
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
+// LinuxExOpen, but a file that it makes takes nothing from the folder's default ACL: it is its
+// owner's alone until that ACL is gone, then has `mode` less the umask, as where the folder passes
+// nothing on.
+int OpenOrMake(const std::string& path, int flags, mode_t mode) {
+  if ((flags & O_CREAT) == 0 || !Common::WouldTakeAnAcl(path)) {
+    return LinuxExOpen(path.c_str(), flags, mode);
+  }
+  if ((flags & O_EXCL) == 0) {
+    const int existing = LinuxExOpen(path.c_str(), flags & ~O_CREAT, 0);
+    if (existing >= 0 || errno != ENOENT) return existing;
+  }
+  const int made = LinuxExOpen(path.c_str(), flags | O_EXCL, S_IRUSR | S_IWUSR);
+  // Another process made it meanwhile.
+  if (made < 0 && errno == EEXIST && (flags & O_EXCL) == 0) {
+    return LinuxExOpen(path.c_str(), flags & ~O_CREAT, 0);
+  }
+  if (made < 0) return made;
+  const std::error_code error = Common::DropAcl(made, mode & ~Common::CurrentUmask());
+  if (!error) return made;
+  unlink(path.c_str());
+  LinuxExClose(made);
+  errno = error.value();
+  return -1;
+}
+
 }  // namespace
 
 std::unique_ptr<rio_file> posix_dir::Open(const std::string& path, int flags, bool manualLock,
@@ -43,7 +70,7 @@ std::unique_ptr<rio_file> posix_dir::Open(const std::string& path, int flags, bo
   const bool truncateWhenLocked = !manualLock && (flags & O_TRUNC) != 0;
   if (truncateWhenLocked) flags &= ~O_TRUNC;
 
-  const int descriptor = LinuxExOpen(path.c_str(), flags | O_CLOEXEC, mode);
+  const int descriptor = OpenOrMake(path, flags | O_CLOEXEC, mode);
   if (descriptor < 0) return fail(MakeFileError(kOpenFailed, OpenFailedKey, path.c_str()));
   auto file = std::make_unique<posix_file>(descriptor, manualLock);
   // The service's library is not bound to pass O_CLOEXEC on.

@@ -18,6 +18,9 @@ struct SetEntryTimesRequest;
 // A name may be a path: it is joined to this one as text, so "/x" replaces it and ".." drops its
 // last element. The empty name means the directory itself. A name that has no form in the file
 // system fails without a system call.
+//
+// A file, directory or device node that it makes has the mode asked for less the umask, and no
+// ACL, whatever the default ACL of the directory that it lies in would pass on.
 class posix_dir : public rio_dir {
  public:
   class stat_iterator;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/error/error.h"
+#include "common/non_copyable.h"
 #include "common/text/utf8.h"
 #include "host/state/accounts.h"
 #include "tests/support/temp_dir.h"
@@ -134,6 +135,14 @@ class TestAccounts final : public Accounts {
 
   const std::vector<User> users_;
   const std::vector<Group> groups_;
+};
+
+// Makes the system's group database fail to read the group, as where the directory service that
+// holds it is out of reach, for as long as it lives. One at a time.
+class UnreadableGroup : Common::NonCopyable {
+ public:
+  explicit UnreadableGroup(gid_t group);
+  ~UnreadableGroup();
 };
 
 inline constexpr char kNeedsOtherUser[] = "needs root and the user nobody, to give files away";

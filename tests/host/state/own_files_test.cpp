@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <string>
@@ -18,10 +19,13 @@
 
 #include <gmock/gmock.h>
 
+#include "common/error/error.h"
 #include "common/system/file_descriptor.h"
+#include "common/text/utf8.h"
 #include "host/state/secrets.h"
 #include "host/state/state_folder.h"
 #include "tests/host/state/accounts.h"
+#include "tests/support/acl.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -30,45 +34,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An entry of an extended ACL; the tags are those that the kernel keeps.
-struct AclEntry {
-  enum Tag : std::uint16_t {
-    kOwner = 0x01,
-    kUser = 0x02,
-    kOwningGroup = 0x04,
-    kGroup = 0x08,
-    kMask = 0x10,
-    kOthers = 0x20,
-  };
-  Tag tag;
-  std::uint16_t permissions;
-  std::uint32_t id = ~0U;  // For a named user or group only.
-};
-
-constexpr std::uint16_t kExecute = 01;
-constexpr std::uint16_t kRead = 04;
-constexpr std::uint16_t kReadExecute = 05;
-constexpr std::uint16_t kAll = 07;
-
-constexpr char kAccessAcl[] = "system.posix_acl_access";
-constexpr char kDefaultAcl[] = "system.posix_acl_default";
-
-// Gives the folder the ACL of the attribute, with these entries, as setfacl would.
-bool WriteAcl(const fs::path& folder, const char* attribute, std::vector<AclEntry> entries) {
-  std::ranges::sort(entries, [](const AclEntry& a, const AclEntry& b) {
-    return std::pair(a.tag, a.id) < std::pair(b.tag, b.id);
-  });
-  std::string bytes(4, '\0');
-  const std::uint32_t version = htole32(2);
-  std::memcpy(bytes.data(), &version, sizeof version);
-  for (const AclEntry& entry : entries) {
-    const std::uint16_t fields[] = {htole16(entry.tag), htole16(entry.permissions)};
-    const std::uint32_t id = htole32(entry.id);
-    bytes.append(reinterpret_cast<const char*>(fields), sizeof fields);
-    bytes.append(reinterpret_cast<const char*>(&id), sizeof id);
-  }
-  return setxattr(folder.c_str(), attribute, bytes.data(), bytes.size(), 0) == 0;
-}
+using Testing::AclEntry;
+using Testing::AclsOf;
+using Testing::kAccessAcl;
+using Testing::kAll;
+using Testing::kDefaultAcl;
+using Testing::kExecute;
+using Testing::kRead;
+using Testing::kReadExecute;
+using Testing::WriteAcl;
 
 // Gives the folder the named entries, under the mask, as setfacl would.
 bool SetAcl(const fs::path& folder, std::vector<AclEntry> named, std::uint16_t mask,
@@ -83,19 +57,6 @@ bool SetAcl(const fs::path& folder, std::vector<AclEntry> named, std::uint16_t m
 void ClearAcl(const fs::path& folder) {
   removexattr(folder.c_str(), kAccessAcl);
   fs::permissions(folder, fs::perms::owner_all);
-}
-
-// The names of the ACLs that the file or folder has, such as "system.posix_acl_default".
-std::vector<std::string> AclsOf(const fs::path& path) {
-  std::string names(4096, '\0');
-  const ssize_t size = llistxattr(path.c_str(), names.data(), names.size());
-  names.resize(std::max<ssize_t>(size, 0));
-  std::vector<std::string> acls;
-  for (std::size_t start = 0; start < names.size(); start = names.find('\0', start) + 1) {
-    const std::string name = names.substr(start, names.find('\0', start) - start);
-    if (name.starts_with("system.posix_acl")) acls.push_back(name);
-  }
-  return acls;
 }
 
 // Every entry below the folder, with its bytes or where it leads.
@@ -192,6 +153,64 @@ TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
 
 // Root makes the case, and the check runs as the other user, to whom an entry that names them is
 // their own.
+// What cannot be read of the accounts may hold anybody: a group whose members cannot be read is
+// another user's, in the system's accounts and in the rule that judges by them.
+TEST(StateFolder, AGroupWhoseMembersCannotBeReadMayHoldAnybody) {
+  // The system's groups, with no user but the running one to have one of them for their own.
+  class SystemGroups final : public Accounts {
+   public:
+    std::vector<User> Users() const override {
+      return {{geteuid(), getegid(), SystemAccounts().UserName(geteuid()).value_or("me")}};
+    }
+    std::optional<std::vector<std::string>> MembersOf(gid_t id) const override {
+      return SystemAccounts().MembersOf(id);
+    }
+    std::optional<std::string> UserName(uid_t id) const override {
+      return SystemAccounts().UserName(id);
+    }
+    std::optional<std::string> GroupName(gid_t id) const override {
+      return SystemAccounts().GroupName(id);
+    }
+  };
+  const SystemGroups accounts;
+  const Testing::TempDir folder;
+  const fs::path state = folder / "state";
+  fs::create_directory(state);
+  fs::permissions(state, fs::perms::owner_all | fs::perms::group_all);
+  struct stat status {};
+  ASSERT_EQ(stat(state.c_str(), &status), 0);
+  const gid_t group = status.st_gid;
+  if (const std::string refusal = RefusalOf([&] { CheckOwnFolder(state, accounts); });
+      !refusal.empty()) {
+    GTEST_SKIP() << "the group of the running user lists other users: " << refusal;
+  }
+  const UnreadableGroup unreadable(group);
+  EXPECT_EQ(SystemAccounts().MembersOf(group), std::nullopt);
+  EXPECT_THAT(RefusalOf([&] { CheckOwnFolder(state, accounts); }),
+              testing::HasSubstr("(its group, which holds other users, may write it)"));
+}
+
+// Only where the system denied the running user access does the line blame the folder above and
+// its owner: a read-only file system or a loop of links is no folder of another user's.
+TEST(StateFolder, OnlyADeniedAccessNamesTheFolderAboveWithItsOwner) {
+  const fs::path path = "/nowhere/state";
+  for (const int error : {EACCES, EROFS, ELOOP, ENOENT, EIO}) {
+    SCOPED_TRACE(error);
+    for (const auto& line : {std::function<Common::Error()>([&] { return CannotRead(path); }),
+                             std::function<Common::Error()>([&] { return CannotMake(path); })}) {
+      errno = error;
+      const std::string text = Common::ConvertToUtf8(line().GetText());
+      const std::string reason = Common::ConvertToUtf8(Common::MakePosixError(error).GetText());
+      if (error == EACCES) {
+        EXPECT_THAT(text, testing::HasSubstr(": " + reason + "; /nowhere, which "));
+        EXPECT_THAT(text, testing::EndsWith("; give a folder of your own with --state DIR"));
+      } else {
+        EXPECT_THAT(text, testing::EndsWith(path.string() + ": " + reason));
+      }
+    }
+  }
+}
+
 TEST(StateFolder, AnAclEntryThatLetsTheRunningUserWriteAFolderAboveIsTheirs) {
   const std::optional<Account> other = OtherUser();
   if (!other) GTEST_SKIP() << kNeedsOtherUser;
@@ -364,14 +383,15 @@ TEST(StateFolder, AFolderWhoseDefaultAclLetsAnotherUserUseWhatIsMadeInItIsRefuse
   }
 }
 
-// A folder passes its default ACL on to each folder made in it, and so on down; those of the host
-// pass on none, so that the umask bounds all that the plug-in makes in them.
-TEST(StateFolder, TheFoldersThatItMakesTakeNoAclFromTheFolderAbove) {
+// A folder passes its default ACL on to each file and folder made in it, and so on down; those of
+// the host take none and pass on none, so that the umask bounds all that the plug-in makes in them.
+TEST(StateFolder, TheFilesAndFoldersThatItMakesTakeNoAclFromTheFolderAbove) {
   const Testing::TempDir folder;
   const fs::path above = folder / "above";
   fs::create_directory(above);
   fs::permissions(above, fs::perms::owner_all);
-  const std::vector<AclEntry> shared = {{AclEntry::kOwner, kAll},
+  // The owner's entry leaves out write, which only the mode set once the ACL is gone gives back.
+  const std::vector<AclEntry> shared = {{AclEntry::kOwner, kReadExecute},
                                         {AclEntry::kUser, kAll, geteuid() + 1},
                                         {AclEntry::kOwningGroup, kReadExecute},
                                         {AclEntry::kMask, kAll},
@@ -387,6 +407,10 @@ TEST(StateFolder, TheFoldersThatItMakesTakeNoAclFromTheFolderAbove) {
     EXPECT_EQ(AclsOf(made), std::vector<std::string>{}) << made;
     EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
   }
+  const fs::path file = above / "file";
+  EXPECT_TRUE(OpenOwnFile(file, O_RDWR, "the file", /*create=*/true).descriptor);
+  EXPECT_EQ(AclsOf(file), std::vector<std::string>{});
+  EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
   // As the plug-in makes its system paths, under the umask that the host keeps.
   const mode_t umask = ::umask(S_IRWXG | S_IRWXO);
   const fs::path etc = state / "root/etc";
