@@ -16,7 +16,7 @@ deployment sent over 1.5 s must both be answered. "chained heads": strangers tha
 after 20 s together with the next request's first line (of "GET /", which no route serves), opened again whenever the host closes
 them, as many as the bound, against `--max-connections 50` and then at the default bound under a
 limit of 1,024 descriptors; a token holder's fresh read every 2 s for 40 s must be answered each
-time, and the host's log must grow by less than 64 KiB. "a head that claims the whole budget":
+time. "a head that claims the whole budget":
 with OSL_SERVERLESS set and `--body-limit 33554432`, one registration without a token claims
 32 MiB, by its length and then chunked; a token holder's deployments must all be answered 204.
 "trickled bodies": with OSL_SERVERLESS set, as many strangers as the bound each send a registration
@@ -25,10 +25,17 @@ next such request; "heads after a token": as many connections as the bound each 
 with a token of 3 s and then chain slow heads without one, each answered 401. Each runs against
 `--max-connections 50` and then at the default bound under a limit of 1,024 descriptors; a token
 holder's fresh read every 2 s for 40 s, and its read on a kept-alive connection after each, must
-be answered every time.
-The host's peak memory must stay under 300 MiB and every read must be answered within 1 s. The host runs on the first cores (at most four, at most half), the load on
-the others; a run in which the load generator was busy for most of its time is refused. Exits
-with 1 when a target is missed.
+be answered every time. "bodies closed by the bound": with OSL_SERVERLESS set, twice as many
+strangers as the bound each send a registration that claims a body of 2 bytes and one byte of it,
+opened again at once whenever the host closes them, so that each newcomer closes one while its
+body arrives; against the same two bounds, read as above. "bad bearer tokens": one process on each
+load core reads the account on a kept-alive connection as fast as the host answers, with a token
+whose signature is wrong, each answered 401; a token holder reads ten times a second throughout.
+The host's peak memory must stay under 300 MiB, every read must be answered within 1 s, and over
+each attack but the heads after a token, whose first reads hold a token, the host's log must grow
+by less than 64 KiB. The host runs on the first cores (at
+most four, at most half), the load on the others; a run in which the load generator was busy for
+most of its time is refused. Exits with 1 when a target is missed.
 """
 
 import concurrent.futures
@@ -82,6 +89,9 @@ CHAIN_PROBE_INTERVAL = 2
 CHAIN_PROBES = 20
 LOG_LIMIT = 64 * 1024
 TRICKLE_SECONDS = 20
+# A token-free registration that claims a body of 2 bytes.
+TWO_BYTE_REGISTRATION = (f"POST {REGISTRATION} HTTP/1.1\r\nContent-Type: application/json\r\n"
+                         f"Content-Length: 2\r\n\r\n")
 TOKEN_SECONDS = 3
 WHOLE_BUDGET = 32 * 1024 * 1024
 
@@ -222,10 +232,37 @@ def trickle_bodies(address, count, running, counts):
     """Keeps `count` token-free registrations open, each claiming a body of 2 bytes and sending one;
     TRICKLE_SECONDS later each sends the last byte together with the next such request and its
     first byte. Opens again at once whatever the host closes, and adds each to `counts`."""
-    head = (f"POST {REGISTRATION} HTTP/1.1\r\nContent-Type: application/json\r\n"
-            f"Content-Length: 2\r\n\r\n")
+    head = TWO_BYTE_REGISTRATION
     keep_open(count, lambda: connect_sending(address, (head + "{").encode(), running), running,
               counts, renewal=(TRICKLE_SECONDS, ("}" + head + "{").encode()))
+
+
+def bodies_to_close(address, count, running, counts):
+    """Keeps `count` token-free registrations open, each claiming a body of 2 bytes and sending one,
+    and opens one again at once whatever the host closes, so that beyond the bound each closes
+    another while its body arrives; adds each to `counts`."""
+    head = (TWO_BYTE_REGISTRATION + "{").encode()
+    keep_open(count, lambda: connect_sending(address, head, running), running, counts)
+
+
+def bad_tokens(address, token, seconds, counts):
+    """Reads the account with `token` on one kept-alive connection as fast as the host answers;
+    puts how many reads were answered 401 and how many otherwise."""
+    refused = other = 0
+    end = time.monotonic() + seconds
+    connection = http.client.HTTPConnection(*address, timeout=60)
+    while time.monotonic() < end:
+        try:
+            connection.request("GET", READ, headers={"Authorization": f"Bearer {token}"})
+            response = connection.getresponse()
+            response.read()
+            refused, other = (refused + 1, other) if response.status == 401 else (refused,
+                                                                                  other + 1)
+        except OSError:
+            connection.close()
+            other += 1
+    connection.close()
+    counts.put((refused, other))
 
 
 def chain_after_a_token(address, count, token, running, counts):
@@ -284,14 +321,29 @@ def answer_status(stream):
     return int(line.split()[1])
 
 
+def log_bytes(host):
+    return len(host.log.encode())
+
+
 class Attacks(unittest.TestCase):
     seconds = int(sys.argv[1]) if len(sys.argv) > 1 else 20
+
+    def setUp(self):
+        # Of each host, the size of its log once it had started.
+        self.logged = {}
+
+    def log_grown(self, host):
+        """What the host has written to its log since it started, which must stay under
+        LOG_LIMIT, and its text for the figures."""
+        grown = log_bytes(host) - self.logged[host]
+        return grown, f"the log grew by {grown / 1024:.1f} KiB"
 
     def start(self, *options, log_level=4, **keywords):
         folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
         host = harness.Host(folder)
         self.addCleanup(host.stop)
         host.start("--log-level", str(log_level), *options, **keywords)
+        self.logged[host] = log_bytes(host)
         # Threads made later inherit it.
         subprocess.run(["taskset", "-a", "-p", "-c", ",".join(map(str, HOST_CORES)),
                         str(host.process.pid)], check=True, capture_output=True)
@@ -321,10 +373,12 @@ class Attacks(unittest.TestCase):
 
     def report(self, name, host, longest, count, busy=None):
         peak = kib(host.process.pid, "VmHWM")
+        grown, log = self.log_grown(host)
         load = f", the busiest load process {busy:.0%} busy" if busy is not None else ""
         print(f"\n{name}: peak {peak / 1024:.0f} MiB; {count} reads, the longest answered in "
-              f"{longest * 1000:.0f} ms{load}", flush=True)
+              f"{longest * 1000:.0f} ms; {log}{load}", flush=True)
         self.assertLess(peak, PEAK_LIMIT_KIB)
+        self.assertLess(grown, LOG_LIMIT)
         self.assertLess(longest, ANSWER_LIMIT)
         if busy is not None:
             self.assertLess(busy, BUSY_LIMIT, "the load generator was the limit")
@@ -408,10 +462,7 @@ class Attacks(unittest.TestCase):
         self.report("token-free heads", host, longest, count)
 
     def test_chained_heads(self):
-        logged = []
-
         def attack(host, count, running, counts):
-            logged.append(len(host.log.encode()))
             chain_heads(host.address, count, running, counts)
 
         def probe(host, token):
@@ -424,12 +475,7 @@ class Attacks(unittest.TestCase):
                 time.sleep(max(0.0, CHAIN_PROBE_INTERVAL - waited))
             return failures, longest, f"{CHAIN_PROBES - len(failures)} of {CHAIN_PROBES} reads answered"
 
-        def log_grown(host):
-            grown = len(host.log.encode()) - logged[-1]
-            return (f"; the log grew by {grown / 1024:.1f} KiB",
-                    [f"the log grew by {grown} bytes"] if grown >= LOG_LIMIT else [])
-
-        self.against_bounds("chained heads", attack, probe, after=log_grown)
+        self.against_bounds("chained heads", attack, probe)
 
     def test_a_head_that_claims_the_whole_budget(self):
         heads = {
@@ -491,14 +537,14 @@ class Attacks(unittest.TestCase):
         return failures, longest, (f"{fresh} of {CHAIN_PROBES} fresh reads answered, and {kept} "
                                    f"of {CHAIN_PROBES} on the kept-alive connection")
 
-    def against_bounds(self, name, attack, probe=None, ready=lambda: None,
-                       after=lambda host: ("", []), **keywords):
+    def against_bounds(self, name, attack, probe=None, ready=lambda: None, log_limit=LOG_LIMIT,
+                       **keywords):
         """Against each of BOUNDS, runs `attack(host, count, running, counts)` with as many
         connections as the bound and, once every connection has been opened and `ready()` has
         returned, `probe(host, token)` with a reader's token (fresh and kept-alive reads unless
-        given), which returns its failures, its longest wait and what was answered. Once the
-        attack is over, `after(host)` gives what else it found and its failures; there must be no
-        failure and no long wait."""
+        given), which returns its failures, its longest wait and what was answered. There must be
+        no failure and no long wait, and the log must grow by less than `log_limit` unless it is
+        None."""
         probe = probe or self.probe_fresh_and_kept
         resource.setrlimit(resource.RLIMIT_NOFILE,
                            (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
@@ -521,13 +567,14 @@ class Attacks(unittest.TestCase):
                 finally:
                     running.clear()
                     attacker.join()
-                found, more = after(host)
-                failures += more
+                grown, log = self.log_grown(host)
                 print(f"\n{name}, {bound_name}: {answered}, the longest in "
-                      f"{longest * 1000:.0f} ms; {len(counts)} connections opened{found}; "
+                      f"{longest * 1000:.0f} ms; {len(counts)} connections opened; {log}; "
                       f"peak {kib(host.process.pid, 'VmHWM') / 1024:.0f} MiB", flush=True)
                 self.assertEqual(failures, [])
                 self.assertLess(longest, ANSWER_LIMIT)
+                if log_limit is not None:
+                    self.assertLess(grown, log_limit)
                 host.stop()
 
     def test_trickled_bodies(self):
@@ -536,6 +583,34 @@ class Attacks(unittest.TestCase):
             lambda host, count, running, counts: trickle_bodies(
                 host.address, count, running, counts),
             env={"OSL_SERVERLESS": "1"})
+
+    def test_bodies_closed_by_the_bound(self):
+        self.against_bounds(
+            "bodies closed by the bound",
+            lambda host, count, running, counts: bodies_to_close(
+                host.address, 2 * count, running, counts),
+            env={"OSL_SERVERLESS": "1"})
+
+    def test_bad_bearer_tokens(self):
+        host = self.start()
+        token = host.token("protection:readonly")
+        # Of another key: its signature is wrong.
+        bad = token[:-8] + ("A" * 8 if not token.endswith("A" * 8) else "B" * 8)
+        counts = multiprocessing.Queue()
+        attackers = [multiprocessing.Process(target=bad_tokens, args=(
+            host.address, bad, self.seconds, counts)) for _ in LOAD_CORES]
+        for attacker, core in zip(attackers, LOAD_CORES):
+            attacker.start()
+            os.sched_setaffinity(attacker.pid, [core])
+        longest, count = self.probe(host, token, lambda: any(a.is_alive() for a in attackers))
+        results = [counts.get() for _ in attackers]
+        for attacker in attackers:
+            attacker.join()
+        refused, other = sum(r for r, _ in results), sum(o for _, o in results)
+        print(f"\n{refused} reads with a bad token answered 401 by {len(attackers)} processes, "
+              f"{other} otherwise", end="")
+        self.assertEqual(other, 0)
+        self.report("bad bearer tokens", host, longest, count)
 
     def test_heads_after_a_token(self):
         """The probes begin once every connection is open and the token has expired, while each
@@ -553,7 +628,8 @@ class Attacks(unittest.TestCase):
         def token_expired():
             time.sleep(max(0.0, expiry[-1] - time.monotonic()))
 
-        self.against_bounds("heads after a token", attack, ready=token_expired)
+        # The first read of each connection holds a token, and the host writes its line whole.
+        self.against_bounds("heads after a token", attack, ready=token_expired, log_limit=None)
 
     def test_connection_flood(self):
         resource.setrlimit(resource.RLIMIT_NOFILE,
@@ -588,7 +664,8 @@ class Attacks(unittest.TestCase):
                 failures.append(f"sent over {SLOW_SECONDS} s: {status}")
             longest = max(longest, waited)
         running.clear()
-        print(f"\n{len(counts)} connections opened by {FLOOD_THREADS} threads", end="")
+        print(f"\n{len(counts)} connections opened by {FLOOD_THREADS} threads; "
+              f"{self.log_grown(host)[1]}", end="")
         self.assertEqual(failures, [])
         self.report("connection flood", host, longest - SLOW_SECONDS, 2 * ROUNDS)
 

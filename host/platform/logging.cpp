@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -31,6 +33,31 @@ struct Site {
 
 constinit std::atomic<int> threshold = Common::kLogInfo;
 constinit thread_local std::size_t sectionDepth = 0;
+constinit thread_local bool stranger = false;
+
+constexpr std::chrono::seconds kHeldBackInterval(1);
+// Of the gist of a line held back: what it says of why it was written fits, a long text that its
+// sender put in it does not.
+constexpr std::size_t kGistBytes = 320;
+// Between an error's record and its cause's in Common::FormatErrorChain: a line of this alone.
+constexpr std::string_view kRecordSeparator = "\n|\n";
+
+// At most `bytes` of `text`, cut where a character begins.
+std::string_view Cut(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
+
+std::string_view FirstLine(std::string_view text) { return text.substr(0, text.find('\n')); }
+
+std::string Gist(std::string_view line) {
+  std::string gist(FirstLine(line));
+  if (const std::size_t cause = line.rfind(kRecordSeparator); cause != std::string_view::npos) {
+    gist.append(" ").append(FirstLine(line.substr(cause + kRecordSeparator.size())));
+  }
+  return std::string(Cut(gist, kGistBytes));
+}
 
 class Output {
  public:
@@ -45,10 +72,32 @@ class Output {
   }
 
   void Write(int level, const std::string& line) {
+    const Common::ScopedLock lock(mutex_);
+    Emit(level, line);
+  }
+
+  void SetClock(Host::LogClock clock) {
+    const Common::ScopedLock lock(mutex_);
+    clock_ = std::move(clock);
+    heldBack_.emplace(kHeldBackInterval);
+  }
+
+  // Counts the line, and writes in place of at most one a second the count since the last such
+  // line and the gist of the one that brings it.
+  void HoldBack(int level, std::string_view line) {
+    const Common::ScopedLock lock(mutex_);
+    const std::size_t count = heldBack_->Add(clock_ ? clock_() : Clock::now());
+    if (count == 0) return;
+    Emit(level, fmt::format("host: held back a line of a caller without an accepted token, {} "
+                            "since the last such line: {}",
+                            count, Gist(line)));
+  }
+
+ private:
+  void Emit(int level, const std::string& line) ZQM_REQUIRES(mutex_) {
     constexpr spdlog::level::level_enum kLevels[] = {spdlog::level::debug, spdlog::level::info,
                                                      spdlog::level::warn, spdlog::level::err,
                                                      spdlog::level::critical};
-    const Common::ScopedLock lock(mutex_);
     if (sink_) {
       sink_(level, line);
     } else {
@@ -56,9 +105,10 @@ class Output {
     }
   }
 
- private:
   Common::PlainMutex mutex_;
   Host::LogSink sink_ ZQM_GUARDED_BY(mutex_);
+  Host::LogClock clock_ ZQM_GUARDED_BY(mutex_);
+  std::optional<Host::IntervalCount> heldBack_ ZQM_GUARDED_BY(mutex_){kHeldBackInterval};
   spdlog::logger logger_ ZQM_GUARDED_BY(mutex_){"zqm",
                                                 std::make_shared<spdlog::sinks::stderr_sink_st>()};
 };
@@ -71,7 +121,12 @@ Output& TheOutput() {
 void Write(const char* module, int level, std::string_view text) {
   std::string line(2 * sectionDepth, ' ');
   if (module != nullptr) line.append(module).append(": ");
-  TheOutput().Write(level, line.append(text));
+  line.append(text);
+  if (stranger) {
+    TheOutput().HoldBack(level, line);
+  } else {
+    TheOutput().Write(level, line);
+  }
 }
 
 [[gnu::format(printf, 1, 0)]] std::string Print(const char* format, std::va_list arguments) {
@@ -103,6 +158,13 @@ void TraceError(const Logging_Tracer*, std::uint64_t, int level, const Common::E
 int Host::SetLogLevel(int level) { return threshold.exchange(level); }
 
 void Host::SetLogSink(LogSink sink) { TheOutput().SetSink(std::move(sink)); }
+
+void Host::SetLogClock(LogClock clock) { TheOutput().SetClock(std::move(clock)); }
+
+Host::StrangersLines::StrangersLines(bool isStranger)
+    : outer_(std::exchange(stranger, isStranger)) {}
+
+Host::StrangersLines::~StrangersLines() { stranger = outer_; }
 
 void Logging_BuildLineTag(Logging_LineTag* tag, const char* file, const char* function,
                           std::uint32_t line) {

@@ -11,6 +11,7 @@
 
 #include "common/text/strings.h"
 #include "host/errors.h"
+#include "host/platform/logging.h"
 #include "host/server/request.h"
 
 namespace Host {
@@ -282,6 +283,7 @@ std::optional<Reply> Connection::Answer() {
 
   refusal_.reset();
   Judge(&request->GetHeaders());
+  const StrangersLines lines(tokenFree_);
   place_.emplace(shared_.places, tokenFree_ ? &shared_.tokenFreePlaces : nullptr);
   if (!TakePlace()) return std::nullopt;
   Reply reply = shared_.router.Dispatch(std::move(request));

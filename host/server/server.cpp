@@ -1,6 +1,7 @@
 #include "host/server/server.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "common/diagnostics/log.h"
@@ -11,13 +12,6 @@ struct Server::Tracked {
   ConnectionState state;
   std::jthread thread;  // Joined first when this ends.
 };
-
-std::size_t IntervalCount::Add(Deadline now) {
-  ++count_;
-  if (reported_ && now - *reported_ < interval_) return 0;
-  reported_ = now;
-  return std::exchange(count_, 0);
-}
 
 Server::Server(Listener listener, const Router& router, ConnectionLimits limits,
                TokenCheck holdsToken)

@@ -2,27 +2,12 @@
 
 #include <cstddef>
 #include <list>
-#include <optional>
 #include <thread>
 
+#include "host/platform/interval_count.h"
 #include "host/server/connection.h"
 
 namespace Host {
-
-// Counts events that are reported at most once an interval: the first at once, and then each
-// report with the number since the last one. One thread uses it.
-class IntervalCount {
- public:
-  explicit IntervalCount(Deadline::duration interval) : interval_(interval) {}
-
-  // Counts one event at `now`. The number to report with it, or 0 when it is not yet time.
-  std::size_t Add(Deadline now);
-
- private:
-  const Deadline::duration interval_;
-  std::optional<Deadline> reported_;
-  std::size_t count_ = 0;
-};
 
 // The HTTP server. Each connection has a thread of its own, on which its handlers run, so a slow
 // client holds up nobody else. At most `limits.handlers` requests are handled at once, and of them
@@ -34,7 +19,8 @@ class IntervalCount {
 // beyond them closes one that ConnectionState lets close: a stranger's first, whenever the host
 // waits for its client, and only when there is none, a token holder's idle one; of each kind, the
 // one that has waited longest. When none may be closed, the new connection is closed at once
-// instead, and a line says so at most once a second.
+// instead, and a line says so at most once a second. The lines that a request without a token
+// that the host accepts makes the host log are held back, as StrangersLines says.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.

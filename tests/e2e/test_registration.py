@@ -74,7 +74,9 @@ class RegistrationTestCase(HostTestCase):
         return self.send({name: value for name, value in body.items() if value is not None})
 
     def send(self, body, method="POST"):
-        return self.host.request(method, ROUTE, body, token=None)
+        """With the host's own token, which the route does not ask for, so that the host writes
+        what the request logs whole rather than only counting a stranger's lines."""
+        return self.host.request(method, ROUTE, body)
 
     def unregister(self, **fields):
         return self.send(fields, "DELETE")
@@ -90,7 +92,8 @@ class RegistrationTestCase(HostTestCase):
         self.assertIn(json.dumps(text)[1:-1], response.text)
 
     def registered_at(self):
-        status = self.ok(self.host.get(ROUTE, token=None))
+        """As `send` asks."""
+        status = self.ok(self.host.get(ROUTE))
         return status["address"], status["port"]
 
     def setting(self, key):

@@ -43,6 +43,14 @@ std::string LogCapture::Text() const {
   return text_;
 }
 
+LogClock::LogClock() {
+  Host::SetLogClock([this] {
+    return Host::IntervalCount::Clock::time_point(std::chrono::milliseconds(elapsed_.load()));
+  });
+}
+
+LogClock::~LogClock() { Host::SetLogClock({}); }
+
 AssertionCapture::AssertionCapture() {
   const std::scoped_lock lock(reportsMutex);
   capturedReports.emplace();

@@ -1,6 +1,8 @@
 // What the code under test reports on the side. Thread-safe; one capture of a kind at a time.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +25,19 @@ class LogCapture : Common::NonCopyable {
   mutable std::mutex mutex_;
   std::string text_;
   int previousLevel_;
+};
+
+// Paces the lines that the log holds back by a clock that the test moves, from its start. One at a
+// time.
+class LogClock : Common::NonCopyable {
+ public:
+  LogClock();
+  ~LogClock();
+
+  void Advance(std::chrono::milliseconds by) { elapsed_ += by.count(); }
+
+ private:
+  std::atomic<std::chrono::milliseconds::rep> elapsed_ = 0;
 };
 
 // Collects assertion reports. While there is no capture, a report fails the running test.

@@ -430,6 +430,59 @@ TEST_F(HttpServer, ARequestRefusedOnItsHeadIsAnsweredBeforeItsBodyIsRead) {
   EXPECT_EQ(calls, 0);
 }
 
+// What a stranger's requests make the host log, refused for their token or closed while their
+// bodies arrive, is counted in a line a second at most, with the gist of the line that brings it;
+// what a token holder's request fails with is written whole.
+TEST_F(HttpServer, TheLinesOfAStrangersRequestsAreCountedATokenHoldersAreWrittenWhole) {
+  Http::Register(router_, Runtime::ServiceHolder(nullptr), {"/token", Http::Method::Get}, Count,
+                 Http::MakeLinkConstraints(std::make_shared<OneTokenValidator>(), {Http::kAgent}),
+                 Http::Callers::Any);
+  RouteReadingBody(Http::Method::Put, "/size");
+  const Server server(std::move(listener_), router_, {}, HoldsGoodToken);
+  const Testing::LogCapture log(Common::kLogError);
+  Testing::LogClock clock;
+  // Each with the number of lines that its refusal writes.
+  const std::pair<const char*, int> refused[] = {
+      {"GET /token HTTP/1.1\r\nConnection: close\r\n\r\n", 1},
+      {"GET /token HTTP/1.1\r\nConnection: close\r\nAuthorization: Bearer bad\r\n\r\n", 2},
+  };
+  constexpr int kRounds = 5;
+  int lines = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    for (const auto& [request, written] : refused) {
+      EXPECT_THAT(Client(endpoint_, request).ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
+      lines += written;
+    }
+  }
+  const auto closeWhileItsBodyArrives = [this](const std::string& head) {
+    Client client(endpoint_, head + Length(10) + kInvited);
+    EXPECT_EQ(client.ReadUntil("\r\n\r\n"), kInvitation);
+    client.Send("x");
+  };
+  const std::string failed =
+      "request [0-9]+ failed: Error 0x1: the request's body could not be read";
+  closeWhileItsBodyArrives(kHolderPut);
+  ASSERT_TRUE(Testing::WaitUntil("the token holder's failure written", [&] {
+    return log.Text().find("the request's body could not be read\n") != std::string::npos;
+  }));
+  // A second later, a stranger's line brings the count of those held back meanwhile.
+  clock.Advance(std::chrono::seconds(1));
+  closeWhileItsBodyArrives(kStrangerPut);
+  const std::string heldBack = "host: held back a line of a caller without an accepted token, ";
+  ASSERT_TRUE(Testing::WaitUntil("the stranger's failure counted", [&] {
+    return log.Text().rfind(heldBack) != log.Text().find(heldBack);
+  }));
+  EXPECT_THAT(log.Text(),
+              testing::MatchesRegex(
+                  heldBack +
+                  "1 since the last such line: rest_api: [0-9]+: Error 0x[0-9a-f]+: Sync "
+                  "Constraints Request \\| Cause 0x[0-9a-f]+: Request not allowed: Authorization "
+                  "header not found\\.\n"
+                  "host: " +
+                  failed + "\n(\\| [^\n]*\n)+" + heldBack + std::to_string(lines) +
+                  " since the last such line: host: " + failed + "\n"));
+}
+
 // The invitation to send the body comes when the body is first asked for.
 TEST_F(HttpServer, ABodyIsReadWhenAskedForAndHoldsNoPlaceWhileItArrives) {
   RouteReadingBody(Http::Method::Put, "/size");

@@ -1,0 +1,14 @@
+#include "host/platform/interval_count.h"
+
+#include <utility>
+
+namespace Host {
+
+std::size_t IntervalCount::Add(Clock::time_point now) {
+  ++count_;
+  if (reported_ && now - *reported_ < interval_) return 0;
+  reported_ = now;
+  return std::exchange(count_, 0);
+}
+
+}  // namespace Host
