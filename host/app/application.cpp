@@ -67,7 +67,14 @@ Application::Application(Options options, const std::filesystem::path& plugin)
   }
   BuildRoutes(plugin);
   ConnectionLimits limits{.bodyBytes = options_.bodyLimit};
-  if (options_.connections != 0) limits.connections = options_.connections;
+  // More would let the connections take the descriptors that the host needs to accept and serve.
+  if (options_.connections > limits.connections) {
+    notices_.push_back("keeps at most " + std::to_string(limits.connections) +
+                       " connections open, not the " + std::to_string(options_.connections) +
+                       " of --max-connections, which the descriptor limit has no room for");
+  } else if (options_.connections != 0) {
+    limits.connections = options_.connections;
+  }
   server_.emplace(std::move(listener_), router_, limits, MakeTokenCheck(services_->GetAgentCore()));
   state_.Keep();
 }

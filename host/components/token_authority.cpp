@@ -144,9 +144,10 @@ bool TokenAuthority::IsGoodAt(const JWT::Utf8Token& claims, const Common::DateTi
   return !JWT::HasExpired(claims.exp, now, kVerification);
 }
 
-// Verify accepts only a token with an expiry, and checks it.
+// Verify accepts only a token with an expiry, and checks it. One that expires past the last
+// instant that a time holds is never refused as expired.
 Common::DateTime TokenAuthority::AcceptedUntil(const JWT::Utf8Token& claims) {
-  return *JWT::ExpiredFrom(claims.exp, kVerification);
+  return JWT::ExpiredFrom(claims.exp, kVerification).value_or(Common::DateTime::MaxValue());
 }
 
 }  // namespace Host

@@ -54,7 +54,7 @@ class TokenAuthority {
   // goes.
   static bool IsGoodAt(const Network::JWT::Utf8Token& claims, const Common::DateTime& now);
   // Of a token that Verify accepted with these claims: the first instant at which it refuses it as
-  // expired.
+  // expired, or the last that a time holds when there is none.
   static Common::DateTime AcceptedUntil(const Network::JWT::Utf8Token& claims);
 
   // Names this authority's key, and no other authority's of the process; never 0.

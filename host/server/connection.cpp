@@ -71,14 +71,42 @@ std::string Serialize(const Reply& reply, bool keepAlive, bool withBody) {
   return text;
 }
 
+// A connection's socket, which its thread reaches only through a wait for the client: so the host
+// reads and writes it only while the request holds no place and ConnectionState knows that it
+// waits.
+class ClientSocket : Common::NonCopyable {
+ public:
+  ClientSocket(Socket socket, ConnectionState& state) : socket_(std::move(socket)), state_(state) {
+    state_.Attach(socket_);
+  }
+  ~ClientSocket() { state_.Detach(); }
+
+  const std::string& PeerAddress() const { return socket_.PeerAddress(); }
+
+  // While it lives, the host waits for the client, and the request gives its place back.
+  class Wait : Common::NonCopyable {
+   public:
+    Wait(ClientSocket& client, std::optional<Place>& place)
+        : waiting_(client.state_), socket_(client.socket_) {
+      if (place) place->Give();
+    }
+
+    Socket* operator->() const { return &socket_; }
+
+   private:
+    const ConnectionState::Waiting waiting_;
+    Socket& socket_;
+  };
+
+ private:
+  Socket socket_;
+  ConnectionState& state_;
+};
+
 class Connection {
  public:
   Connection(Socket socket, ConnectionShared& shared, ConnectionState& state)
-      : socket_(std::move(socket)),
-        shared_(shared),
-        limits_(shared.limits),
-        state_(state),
-        closing_(state.Closing(), [this] { socket_.Shutdown(); }) {}
+      : client_(std::move(socket), state), shared_(shared), limits_(shared.limits), state_(state) {}
 
   void Run() {
     while (ReadHead()) {
@@ -86,8 +114,9 @@ class Connection {
       const bool withBody = parser_->get().method() != http::verb::head;
       const std::optional<Reply> reply = Answer();
       if (!reply) return;
-      // A body left unread would be taken for the next request.
-      if (!Send(*reply, keepAlive && parser_->is_done(), withBody)) return;
+      // A body left unread would be taken for the next request; one that was refused is not known
+      // to have ended where the parser stopped.
+      if (!Send(*reply, keepAlive && parser_->is_done() && !refusal_, withBody)) return;
     }
   }
 
@@ -102,26 +131,20 @@ class Connection {
  private:
   Deadline NextDeadline() const { return Deadline::clock::now() + limits_.patience; }
 
-  // Every wait for the client goes through here: the connection holds no place meanwhile, and
-  // ConnectionState knows that it waits.
-  template <typename Wait>
-  auto AwaitClient(Wait wait) {
-    if (place_) place_->Give();
-    const ConnectionState::Waiting waiting(state_);
-    return wait();
-  }
-
   bool Receive(Deadline deadline) {
     const auto space = input_.prepare(kReadSize);
-    const std::size_t count = AwaitClient([&] {
-      return socket_.Read({static_cast<char*>(space.data()), space.size()}, deadline);
-    });
+    const ClientSocket::Wait client(client_, place_);
+    const std::size_t count =
+        client->Read({static_cast<char*>(space.data()), space.size()}, deadline);
     input_.commit(count);
     return count != 0;
   }
 
-  bool Write(std::string_view bytes, Deadline deadline) {
-    return AwaitClient([&] { return socket_.Write(bytes, deadline); });
+  // False when the connection is over. What has come of the request stays in the socket until the
+  // request is under way, so that ConnectionState sees it there.
+  bool AwaitRequest() {
+    const ClientSocket::Wait client(client_, place_);
+    return client->AwaitInput(NextDeadline());
   }
 
   bool TakePlace() {
@@ -131,7 +154,7 @@ class Connection {
 
   // False when the connection is over. A head that cannot be read has then been refused.
   bool ReadHead() {
-    if (input_.size() == 0 && !Receive(NextDeadline())) return false;
+    if (input_.size() == 0 && !AwaitRequest()) return false;
     state_.BeginRequest();
     parser_.emplace();
     parser_->header_limit(limits_.headerBytes);
@@ -171,7 +194,7 @@ class Connection {
     }
     const Deadline deadline = NextDeadline();
     if (boost::beast::iequals(parser_->get()[http::field::expect], "100-continue") &&
-        !Write("HTTP/1.1 100 Continue\r\n\r\n", deadline)) {
+        !ClientSocket::Wait(client_, place_)->Write("HTTP/1.1 100 Continue\r\n\r\n", deadline)) {
       return kNoAnswer;
     }
     const std::optional<Refusal> refusal = Parse(&Parser::is_done, deadline);
@@ -206,16 +229,21 @@ class Connection {
   // Nothing when the connection is over unanswered.
   std::optional<Reply> Answer();
 
-  // True when the connection goes on.
+  // True when the connection goes on. The host waits for its client from the answer's first byte
+  // until the connection goes on or is over, and the request ends once the answer's last byte is
+  // sent.
   bool Send(const Reply& reply, bool keepAlive, bool withBody = true) {
     const Deadline deadline = NextDeadline();
     // A large body goes out where it is rather than copied behind the head.
     const bool apart = withBody && reply.body.size() > kBodyCopiedUpTo;
-    if (!Write(Serialize(reply, keepAlive, withBody && !apart), deadline)) return false;
-    if (apart && !Write(reply.body, deadline)) return false;
+    const std::string head = Serialize(reply, keepAlive, withBody && !apart);
+    const ClientSocket::Wait client(client_, place_);
+    if (!client->Write(head, deadline) || (apart && !client->Write(reply.body, deadline))) {
+      return false;
+    }
     state_.EndRequest();
     if (keepAlive) return true;
-    AwaitClient([&] { socket_.Drain(deadline); });
+    client->Drain(deadline);
     return false;
   }
 
@@ -231,7 +259,7 @@ class Connection {
     tokenFree_ = !state_.HoldsToken(Deadline::clock::now());
   }
 
-  Socket socket_;
+  ClientSocket client_;
   ConnectionShared& shared_;
   const ConnectionLimits& limits_;
   ConnectionState& state_;
@@ -240,8 +268,6 @@ class Connection {
   std::optional<Place> place_;      // Of the request under way.
   std::optional<Refusal> refusal_;  // Of the request under way, when its body could not be read.
   bool tokenFree_ = false;          // Of the request under way.
-  // Destroyed before the socket.
-  const std::stop_callback<std::function<void()>> closing_;
 };
 
 // The body of a request as it arrives, read when a handler first asks for it. Until then it is not
@@ -270,6 +296,7 @@ class ArrivingBody final : public Http::Body {
 };
 
 std::optional<Reply> Connection::Answer() {
+  refusal_.reset();
   const Message& head = parser_->get();
   const std::optional<Http::Method> method = Http::ParseMethod(head.method_string());
   if (!method) {
@@ -278,10 +305,9 @@ std::optional<Reply> Connection::Answer() {
   }
   std::unique_ptr<Http::Request> request = MakeRequest(*method, head.target());
   CopyHeaders(head, request->GetHeaders());
-  request->GetHeaders().Set(Http::kRemoteAddressHeader, socket_.PeerAddress());
+  request->GetHeaders().Set(Http::kRemoteAddressHeader, client_.PeerAddress());
   request->SetBody(std::make_unique<ArrivingBody>(*this));
 
-  refusal_.reset();
   Judge(&request->GetHeaders());
   const StrangersLines lines(tokenFree_);
   place_.emplace(shared_.places, tokenFree_ ? &shared_.tokenFreePlaces : nullptr);
@@ -296,8 +322,8 @@ std::optional<Reply> Connection::Answer() {
 }  // namespace
 
 void ConnectionState::Set(Flag flag, bool on) {
-  const std::uint8_t flags = flags_.load(std::memory_order_relaxed);
-  flags_ = static_cast<std::uint8_t>(on ? flags | flag : flags & ~flag);
+  const std::uint32_t flags = flags_.load(std::memory_order_relaxed);
+  flags_ = (on ? flags | flag : flags & ~flag) + kChange;
 }
 
 void ConnectionState::EndRequest() {
@@ -314,12 +340,36 @@ bool ConnectionState::HoldsToken(Deadline now) const {
 }
 
 std::optional<ConnectionState::Rank> ConnectionState::Closable(Deadline now) const {
-  const std::uint8_t flags = flags_;
+  const std::uint32_t flags = flags_;
+  if ((flags & kWaiting) == 0 || IsClosing()) return std::nullopt;
   const bool holdsToken = HoldsToken(now);
-  if ((flags & kWaiting) == 0 || (holdsToken && (flags & kUnderWay) != 0) || IsClosing()) {
+  // Had its thread moved on meanwhile, it might have read what the socket no longer holds.
+  if (holdsToken && ((flags & kUnderWay) != 0 || HasInput() || flags_ != flags)) {
     return std::nullopt;
   }
   return Rank(holdsToken, Deadline(Deadline::duration(since_.load())));
+}
+
+void ConnectionState::Attach(const Socket& socket) {
+  const Common::ScopedLock lock(mutex_);
+  socket_ = &socket;
+  if (IsClosing()) socket_->Shutdown();
+}
+
+void ConnectionState::Detach() {
+  const Common::ScopedLock lock(mutex_);
+  socket_ = nullptr;
+}
+
+void ConnectionState::Close() {
+  close_.request_stop();
+  const Common::ScopedLock lock(mutex_);
+  if (socket_ != nullptr) socket_->Shutdown();
+}
+
+bool ConnectionState::HasInput() const {
+  const Common::ScopedLock lock(mutex_);
+  return socket_ != nullptr && socket_->HasInput();
 }
 
 std::size_t DefaultConnections() {

@@ -65,7 +65,8 @@ struct ConnectionShared : Common::NonCopyable {
 // closed whenever the host waits for its client or for its turn, and only not while the host works
 // on its request (judges its head, runs its handler). A token holder's may be closed only while it
 // waits for its client with no request under way: for its next request, nothing of which has come,
-// or for its client to close after the last answer.
+// or for its client to close after the last answer. What has reached its socket has come, though
+// its thread has yet to read it.
 class ConnectionState : Common::NonCopyable {
  public:
   // Of the connections that may be closed, the one with the lowest rank goes first: a stranger's
@@ -97,8 +98,13 @@ class ConnectionState : Common::NonCopyable {
   // Nothing while it may not be closed at `now`, or closes already.
   std::optional<Rank> Closable(Deadline now) const;
 
+  // The connection's socket, from when its thread starts until just before the socket closes:
+  // what it holds is seen, and it is shut down on Close, also when it was closed before.
+  void Attach(const Socket& socket);
+  void Detach();
+
   // Ends its waits and shuts its socket down.
-  void Close() { close_.request_stop(); }
+  void Close();
   bool IsClosing() const { return close_.stop_requested(); }
   std::stop_token Closing() const { return close_.get_token(); }
 
@@ -107,18 +113,23 @@ class ConnectionState : Common::NonCopyable {
   bool IsOver() const { return over_; }
 
  private:
-  // So that one read sees the whole of how it stands.
-  enum Flag : std::uint8_t { kWaiting = 1, kUnderWay = 2 };
+  // So that one read sees the whole of how it stands. Each change adds kChange as well, so that
+  // two reads that are equal saw no change between them.
+  enum Flag : std::uint32_t { kWaiting = 1, kUnderWay = 2, kChange = 4 };
   void Set(Flag flag, bool on);
+  // Whether something has reached its socket that its thread has yet to read.
+  bool HasInput() const;
 
   // Both written before the flags, read after them.
   std::atomic<Deadline::rep> since_ = Deadline::clock::now().time_since_epoch().count();
   // A stranger's until a request with an accepted token is judged.
   std::atomic<Deadline::rep> acceptedUntil_ = Deadline::min().time_since_epoch().count();
   // From its acceptance it waits for its client.
-  std::atomic<std::uint8_t> flags_ = kWaiting;
+  std::atomic<std::uint32_t> flags_ = kWaiting;
   std::atomic<bool> over_ = false;
   std::stop_source close_;
+  mutable Common::PlainMutex mutex_;
+  const Socket* socket_ ZQM_GUARDED_BY(mutex_) = nullptr;
 };
 
 // Speaks HTTP/1.1 on the calling thread until the connection is over or closed.
@@ -129,11 +140,12 @@ class ConnectionState : Common::NonCopyable {
 // closed. A request holds a place from when its head has been read until its answer is ready, but
 // never while the connection waits for its client: it gives its place back while its body arrives.
 // A handler whose connection is closed while its body arrives sees the read fail, and its request
-// gets no answer. The head, each line around a chunk and the trailer may each hold
-// `headerBytes`, however their bytes arrive; beyond it: 431. A transfer coding that does not end in
-// chunked is refused with 400, as its body's end is unknown; one that ends in chunked but is more
-// than chunked alone with 501, as its body would reach the handler still coded. The connection is
-// closed after either. `state` is ended just before the socket closes.
+// gets no answer; a request whose body could not be read is the connection's last. The head, each
+// line around a chunk and the trailer may each hold `headerBytes`, however their bytes arrive;
+// beyond it: 431. A transfer coding that does not end in chunked is refused with 400, as its body's
+// end is unknown; one that ends in chunked but is more than chunked alone with 501, as its body
+// would reach the handler still coded. The connection is closed after either. `state` is ended
+// just before the socket closes.
 void ServeConnection(Socket socket, ConnectionShared& shared, ConnectionState& state);
 
 }  // namespace Host

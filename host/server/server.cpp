@@ -21,10 +21,13 @@ Server::Server(Listener listener, const Router& router, ConnectionLimits limits,
 
 Server::~Server() { stop_.Raise(); }
 
-bool Server::MakeRoom(std::list<Tracked>& connections) const {
-  const auto open = std::ranges::count_if(
+std::size_t Server::Open(const std::list<Tracked>& connections) {
+  return std::ranges::count_if(
       connections, [](const Tracked& connection) { return !connection.state.IsClosing(); });
-  if (static_cast<std::size_t>(open) < shared_.limits.connections) return true;
+}
+
+bool Server::MakeRoom(std::list<Tracked>& connections, std::size_t open) const {
+  if (open < shared_.limits.connections) return true;
   Tracked* first = nullptr;
   std::optional<ConnectionState::Rank> lowest;
   const Deadline now = Deadline::clock::now();
@@ -53,8 +56,8 @@ void Server::AcceptConnections() {
   std::list<Tracked> connections;
   while (std::optional<Socket> socket = listener_.Accept(stop_)) {
     connections.remove_if([](const Tracked& connection) { return connection.state.IsOver(); });
-    if (!MakeRoom(connections)) {
-      LogRefusal(connections.size());
+    if (const std::size_t open = Open(connections); !MakeRoom(connections, open)) {
+      LogRefusal(open);
       continue;
     }
     Tracked& connection = connections.emplace_back();

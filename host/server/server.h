@@ -34,8 +34,10 @@ class Server : Common::NonCopyable {
   struct Tracked;
 
   void AcceptConnections();
-  // False when no connection may be closed to make room for another.
-  bool MakeRoom(std::list<Tracked>& connections) const;
+  // Those that do not close already.
+  static std::size_t Open(const std::list<Tracked>& connections);
+  // False when no connection may be closed to make room for another beside the `open` ones.
+  bool MakeRoom(std::list<Tracked>& connections, std::size_t open) const;
   void LogRefusal(std::size_t open);
 
   Listener listener_;

@@ -148,13 +148,27 @@ bool Socket::LimitReadWait(Deadline deadline) {
   return true;
 }
 
-std::size_t Socket::Read(std::span<char> buffer, Deadline deadline) {
+std::size_t Socket::Receive(std::span<char> buffer, int flags, Deadline deadline) {
   while (!stop_.IsRaised() && LimitReadWait(deadline)) {
-    const ssize_t count = recv(descriptor_.Get(), buffer.data(), buffer.size(), 0);
+    const ssize_t count = recv(descriptor_.Get(), buffer.data(), buffer.size(), flags);
     if (count >= 0) return count;
     if (!ShouldRetry()) break;
   }
   return 0;
+}
+
+std::size_t Socket::Read(std::span<char> buffer, Deadline deadline) {
+  return Receive(buffer, 0, deadline);
+}
+
+bool Socket::AwaitInput(Deadline deadline) {
+  char first;
+  return Receive({&first, 1}, MSG_PEEK, deadline) != 0;
+}
+
+bool Socket::HasInput() const {
+  char first;
+  return recv(descriptor_.Get(), &first, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 bool Socket::Write(std::string_view bytes, Deadline deadline) {

@@ -54,6 +54,11 @@ class Socket {
 
   // The number of bytes read; 0 at the end of the input, on failure and when the wait ended.
   std::size_t Read(std::span<char> buffer, Deadline deadline);
+  // Waits until something has come, which it leaves to be read. False at the end of the input, on
+  // failure and when the wait ended.
+  bool AwaitInput(Deadline deadline);
+  // Whether something has come that is still to be read. Does not wait. Any thread may call it.
+  bool HasInput() const;
   // False unless all was written. It goes on after the server stops, until the deadline.
   bool Write(std::string_view bytes, Deadline deadline);
   // Ends the output and discards what the peer still sends. Closing with unread input would reset
@@ -65,6 +70,8 @@ class Socket {
  private:
   // False when the deadline has passed. Otherwise the next read waits at most until it.
   bool LimitReadWait(Deadline deadline);
+  // As recv with `flags`, waiting as Read does.
+  std::size_t Receive(std::span<char> buffer, int flags, Deadline deadline);
 
   Common::FileDescriptor descriptor_;
   std::string peer_;

@@ -19,8 +19,9 @@ READ_SIZE = 16384
 REGISTRATION = "/api/zqm/registration"
 SERVERLESS = {"OSL_SERVERLESS": "1"}
 SHORT_TOKEN_SECONDS = 2
-# How long the host waits for the rest of a head before it closes the connection.
-HEAD_PATIENCE_SECONDS = 30
+# How long the host waits for a client that sends nothing, or for the rest of a head, before it
+# closes the connection.
+PATIENCE_SECONDS = 30
 
 
 def read_status(stream):
@@ -73,6 +74,12 @@ class Server(HostTestCase):
             "an endless chunk line": (chunked + "1;" + "x" * 100_000, 431),
             "a large chunk": (chunked + f"{BODY_LIMIT + 1:x}\r\n", 413),
         }
+        # The request after a body whose framing was refused is never served either: the whole of
+        # a part over the limit may have been read with it.
+        after = "GET /nowhere HTTP/1.1\r\n\r\n"
+        for name, framing in [("a long last chunk line", "0;" + "x" * 40_000 + "\r\n\r\n"),
+                              ("a long trailer", "0\r\nT: " + "x" * 40_000 + "\r\n\r\n")]:
+            cases[name] = (chunked + framing + after, 431)
         # The request after such a body is never served: a proxy may have taken it for the body.
         for coding in ["gzip", "identity", "chunked, identity", "xchunked"]:
             cases[f"a transfer coding of {coding}"] = (
@@ -198,6 +205,21 @@ class Limits(HostTestCase):
         self.assertTrue(still_open[-1])
         self.assertGreater(sum(still_open), 32)
 
+    def test_a_bound_past_what_the_descriptors_allow_is_lowered_to_it(self):
+        """Strangers held to the bound given would take the descriptors that the host needs to
+        accept a token holder's connection."""
+        descriptors = 300
+        host = self.start_host("--max-connections", "1000", descriptors=descriptors)
+        bound = descriptors - 128
+        self.assertIn(f"keeps at most {bound} connections open, not the 1000 of --max-connections",
+                      host.log)
+        for _ in range(descriptors):
+            self.enterContext(host.connect())
+        asking = time.monotonic()
+        self.ok(host.get("/api/zqm/account"))
+        # Not once the host's patience with them has run out.
+        self.assertLess(time.monotonic() - asking, PATIENCE_SECONDS)
+
     def test_a_token_holders_connection_makes_way_once_its_token_expires(self):
         """Its next head arrives, so the host may not close it while its token is accepted, and
         the newcomer is refused; once the token has expired, by the host's clock as by its own
@@ -225,7 +247,7 @@ class Limits(HostTestCase):
 
         self.assertGreater(wait_until(let_in), expiry)
         # Not by the end of the host's patience with the head.
-        self.assertLess(time.monotonic() - arriving, HEAD_PATIENCE_SECONDS)
+        self.assertLess(time.monotonic() - arriving, PATIENCE_SECONDS)
         self.assertEqual(stream.readline(), b"")
 
     def test_requests_without_a_token_cannot_hold_up_a_token_holder(self):

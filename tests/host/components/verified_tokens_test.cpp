@@ -24,12 +24,16 @@ const TokenAuthority& FirstAuthority() {
   return authority;
 }
 
-// Claims that expire at `exp`, seconds since 1970.
-VerifiedTokens::Claims ExpiringAt(std::int64_t exp) {
+VerifiedTokens::Claims ExpiringAt(const DateTime& exp) {
   auto claims = std::make_shared<Network::JWT::Utf8Token>();
   claims->sub = "s";
-  claims->exp = DateTime(DateTime::Kind::Utc, exp);
+  claims->exp = exp;
   return claims;
+}
+
+// Claims that expire at `exp`, seconds since 1970.
+VerifiedTokens::Claims ExpiringAt(std::int64_t exp) {
+  return ExpiringAt(DateTime(DateTime::Kind::Utc, exp));
 }
 
 DateTime At(std::int64_t seconds, std::uint32_t milliseconds = 0) {
@@ -65,6 +69,20 @@ TEST(VerifiedTokens, AVerdictEndsAtTheFirstInstantThatVerificationRefuses) {
   before.AddMilliseconds(-1);
   EXPECT_TRUE(TokenAuthority::IsGoodAt(*claims, before));
   EXPECT_FALSE(TokenAuthority::IsGoodAt(*claims, until));
+}
+
+// A token whose expiry is read as the last instant that a time holds, or lies within a millisecond
+// of it, is accepted until that instant.
+TEST(VerifiedTokens, AVerdictOnATokenThatExpiresAtTheEndOfTimeLastsUntilThen) {
+  const DateTime last = DateTime::MaxValue();
+  for (const std::uint32_t nanoseconds : {last.GetNanoseconds(), 999'000'001u}) {
+    SCOPED_TRACE(nanoseconds);
+    const auto claims =
+        ExpiringAt(DateTime(DateTime::Kind::Utc, DateTime::kMaxSeconds, nanoseconds));
+    const DateTime until = TokenAuthority::AcceptedUntil(*claims);
+    EXPECT_EQ(DateTime::Compare(until, last), 0);
+    EXPECT_TRUE(TokenAuthority::IsGoodAt(*claims, until));
+  }
 }
 
 TEST(VerifiedTokens, AnotherKeyDropsEveryVerdict) {

@@ -706,48 +706,66 @@ TEST_F(HttpServer, OnlyABodyUnderTheChunkedCodingAloneIsRead) {
   EXPECT_EQ(entered, 2);
 }
 
-// The head, each line around a chunk and the trailer may each hold the header limit, whether they
-// arrive in one read or in many.
+// Each part of a chunked body's framing between two pieces of data may hold the header limit,
+// whether it arrives in one read or in many: the line before the first chunk, the end of a chunk's
+// data with the line of the next, and the end of the last chunk's data with the last chunk's line
+// and the trailer. Whatever its part, a request refused is the connection's last.
 TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArrives) {
   RouteReadingBody(Http::Method::Post, "/size");
-  constexpr int kLimit = 1000;
-  const Server server(std::move(listener_), router_, {.headerBytes = kLimit});
+  const Server server(std::move(listener_), router_);
+  const int limit = static_cast<int>(ConnectionLimits{}.headerBytes);
   const std::string head = "POST /size HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
-  // Beside its padding, a part of `bytes` holds at most 50.
-  const auto extended = [](int bytes) {
-    return "3;x=" + std::string(bytes - 50, 'e') + "\r\nabc\r\n";
+  const std::string next = "POST /size HTTP/1.1\r\nContent-Length: 0\r\n\r\n";
+  // A line of `bytes` before the data "abc".
+  const auto extended = [](int bytes) { return "3;x=" + std::string(bytes - 6, 'e') + "\r\nabc"; };
+  const std::string data = "3\r\nabc";
+  const auto lastExtended = [](int bytes) {
+    return "\r\n0;x=" + std::string(bytes - 10, 'e') + "\r\n\r\n";
   };
-  const auto trailer = [](int bytes) { return "T: " + std::string(bytes - 50, 't') + "\r\n"; };
-  const std::string last = "0\r\n";
+  const auto trailer = [](int bytes) {
+    return "\r\n0\r\nT: " + std::string(bytes - 12, 't') + "\r\n\r\n";
+  };
+  const std::string last = "\r\n0\r\n\r\n";
   std::string chunks;
-  for (int i = 0; i < 300; ++i) chunks += "1\r\nx\r\n";
+  for (int i = 0; i < limit / 6 + 1; ++i) chunks += "1\r\nx\r\n";
   struct Case {
     const char* what;
     std::string sent;
     int size;  // Of the body read, or -1 for a request refused with 431.
   };
   const Case cases[] = {
-      {"a first chunk's line within it", extended(kLimit) + last + "\r\n", 3},
-      {"a first chunk's line beyond it", extended(kLimit + 100) + last + "\r\n", -1},
-      {"a later chunk's line within it", "3\r\nabc\r\n" + extended(kLimit) + last + "\r\n", 6},
-      {"a later chunk's line beyond it", "3\r\nabc\r\n" + extended(kLimit + 100) + last + "\r\n",
-       -1},
-      {"a trailer within it", "3\r\nabc\r\n" + last + trailer(kLimit) + "\r\n", 3},
-      {"a trailer beyond it", "3\r\nabc\r\n" + last + trailer(kLimit + 100) + "\r\n", -1},
-      {"lines that pass it only together", chunks + last + "\r\n", 300},
+      {"a first chunk's line at it", extended(limit) + last, 3},
+      {"a first chunk's line a byte over it", extended(limit + 1) + last, -1},
+      {"a later chunk's line at it", data + "\r\n" + extended(limit - 2) + last, 6},
+      {"a later chunk's line a byte over it", data + "\r\n" + extended(limit - 1) + last, -1},
+      {"the last chunk's line at it", data + lastExtended(limit), 3},
+      {"the last chunk's line a byte over it", data + lastExtended(limit + 1), -1},
+      {"a trailer at it", data + trailer(limit), 3},
+      {"a trailer a byte over it", data + trailer(limit + 1), -1},
+      {"lines that pass it only together", chunks.substr(0, chunks.size() - 2) + last,
+       limit / 6 + 1},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
+    const std::string sent = row.sent + next;
+    // At once, each chunk's data arrives in the read that ends its line.
     for (const std::size_t piece : {std::size_t{0}, std::size_t{7}}) {
       SCOPED_TRACE(piece);
-      Client client(endpoint_, piece == 0 ? head + row.sent : head);
-      for (std::size_t at = 0; piece != 0 && at < row.sent.size(); at += piece) {
-        client.Send(std::string_view(row.sent).substr(at, piece));
+      Client client(endpoint_, piece == 0 ? head + sent : head);
+      for (std::size_t at = 0; piece != 0 && at < sent.size(); at += piece) {
+        client.Send(std::string_view(sent).substr(at, piece));
       }
-      const std::string end = row.size < 0 ? "\r\n\r\n" : SizeAnswer(row.size);
-      const std::string answer = client.ReadUntil(end);
-      EXPECT_THAT(answer, StartsWith(row.size < 0 ? "HTTP/1.1 431" : "HTTP/1.1 200"));
-      EXPECT_THAT(answer, EndsWith(end));
+      if (row.size < 0) {
+        const std::string answer = client.ReadUntilClosed();
+        EXPECT_THAT(answer, StartsWith("HTTP/1.1 431"));
+        EXPECT_THAT(answer, HasSubstr("Connection: close"));
+        EXPECT_THAT(answer, Not(HasSubstr("200")));
+        continue;
+      }
+      const std::string answer = client.ReadUntil(SizeAnswer(row.size));
+      EXPECT_THAT(answer, StartsWith("HTTP/1.1 200"));
+      EXPECT_THAT(answer, EndsWith(SizeAnswer(row.size)));
+      EXPECT_THAT(client.ReadUntil(SizeAnswer(0)), EndsWith(SizeAnswer(0)));
     }
   }
 }
@@ -824,7 +842,9 @@ TEST_F(HttpServer, BeyondItsBoundAWaitingConnectionIsClosedForANewcomer) {
        "quick", quick + "\r\n"},
       // Invited, it waits for its body.
       {"a stranger whose body arrives", kStrangerPut + Length(2) + kInvited, kInvitation, ""},
-      {"a stranger whose client takes its answer", "GET /large HTTP/1.1\r\n\r\n", "", "", 4096},
+      // Its handler has returned, and its answer's body goes out.
+      {"a stranger whose client takes its answer", "GET /large HTTP/1.1\r\n\r\n",
+       "Connection: keep-alive\r\n\r\n", "", 4096},
       {"a token holder answered once without a token whose next head arrives",
        quick + token + "\r\nGET /other HTTP/1.1\r\n\r\nGET /qu", "other", ""},
       // Whatever its token, a request that no route can serve counts as one without.
@@ -1018,8 +1038,9 @@ TEST_F(HttpServer, BeyondItsBoundANewcomerIsClosedWhenNoConnectionMayBe) {
   EXPECT_THAT(sending.ReadUntil("quick"), EndsWith("quick"));
   sending.Send(kHolderPut + Length(2) + kInvited);
   EXPECT_EQ(sending.ReadUntil("\r\n\r\n"), kInvitation);
-  // Its handler has returned when the next one runs.
+  // Its handler has returned, and its answer's body goes out, before the next handler runs.
   Client reading(endpoint_, "GET /large HTTP/1.1\r\n" + close + token + "\r\n", 4096);
+  EXPECT_THAT(reading.ReadHeader(), StartsWith("HTTP/1.1 200"));
   Client working(endpoint_, "GET /block HTTP/1.1\r\n" + close + token + "\r\n");
   ASSERT_TRUE(Testing::WaitUntil("the handler running", [&] { return running_ >= 1; }));
   Client waiting(endpoint_, "GET /quick HTTP/1.1\r\n" + close + token + "\r\n");
@@ -1032,7 +1053,7 @@ TEST_F(HttpServer, BeyondItsBoundANewcomerIsClosedWhenNoConnectionMayBe) {
   released_.release();
   EXPECT_THAT(working.ReadUntilClosed(), EndsWith("late"));
   EXPECT_THAT(waiting.ReadUntilClosed(), EndsWith("quick"));
-  EXPECT_TRUE(reading.ReadUntilClosed().ends_with("\r\n\r\n" + large));
+  EXPECT_TRUE(reading.ReadUntilClosed() == large);
   sending.Send("xy");
   EXPECT_THAT(sending.ReadUntil(SizeAnswer(2)), EndsWith(SizeAnswer(2)));
   arriving.Send("ick HTTP/1.1\r\nConnection: close\r\n\r\n");
@@ -1103,15 +1124,17 @@ TEST_F(HttpServer, AStrangerClosedWhileItsBodyArrivesIsAnsweredNothingAndHoldsNo
   Route("/quick", [](const Http::Uri&) { return "quick"; });
   std::atomic<int> failed = 0;
   RouteHoldingAfterAFailedRead(router_, failed, released_);
+  // Room for two bodies of the stranger's, so that bytes that it kept would leave too little for
+  // the last body, of the whole budget.
   const Server server(std::move(listener_), router_,
-                      {.bodyBytes = 10,
-                       .tokenFreeBodyBudget = 10,
+                      {.bodyBytes = 20,
+                       .tokenFreeBodyBudget = 20,
                        .tokenFreeHandlers = 1,
                        .connections = 2,
                        .patience = std::chrono::minutes(10)},
                       HoldsGoodToken);
-  const std::string put = "PUT /held HTTP/1.1\r\n" + Length(10);
-  Client stranger(endpoint_, put + kInvited);
+  const std::string put = "PUT /held HTTP/1.1\r\n";
+  Client stranger(endpoint_, put + Length(10) + kInvited);
   EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
   stranger.Send("x");
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
@@ -1125,10 +1148,11 @@ TEST_F(HttpServer, AStrangerClosedWhileItsBodyArrivesIsAnsweredNothingAndHoldsNo
   holder.Send(quick);
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
   released_.release();
+  // Its handler reads once the stranger's has given the place back.
   std::optional<Client> again;
-  EXPECT_TRUE(IsLetIn(endpoint_, put + "\r\n" + std::string(10, 'x'), again));
+  EXPECT_TRUE(IsLetIn(endpoint_, put + Length(20) + "\r\n" + std::string(20, 'x'), again));
   ASSERT_TRUE(again);
-  EXPECT_THAT(again->ReadUntil(SizeAnswer(10)), EndsWith(SizeAnswer(10)));
+  EXPECT_THAT(again->ReadUntil(SizeAnswer(20)), EndsWith(SizeAnswer(20)));
   EXPECT_EQ(failed, 1);
 }
 
@@ -1160,6 +1184,34 @@ TEST_F(HttpServer, BeyondItsBoundConnectionsThatCloseAlreadyLeaveRoom) {
     EXPECT_THAT(kept->ReadUntil("quick"), EndsWith("quick"));
   }
   released_.release();
+}
+
+// Nor does it count in the line that tells of a refusal.
+TEST_F(HttpServer, BeyondItsBoundTheLineOfARefusalCountsTheConnectionsThatAreOpen) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  std::atomic<int> failed = 0;
+  RouteHoldingAfterAFailedRead(router_, failed, released_);
+  const Server server(std::move(listener_), router_,
+                      {.connections = 2, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+  const Testing::LogCapture log(Common::kLogWarning);
+  Client stranger(endpoint_, "PUT /held HTTP/1.1\r\n" + Length(2) + kInvited);
+  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  // Token holders whose next head arrives, which may not be closed.
+  std::vector<Client> holders;
+  for (int i = 0; i < 2; ++i) {
+    holders.emplace_back(endpoint_, quick + "GET /qu");
+    EXPECT_THAT(holders.back().ReadUntil("quick"), EndsWith("quick"));
+  }
+  EXPECT_EQ(stranger.ReadUntilClosed(), "");
+  ASSERT_TRUE(Testing::WaitUntil("the failed read", [&] { return failed >= 1; }));
+  EXPECT_TRUE(Client(endpoint_, quick).IsClosedByServer());
+  EXPECT_THAT(log.Text(), HasSubstr("none of the 2 open may be closed"));
+  released_.release();
+  for (Client& holder : holders) {
+    holder.Send("ick HTTP/1.1\r\n\r\n");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  }
 }
 
 void LetTheClockMove() {
@@ -1233,6 +1285,33 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
   }
   // Its thread has yet to wait for the client's first request.
   EXPECT_TRUE(ConnectionState().Closable(now));
+}
+
+// Its thread may yet have to read what has come: the socket holds it.
+TEST(ConnectionStates, ATokenHoldersIdleOneMayNotBeClosedOnceItsNextRequestHasReachedItsSocket) {
+  const StopSignal stop;
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  Socket socket{Common::FileDescriptor(pair[0]), "", stop};
+  const Common::FileDescriptor client(pair[1]);
+  const Deadline now = Deadline::clock::now();
+  for (const bool holds : {true, false}) {
+    SCOPED_TRACE(holds ? "a token holder's" : "a stranger's");
+    ConnectionState state;
+    state.Attach(socket);
+    state.BeginRequest();
+    state.Judge(holds ? std::optional(Deadline::max()) : std::nullopt);
+    state.EndRequest();
+    const ConnectionState::Waiting waiting(state);
+    EXPECT_TRUE(state.Closable(now));
+    ASSERT_EQ(send(client.Get(), "G", 1, 0), 1);
+    EXPECT_EQ(state.Closable(now).has_value(), !holds);
+    // Once read, it is under way only when its thread says so.
+    char first;
+    ASSERT_EQ(socket.Read({&first, 1}, Deadline::max()), 1u);
+    EXPECT_TRUE(state.Closable(now));
+    state.Detach();
+  }
 }
 
 TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
