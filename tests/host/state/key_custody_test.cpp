@@ -204,24 +204,30 @@ TEST(Secrets, AStopThatWouldLeaveTheKeyInNoFileSaysWhatToFree) {
 }
 
 // The spare is a file of its own, which survives the key's written over in place, and a start that
-// finds only the spare holding the key names it.
+// finds only the spare holding the key names it. A spare that is another name of the key's file, as
+// a crash between the link and the unlink of a move leaves it, is none: the start makes its own.
 TEST(Secrets, TheSpareIsAFileOfItsOwnThatAStartNames) {
-  const FolderWithASecret sealed;
-  const auto& [folder, file, key] = sealed;
-  const fs::path spare = file.string() + ".spare";
-  { const Started host(folder.Path()); }
-  EXPECT_EQ(Testing::ReadFile(spare), key);
-  EXPECT_NE(fs::hard_link_count(spare), 2U);
-  WriteOver(file, std::string(32, 'k'));  // While no host runs.
-  EXPECT_EQ(Testing::ReadFile(spare), key);
-  const std::string line = StartRefusal(folder.Path());
-  EXPECT_THAT(line,
-              testing::HasSubstr("; a host kept the key that they are sealed with in " +
-                                 spare.string() + ": move " + file.string() +
-                                 " aside, then run: mv " + spare.string() + ' ' + file.string()));
-  fs::rename(spare, file);
-  StateFolder state(folder.Path());
-  EXPECT_EQ(Secrets(state).Get("kept"), "open sesame");
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "a spare linked to the key's file" : "no spare");
+    const FolderWithASecret sealed;
+    const auto& [folder, file, key] = sealed;
+    const fs::path spare = file.string() + ".spare";
+    fs::remove(spare);
+    if (linked) fs::create_hard_link(file, spare);
+    { const Started host(folder.Path()); }
+    EXPECT_EQ(Testing::ReadFile(spare), key);
+    EXPECT_EQ(fs::hard_link_count(spare), 1U);
+    WriteOver(file, std::string(32, 'k'));  // While no host runs.
+    EXPECT_EQ(Testing::ReadFile(spare), key);
+    const std::string line = StartRefusal(folder.Path());
+    EXPECT_THAT(line,
+                testing::HasSubstr("; a host kept the key that they are sealed with in " +
+                                   spare.string() + ": move " + file.string() +
+                                   " aside, then run: mv " + spare.string() + ' ' + file.string()));
+    fs::rename(spare, file);
+    StateFolder state(folder.Path());
+    EXPECT_EQ(Secrets(state).Get("kept"), "open sesame");
+  }
 }
 
 // What a run acknowledged.
