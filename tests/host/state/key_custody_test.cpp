@@ -179,7 +179,7 @@ TEST(Secrets, OnAFullDiskAKeyFileReplacedWrittenOverOrRemovedLosesNoSecret) {
 }
 
 // Where not even the spare can keep it, the stop says what it could not write and what to free,
-// until it can.
+// until it can; while the spare holds the key, though it cannot be moved, the stop loses nothing.
 TEST(Secrets, AStopThatWouldLeaveTheKeyInNoFileSaysWhatToFree) {
   const FolderWithASecret sealed;
   const auto& [folder, file, key] = sealed;
@@ -187,9 +187,13 @@ TEST(Secrets, AStopThatWouldLeaveTheKeyInNoFileSaysWhatToFree) {
   const fs::path spare = file.string() + ".spare";
   ASSERT_EQ(Testing::ReadFile(spare), key);
   {
-    const ScopedFaults full(FullDisk);
-    fs::remove(spare);
+    const ScopedFaults fullAndUnlinkable([](FileCall call, const fs::path& path) {
+      return call == FileCall::kLink ? EIO : FullDisk(call, path);
+    });
     WriteOver(file, std::string(32, 'k'));
+    EXPECT_EQ(host.secrets->KeepForStop(), "");
+    EXPECT_EQ(Testing::ReadFile(spare), key);
+    fs::remove(spare);
     const std::string line = host.secrets->KeepForStop();
     EXPECT_THAT(line, testing::HasSubstr(": No space left on device; no file holds the key of the "
                                          "secrets, so a stop now would lose them: free space on "
