@@ -1,6 +1,7 @@
 #include "host/state/secrets.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -34,6 +35,13 @@ constexpr char kKeptInfix[] = ".kept-";
 constexpr char kSpareSuffix[] = ".spare";
 
 fs::path SpareOf(const fs::path& file) { return file.string() + kSpareSuffix; }
+
+// A spare that is another name of a file, as a crash between the link and the unlink of a move
+// leaves it, goes with that file when it is written over in place: it is no copy.
+bool IsItsOwnFile(const fs::path& spare) {
+  struct stat status {};
+  return lstat(spare.c_str(), &status) == 0 && status.st_nlink == 1;
+}
 
 constexpr FileKind kKeyFileKind = "the key file";
 
@@ -264,7 +272,7 @@ bool Secrets::IsInAFile() const {
 
 void Secrets::MakeSpare() const {
   try {
-    if (FlawOf(spare_, *key_)) WriteKey(spare_, *key_, Existing::kReplace);
+    if (FlawOf(spare_, *key_) || !IsItsOwnFile(spare_)) WriteKey(spare_, *key_, Existing::kReplace);
     spareMissed_ = false;
   } catch (const Common::Error& error) {
     if (std::exchange(spareMissed_, true)) return;

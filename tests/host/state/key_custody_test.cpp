@@ -179,7 +179,7 @@ TEST(Secrets, OnAFullDiskAKeyFileReplacedWrittenOverOrRemovedLosesNoSecret) {
 }
 
 // Where not even the spare can keep it, the stop says what it could not write and what to free,
-// until it can.
+// until it can; while the spare holds the key, though it cannot be moved, the stop loses nothing.
 TEST(Secrets, AStopThatWouldLeaveTheKeyInNoFileSaysWhatToFree) {
   const FolderWithASecret sealed;
   const auto& [folder, file, key] = sealed;
@@ -187,9 +187,13 @@ TEST(Secrets, AStopThatWouldLeaveTheKeyInNoFileSaysWhatToFree) {
   const fs::path spare = file.string() + ".spare";
   ASSERT_EQ(Testing::ReadFile(spare), key);
   {
-    const ScopedFaults full(FullDisk);
-    fs::remove(spare);
+    const ScopedFaults fullAndUnlinkable([](FileCall call, const fs::path& path) {
+      return call == FileCall::kLink ? EIO : FullDisk(call, path);
+    });
     WriteOver(file, std::string(32, 'k'));
+    EXPECT_EQ(host.secrets->KeepForStop(), "");
+    EXPECT_EQ(Testing::ReadFile(spare), key);
+    fs::remove(spare);
     const std::string line = host.secrets->KeepForStop();
     EXPECT_THAT(line, testing::HasSubstr(": No space left on device; no file holds the key of the "
                                          "secrets, so a stop now would lose them: free space on "
@@ -204,24 +208,30 @@ TEST(Secrets, AStopThatWouldLeaveTheKeyInNoFileSaysWhatToFree) {
 }
 
 // The spare is a file of its own, which survives the key's written over in place, and a start that
-// finds only the spare holding the key names it.
+// finds only the spare holding the key names it. A spare that is another name of the key's file, as
+// a crash between the link and the unlink of a move leaves it, is none: the start makes its own.
 TEST(Secrets, TheSpareIsAFileOfItsOwnThatAStartNames) {
-  const FolderWithASecret sealed;
-  const auto& [folder, file, key] = sealed;
-  const fs::path spare = file.string() + ".spare";
-  { const Started host(folder.Path()); }
-  EXPECT_EQ(Testing::ReadFile(spare), key);
-  EXPECT_NE(fs::hard_link_count(spare), 2U);
-  WriteOver(file, std::string(32, 'k'));  // While no host runs.
-  EXPECT_EQ(Testing::ReadFile(spare), key);
-  const std::string line = StartRefusal(folder.Path());
-  EXPECT_THAT(line,
-              testing::HasSubstr("; a host kept the key that they are sealed with in " +
-                                 spare.string() + ": move " + file.string() +
-                                 " aside, then run: mv " + spare.string() + ' ' + file.string()));
-  fs::rename(spare, file);
-  StateFolder state(folder.Path());
-  EXPECT_EQ(Secrets(state).Get("kept"), "open sesame");
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "a spare linked to the key's file" : "no spare");
+    const FolderWithASecret sealed;
+    const auto& [folder, file, key] = sealed;
+    const fs::path spare = file.string() + ".spare";
+    fs::remove(spare);
+    if (linked) fs::create_hard_link(file, spare);
+    { const Started host(folder.Path()); }
+    EXPECT_EQ(Testing::ReadFile(spare), key);
+    EXPECT_EQ(fs::hard_link_count(spare), 1U);
+    WriteOver(file, std::string(32, 'k'));  // While no host runs.
+    EXPECT_EQ(Testing::ReadFile(spare), key);
+    const std::string line = StartRefusal(folder.Path());
+    EXPECT_THAT(line,
+                testing::HasSubstr("; a host kept the key that they are sealed with in " +
+                                   spare.string() + ": move " + file.string() +
+                                   " aside, then run: mv " + spare.string() + ' ' + file.string()));
+    fs::rename(spare, file);
+    StateFolder state(folder.Path());
+    EXPECT_EQ(Secrets(state).Get("kept"), "open sesame");
+  }
 }
 
 // What a run acknowledged.
