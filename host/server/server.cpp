@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "common/diagnostics/log.h"
@@ -42,14 +43,12 @@ bool Server::MakeRoom(std::list<Tracked>& connections, std::size_t open) const {
   return true;
 }
 
-// A flood of refusals is one line a second.
-void Server::LogRefusal(std::size_t open) {
+// A flood of refusals, for whatever reason, is one line a second.
+void Server::LogRefusal(int level, const std::string& reason) {
   const std::size_t count = refusals_.Add(Deadline::clock::now());
   if (count == 0) return;
-  ZQM_LOG(Common::kLogWarning, "host",
-          "refused a new connection, %zu since the last such line: none of the %zu open may be "
-          "closed",
-          count, open);
+  ZQM_LOG(level, "host", "refused a new connection, %zu since the last such line: %s", count,
+          reason.c_str());
 }
 
 void Server::AcceptConnections() {
@@ -57,7 +56,8 @@ void Server::AcceptConnections() {
   while (std::optional<Socket> socket = listener_.Accept(stop_)) {
     connections.remove_if([](const Tracked& connection) { return connection.state.IsOver(); });
     if (const std::size_t open = Open(connections); !MakeRoom(connections, open)) {
-      LogRefusal(open);
+      LogRefusal(Common::kLogWarning,
+                 "none of the " + std::to_string(open) + " open may be closed");
       continue;
     }
     Tracked& connection = connections.emplace_back();
@@ -67,7 +67,7 @@ void Server::AcceptConnections() {
       });
     } catch (const std::system_error& error) {
       connections.pop_back();
-      ZQM_LOG(Common::kLogError, "host", "dropped a connection: %s", error.what());
+      LogRefusal(Common::kLogError, std::string("its thread cannot start: ") + error.what());
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <list>
+#include <string>
 #include <thread>
 
 #include "host/platform/interval_count.h"
@@ -18,9 +19,10 @@ namespace Host {
 // At most `limits.connections` are open, not counting those that close already. A connection
 // beyond them closes one that ConnectionState lets close: a stranger's first, whenever the host
 // waits for its client, and only when there is none, a token holder's idle one; of each kind, the
-// one that has waited longest. When none may be closed, the new connection is closed at once
-// instead, and a line says so at most once a second. The lines that a request without a token
-// that the host accepts makes the host log are held back, as StrangersLines says.
+// one that has waited longest. When none may be closed, or the new connection's thread cannot
+// start, the new connection is closed at once instead, and a line says so at most once a second.
+// The lines that a request without a token that the host accepts makes the host log are held
+// back, as StrangersLines says.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.
@@ -38,7 +40,9 @@ class Server : Common::NonCopyable {
   static std::size_t Open(const std::list<Tracked>& connections);
   // False when no connection may be closed to make room for another beside the `open` ones.
   bool MakeRoom(std::list<Tracked>& connections, std::size_t open) const;
-  void LogRefusal(std::size_t open);
+  // One line a second at most, with the number since the last one and why the one that brings it
+  // was refused.
+  void LogRefusal(int level, const std::string& reason);
 
   Listener listener_;
   ConnectionShared shared_;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -1212,6 +1213,44 @@ TEST_F(HttpServer, BeyondItsBoundTheLineOfARefusalCountsTheConnectionsThatAreOpe
     holder.Send("ick HTTP/1.1\r\n\r\n");
     EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
   }
+}
+
+// While it lives, no thread can start: each would take a stack larger than the address space.
+class ThreadsCannotStart : Common::NonCopyable {
+ public:
+  ThreadsCannotStart() {
+    EXPECT_EQ(pthread_getattr_default_np(&previous_), 0);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    EXPECT_EQ(pthread_attr_setstacksize(&attributes, std::size_t{1} << 62), 0);
+    EXPECT_EQ(pthread_setattr_default_np(&attributes), 0);
+    pthread_attr_destroy(&attributes);
+  }
+  ~ThreadsCannotStart() {
+    pthread_setattr_default_np(&previous_);
+    pthread_attr_destroy(&previous_);
+  }
+
+ private:
+  pthread_attr_t previous_;
+};
+
+// Whatever makes the threads run out (a limit of tasks, of memory), a newcomer whose thread cannot
+// start is refused in the line of refusals, which is counted: a flood of them is one line a second.
+TEST_F(HttpServer, ANewcomerWhoseThreadCannotStartIsRefusedInTheLineOfRefusals) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const Server server(std::move(listener_), router_, {}, HoldsGoodToken);
+  const Testing::LogCapture log(Common::kLogWarning);
+  const std::string quick = "GET /quick HTTP/1.1\r\nConnection: close\r\n\r\n";
+  {
+    const ThreadsCannotStart threads;
+    EXPECT_TRUE(Client(endpoint_, quick).IsClosedByServer());
+  }
+  // It is written once the connection has been closed.
+  ASSERT_TRUE(Testing::WaitUntil("the refusal's line", [&] { return !log.Text().empty(); }));
+  EXPECT_THAT(log.Text(), StartsWith("host: refused a new connection, 1 since the last such line: "
+                                     "its thread cannot start: "));
+  EXPECT_THAT(Client(endpoint_, quick).ReadUntilClosed(), EndsWith("quick"));
 }
 
 void LetTheClockMove() {
