@@ -241,7 +241,7 @@ class Connection {
     if (!client->Write(head, deadline) || (apart && !client->Write(reply.body, deadline))) {
       return false;
     }
-    state_.EndRequest();
+    state_.EndRequest(keepAlive && input_.size() != 0);
     if (keepAlive) return true;
     client->Drain(deadline);
     return false;
@@ -326,9 +326,9 @@ void ConnectionState::Set(Flag flag, bool on) {
   flags_ = (on ? flags | flag : flags & ~flag) + kChange;
 }
 
-void ConnectionState::EndRequest() {
+void ConnectionState::EndRequest(bool nextHasCome) {
   since_ = Deadline::clock::now().time_since_epoch().count();
-  Set(kUnderWay, false);
+  if (!nextHasCome) Set(kUnderWay, false);
 }
 
 void ConnectionState::Judge(std::optional<Deadline> acceptedUntil) {

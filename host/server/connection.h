@@ -88,8 +88,9 @@ class ConnectionState : Common::NonCopyable {
   // A part of a request has come. It is under way until its answer has been sent.
   void BeginRequest() { Set(kUnderWay, true); }
   // The answer has been sent. Until the next request begins, the connection waits for it or for
-  // its client to close.
-  void EndRequest();
+  // its client to close; where something of the next has come already, as behind a pipelined
+  // request, that one is under way from now on.
+  void EndRequest(bool nextHasCome = false);
   // The request under way has been judged: until when the token that it carries is accepted, or
   // nothing when it carries none that the host accepts. Never while its thread waits.
   void Judge(std::optional<Deadline> acceptedUntil);

@@ -1276,17 +1276,19 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
   struct Case {
     const char* what;
     bool requestUnderWay;
-    bool waiting;  // For its client or for its turn.
+    bool nextHasCome;  // Once its answer has been sent, as behind a pipelined request.
+    bool waiting;      // For its client or for its turn.
     bool closing;
     bool strangers;  // Whether a stranger's may be closed.
     bool holders;    // Whether a token holder's may be.
   };
   const Case cases[] = {
-      {"awaiting a request", false, true, false, true, true},
-      {"awaiting the rest of a request, or its turn", true, true, false, true, false},
-      {"at work on a request", true, false, false, false, false},
-      {"at work between requests", false, false, false, false, false},
-      {"closing", false, true, true, false, false},
+      {"awaiting a request", false, false, true, false, true, true},
+      {"answered, with its next request read already", false, true, true, false, true, false},
+      {"awaiting the rest of a request, or its turn", true, false, true, false, true, false},
+      {"at work on a request", true, false, false, false, false, false},
+      {"at work between requests", false, false, false, false, false, false},
+      {"closing", false, false, true, true, false, false},
   };
   const Deadline now = Deadline::clock::now();
   struct Verdict {
@@ -1311,7 +1313,7 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
       // round.
       state.Judge(verdict.holds ? std::nullopt : std::optional(Deadline::max()));
       state.Judge(verdict.acceptedUntil);
-      if (!row.requestUnderWay) state.EndRequest();
+      if (!row.requestUnderWay) state.EndRequest(row.nextHasCome);
       std::optional<ConnectionState::Waiting> waiting;
       if (row.waiting) waiting.emplace(state);
       if (row.closing) state.Close();
