@@ -206,7 +206,19 @@ class HttpServer : public testing::Test {
     Route("/quick", [](const Http::Uri&) { return "quick"; });
   }
 
+  // A client whose request waits for its body, which the server has invited.
+  Client Invited(const std::string& head) const {
+    Client client(endpoint_, head + kInvited);
+    EXPECT_EQ(client.ReadUntil("\r\n\r\n"), kInvitation);
+    return client;
+  }
+
+  // "/quick" as above, and "PUT /held", which answers with the size of its body or, once its read
+  // has failed, counts it in `failedReads_` and holds its thread until `released_` lets it go.
+  void RouteQuickAndHeldAfterAFailedRead();
+
   std::atomic<int> running_ = 0;
+  std::atomic<int> failedReads_ = 0;
   std::counting_semaphore<> released_{0};
   Router router_;
   Listener listener_{"127.0.0.1:0"};
@@ -456,8 +468,7 @@ TEST_F(HttpServer, TheLinesOfAStrangersRequestsAreCountedATokenHoldersAreWritten
     }
   }
   const auto closeWhileItsBodyArrives = [this](const std::string& head) {
-    Client client(endpoint_, head + Length(10) + kInvited);
-    EXPECT_EQ(client.ReadUntil("\r\n\r\n"), kInvitation);
+    Client client = Invited(head + Length(10));
     client.Send("x");
   };
   const std::string failed =
@@ -505,8 +516,7 @@ TEST_F(HttpServer, ABodyBeyondTheBudgetOfAllBodiesIsRefusedUnread) {
   const Server server(std::move(listener_), router_, {.bodyBudget = 100});
   const auto put = [](int bytes) { return kStrangerPut + Length(bytes) + "\r\n"; };
   // The invitation comes once the body has its share, which leaves 20 bytes for others.
-  Client pending(endpoint_, kStrangerPut + Length(80) + kInvited);
-  EXPECT_EQ(pending.ReadUntil("\r\n\r\n"), kInvitation);
+  Client pending = Invited(kStrangerPut + Length(80));
   for (const int bytes : {21, 200}) {
     EXPECT_THAT(Client(endpoint_, put(bytes)).ReadUntilClosed(), StartsWith("HTTP/1.1 503"));
   }
@@ -558,15 +568,13 @@ TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirPartOfTheBodyBudget) {
                       HoldsGoodToken);
   const std::string chunked = "Transfer-Encoding: chunked\r\n";
 
-  Client stranger(endpoint_, kStrangerPut + Length(40) + kInvited);
-  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  Client stranger = Invited(kStrangerPut + Length(40));
   for (const std::string& head : {kStrangerPut + Length(1), kStrangerPut + chunked}) {
     EXPECT_THAT(Client(endpoint_, head + "\r\n").ReadUntilClosed(), StartsWith("HTTP/1.1 503"))
         << head;
   }
   // A chunked body counts as one of the largest, which leaves 20 bytes.
-  Client holderChunked(endpoint_, kHolderPut + chunked + kInvited);
-  EXPECT_EQ(holderChunked.ReadUntil("\r\n\r\n"), kInvitation);
+  Client holderChunked = Invited(kHolderPut + chunked);
   EXPECT_THAT(Client(endpoint_, kHolderPut + Length(21) + "\r\n").ReadUntilClosed(),
               StartsWith("HTTP/1.1 503"));
   Client fitting(endpoint_, kHolderPut + Length(20) + "\r\n" + std::string(20, 'x'));
@@ -591,23 +599,19 @@ TEST_F(HttpServer, ABodyWithoutATokenTakesTheSameBytesOfBothBudgets) {
     return Client(endpoint_, head + "\r\n").ReadUntilClosed().starts_with("HTTP/1.1 503");
   };
 
-  Client stranger(endpoint_, kStrangerPut + Length(100) + kInvited);
-  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  Client stranger = Invited(kStrangerPut + Length(100));
   EXPECT_TRUE(refused(kHolderPut + Length(61)));
-  Client rest(endpoint_, kHolderPut + Length(60) + kInvited);
-  EXPECT_EQ(rest.ReadUntil("\r\n\r\n"), kInvitation);
+  Client rest = Invited(kHolderPut + Length(60));
   stranger.Send(std::string(100, 'x'));
   EXPECT_THAT(stranger.ReadUntil(SizeAnswer(100)), EndsWith(SizeAnswer(100)));
   rest.Send(std::string(60, 'x'));
   EXPECT_THAT(rest.ReadUntil(SizeAnswer(60)), EndsWith(SizeAnswer(60)));
 
-  Client whole(endpoint_, kHolderPut + Length(100) + kInvited);
-  EXPECT_EQ(whole.ReadUntil("\r\n\r\n"), kInvitation);
+  Client whole = Invited(kHolderPut + Length(100));
   EXPECT_TRUE(refused(kHolderPut + Length(1)));
   whole.Send(std::string(100, 'x'));
   EXPECT_THAT(whole.ReadUntil(SizeAnswer(100)), EndsWith(SizeAnswer(100)));
-  Client part(endpoint_, kStrangerPut + Length(40) + kInvited);
-  EXPECT_EQ(part.ReadUntil("\r\n\r\n"), kInvitation);
+  Client part = Invited(kStrangerPut + Length(40));
   EXPECT_TRUE(refused(kStrangerPut + Length(1)));
   part.Send(std::string(40, 'x'));
   EXPECT_THAT(part.ReadUntil(SizeAnswer(40)), EndsWith(SizeAnswer(40)));
@@ -619,8 +623,7 @@ TEST_F(HttpServer, ABodyWithoutATokenRefusedByTheWholeBudgetGivesItsPartBack) {
   const Server server(std::move(listener_), router_,
                       {.bodyBytes = 100, .bodyBudget = 100, .tokenFreeBodyBudget = 40},
                       HoldsGoodToken);
-  Client whole(endpoint_, kHolderPut + Length(100) + kInvited);
-  EXPECT_EQ(whole.ReadUntil("\r\n\r\n"), kInvitation);
+  Client whole = Invited(kHolderPut + Length(100));
   EXPECT_THAT(Client(endpoint_, kStrangerPut + Length(40) + "\r\n").ReadUntilClosed(),
               StartsWith("HTTP/1.1 503"));
   whole.Send(std::string(100, 'x'));
@@ -1113,18 +1116,16 @@ class HoldingAfterAFailedRead final : public Http::Server::SyncRequestHandler {
   std::counting_semaphore<>& released_;
 };
 
-void RouteHoldingAfterAFailedRead(Router& router, std::atomic<int>& failed,
-                                  std::counting_semaphore<>& released) {
-  router.Register({"/held", Http::Method::Put}, 0,
-                  std::make_unique<HoldingAfterAFailedRead>(failed, released));
+void HttpServer::RouteQuickAndHeldAfterAFailedRead() {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  router_.Register({"/held", Http::Method::Put}, 0,
+                   std::make_unique<HoldingAfterAFailedRead>(failedReads_, released_));
 }
 
 // Invited, the stranger's request waits for its body. Its handler then sees its read fail, and the
 // request is not answered; the place and the bytes that it held are free again.
 TEST_F(HttpServer, AStrangerClosedWhileItsBodyArrivesIsAnsweredNothingAndHoldsNothing) {
-  Route("/quick", [](const Http::Uri&) { return "quick"; });
-  std::atomic<int> failed = 0;
-  RouteHoldingAfterAFailedRead(router_, failed, released_);
+  RouteQuickAndHeldAfterAFailedRead();
   // Room for two bodies of the stranger's, so that bytes that it kept would leave too little for
   // the last body, of the whole budget.
   const Server server(std::move(listener_), router_,
@@ -1135,8 +1136,7 @@ TEST_F(HttpServer, AStrangerClosedWhileItsBodyArrivesIsAnsweredNothingAndHoldsNo
                        .patience = std::chrono::minutes(10)},
                       HoldsGoodToken);
   const std::string put = "PUT /held HTTP/1.1\r\n";
-  Client stranger(endpoint_, put + Length(10) + kInvited);
-  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  Client stranger = Invited(put + Length(10));
   stranger.Send("x");
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
   Client holder(endpoint_, quick);
@@ -1145,7 +1145,7 @@ TEST_F(HttpServer, AStrangerClosedWhileItsBodyArrivesIsAnsweredNothingAndHoldsNo
   Client newcomer(endpoint_, quick);
   EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
   EXPECT_EQ(stranger.ReadUntilClosed(), "");
-  ASSERT_TRUE(Testing::WaitUntil("the failed read", [&] { return failed >= 1; }));
+  ASSERT_TRUE(Testing::WaitUntil("the failed read", [&] { return failedReads_ >= 1; }));
   holder.Send(quick);
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
   released_.release();
@@ -1154,20 +1154,17 @@ TEST_F(HttpServer, AStrangerClosedWhileItsBodyArrivesIsAnsweredNothingAndHoldsNo
   EXPECT_TRUE(IsLetIn(endpoint_, put + Length(20) + "\r\n" + std::string(20, 'x'), again));
   ASSERT_TRUE(again);
   EXPECT_THAT(again->ReadUntil(SizeAnswer(20)), EndsWith(SizeAnswer(20)));
-  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(failedReads_, 1);
 }
 
 // A connection that closes already counts no longer, though its thread still runs: here the
 // stranger's, whose handler goes on after its failed read. So when another connection ends, the
 // next newcomer finds room, and the token holder's idle connection is kept.
 TEST_F(HttpServer, BeyondItsBoundConnectionsThatCloseAlreadyLeaveRoom) {
-  Route("/quick", [](const Http::Uri&) { return "quick"; });
-  std::atomic<int> failed = 0;
-  RouteHoldingAfterAFailedRead(router_, failed, released_);
+  RouteQuickAndHeldAfterAFailedRead();
   const Server server(std::move(listener_), router_,
                       {.connections = 3, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
-  Client stranger(endpoint_, "PUT /held HTTP/1.1\r\n" + Length(2) + kInvited);
-  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  Client stranger = Invited("PUT /held HTTP/1.1\r\n" + Length(2));
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
   Client holder(endpoint_, quick);
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
@@ -1175,7 +1172,7 @@ TEST_F(HttpServer, BeyondItsBoundConnectionsThatCloseAlreadyLeaveRoom) {
 
   Client first(endpoint_, quick);
   EXPECT_THAT(first.ReadUntil("quick"), EndsWith("quick"));
-  ASSERT_TRUE(Testing::WaitUntil("the failed read", [&] { return failed >= 1; }));
+  ASSERT_TRUE(Testing::WaitUntil("the failed read", [&] { return failedReads_ >= 1; }));
   ending.EndSending();
   EXPECT_TRUE(ending.IsClosedByServer());
   Client second(endpoint_, quick);
@@ -1189,14 +1186,11 @@ TEST_F(HttpServer, BeyondItsBoundConnectionsThatCloseAlreadyLeaveRoom) {
 
 // Nor does it count in the line that tells of a refusal.
 TEST_F(HttpServer, BeyondItsBoundTheLineOfARefusalCountsTheConnectionsThatAreOpen) {
-  Route("/quick", [](const Http::Uri&) { return "quick"; });
-  std::atomic<int> failed = 0;
-  RouteHoldingAfterAFailedRead(router_, failed, released_);
+  RouteQuickAndHeldAfterAFailedRead();
   const Server server(std::move(listener_), router_,
                       {.connections = 2, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
   const Testing::LogCapture log(Common::kLogWarning);
-  Client stranger(endpoint_, "PUT /held HTTP/1.1\r\n" + Length(2) + kInvited);
-  EXPECT_EQ(stranger.ReadUntil("\r\n\r\n"), kInvitation);
+  Client stranger = Invited("PUT /held HTTP/1.1\r\n" + Length(2));
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
   // Token holders whose next head arrives, which may not be closed.
   std::vector<Client> holders;
@@ -1205,7 +1199,7 @@ TEST_F(HttpServer, BeyondItsBoundTheLineOfARefusalCountsTheConnectionsThatAreOpe
     EXPECT_THAT(holders.back().ReadUntil("quick"), EndsWith("quick"));
   }
   EXPECT_EQ(stranger.ReadUntilClosed(), "");
-  ASSERT_TRUE(Testing::WaitUntil("the failed read", [&] { return failed >= 1; }));
+  ASSERT_TRUE(Testing::WaitUntil("the failed read", [&] { return failedReads_ >= 1; }));
   EXPECT_TRUE(Client(endpoint_, quick).IsClosedByServer());
   EXPECT_THAT(log.Text(), HasSubstr("none of the 2 open may be closed"));
   released_.release();
