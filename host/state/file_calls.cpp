@@ -1,10 +1,13 @@
 #include "host/state/file_calls.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 
+#include "common/system/made_entry.h"
 #include "common/thread/lock.h"
 
 namespace Host {
@@ -43,6 +46,27 @@ void SetFileFaults(FileFaults faults) {
   Faults& all = TheFaults();
   const Common::ScopedLock lock(all.mutex);
   all.set = faults ? std::make_shared<const FileFaults>(std::move(faults)) : nullptr;
+}
+
+int OpenFile(const std::filesystem::path& path, int flags) {
+  return MayRun(FileCall::kOpen, path) ? open(path.c_str(), flags) : -1;
+}
+
+int MakeFile(const std::filesystem::path& path, int flags) {
+  if (!MayRun(FileCall::kMake, path)) return -1;
+  return Common::MakeEntry(path, S_IRUSR | S_IWUSR, [&](mode_t mode) {
+    return open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+  });
+}
+
+int MakeFolder(const std::filesystem::path& path) {
+  return MayRun(FileCall::kMake, path) ? Common::MakeFolder(path, S_IRWXU) : -1;
+}
+
+int MakeDraft(std::string& path) {
+  if (!MayRun(FileCall::kMake, path)) return -1;
+  return Common::MakeEntry(path, S_IRUSR | S_IWUSR,
+                           [&path](mode_t) { return mkostemp(path.data(), O_CLOEXEC); });
 }
 
 bool WriteFile(int descriptor, std::span<const std::uint8_t> bytes,

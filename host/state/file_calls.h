@@ -1,5 +1,6 @@
-// The one seam through which every write, sync, link and rename of a state folder's files passes,
-// those of SQLite included, so that a test can fail any of them as the system would: a full disk,
+// The one seam through which every making, opening, mapping, write, sync, link and rename of a
+// state folder's files and folders passes, those of SQLite included, so that a test can fail any of
+// them as the system would: a full disk or inode table, a quota, a file system remounted read-only,
 // an I/O error.
 #pragma once
 
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 
 namespace Host {
 
@@ -15,11 +17,27 @@ enum class FileCall {
   kSync,   // Of a file or of a folder.
   kLink,
   kRename,
+  kMake,  // Of a file or a folder.
+  kOpen,  // Of a file or a folder that is there.
+  kMap,   // Of SQLite's shared memory.
 };
 
 // The errno with which the call of that kind on `path` is to fail, as a test put in, or 0 where it
 // is to run. Each of the functions below asks it first; so does the state file's SQLite.
 int InjectedFault(FileCall call, const std::filesystem::path& path);
+
+// Each returns a descriptor that the caller owns, or -1 with errno set.
+//
+// What is there: `flags` hold no O_CREAT.
+int OpenFile(const std::filesystem::path& path, int flags);
+// These make what is not there with the one maker (Common::MakeEntry): the running user's alone,
+// files 0600 and folders 0700 whatever the umask, and with no ACL from the moment it exists,
+// whatever the folder passes on. A file is opened with `flags`, a folder with O_PATH.
+int MakeFile(const std::filesystem::path& path, int flags);
+int MakeFolder(const std::filesystem::path& path);
+// A file of a name of its own, which takes the place of the six X that end `path`, as mkostemp
+// makes it, opened for reading and writing.
+int MakeDraft(std::string& path);
 
 // Each returns false, with errno set, where it failed.
 //

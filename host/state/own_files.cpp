@@ -20,13 +20,12 @@
 #include "common/system/made_entry.h"
 #include "common/text/strings.h"
 #include "host/errors.h"
+#include "host/state/file_calls.h"
 
 namespace Host {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
 constexpr std::string_view kNotRegular = "is not a regular file; put the file itself in its place";
 
@@ -303,19 +302,12 @@ Common::Error CannotMake(const fs::path& folder, Common::LineTag where) {
 
 OwnFile OpenOwnFile(const fs::path& path, int flags, FileKind kind, bool create) {
   const int mode = flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;  // No wait for a named pipe.
-  Common::FileDescriptor file(open(path.c_str(), mode));
+  Common::FileDescriptor file(OpenFile(path, mode));
   if (!file && errno == ENOENT && create) {
-    file.Reset(open(path.c_str(), mode | O_CREAT | O_EXCL, kOwnerOnly));
-    // What the folder's default ACL passed on to the file goes, and the umask has no say.
-    if (const std::error_code error =
-            file ? Common::DropAcl(file.Get(), kOwnerOnly) : std::error_code()) {
-      errno = error.value();
-      const Common::Error failure = SystemFailure("cannot make " + path.string());
-      unlink(path.c_str());
-      throw failure;
-    }
+    file.Reset(MakeFile(path, mode));
+    if (!file && errno != EEXIST) throw SystemFailure("cannot make " + path.string());
     // Another process made it meanwhile.
-    if (!file && errno == EEXIST) file.Reset(open(path.c_str(), mode));
+    if (!file) file.Reset(OpenFile(path, mode));
   }
   if (!file && errno == ENOENT) return {};
   if (!file && errno == ELOOP) {
@@ -420,17 +412,9 @@ fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts, FileKind
 }
 
 std::error_code MakeOwnFolder(const fs::path& path) {
-  // The mode keeps everybody but the owner out until the ACL is gone, whatever the parent passes
-  // on; a umask may take the owner's bits away, never give others any.
-  if (mkdir(path.c_str(), S_IRWXU) != 0) {
-    return errno == EEXIST ? std::error_code() : std::error_code(errno, std::generic_category());
-  }
-  const Common::FileDescriptor made(
-      open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  const std::error_code error =
-      made ? Common::DropAcl(made.Get(), S_IRWXU) : std::error_code(errno, std::generic_category());
-  if (error) rmdir(path.c_str());  // Nothing is left half made.
-  return error;
+  const Common::FileDescriptor made(MakeFolder(path));
+  return made || errno == EEXIST ? std::error_code()
+                                 : std::error_code(errno, std::generic_category());
 }
 
 }  // namespace Host

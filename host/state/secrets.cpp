@@ -197,9 +197,7 @@ Secrets::Secrets(StateFolder& state)
   // while the database's is taken.
   database_.SetWriteGuard([this] {
     const Common::ScopedLock keeping(mutex_);
-    if (!key_) return;
-    MakeSpare();
-    KeepKeyFile();
+    if (key_) KeepKeyFile();
   });
 }
 
@@ -218,7 +216,7 @@ bool Secrets::MakeKey() {
   const Common::ScopedLock lock(mutex_);
   const bool made = !key_;
   if (made) key_ = LoadOrCreateKeyFile(file_);
-  MakeSpare();
+  HoldKey();
   return made;
 }
 
@@ -227,7 +225,7 @@ SecretKey Secrets::Key() const {
   const Common::ScopedLock lock(mutex_);
   if (!key_) {
     key_ = LoadOrCreateKeyFile(file_);
-    if (writes) MakeSpare();
+    if (writes) HoldKey();
   }
   return *key_;
 }
@@ -237,8 +235,7 @@ std::string Secrets::KeepForStop() {
   const Common::ScopedLock lock(mutex_);
   if (!key_) return "";
   try {
-    MakeSpare();
-    PutKeyInAFile();
+    HoldKey();
     return "";
   } catch (const Common::Error& error) {
     if (IsInAFile()) return "";
@@ -252,11 +249,22 @@ std::string Secrets::KeepForStop() {
 // Each failure is logged here, since a write that it fails may not log it.
 void Secrets::KeepKeyFile() const {
   try {
-    PutKeyInAFile();
+    HoldKey();
   } catch (const Common::Error& error) {
     ZQM_LOG_ERROR("%s", Common::ConvertToUtf8(error.GetText()).c_str());
     throw;
   }
+}
+
+void Secrets::HoldKey() const {
+  Common::Error failure;
+  try {
+    PutKeyInAFile();
+  } catch (const Common::Error& error) {
+    failure = error;
+  }
+  MakeSpare();
+  failure.ThrowIfFailure();
 }
 
 void Secrets::PutKeyInAFile() const {
@@ -305,7 +313,6 @@ void Secrets::PlaceKey(const fs::path& path) const {
     return;
   }
   MoveKey(spare_, path);
-  MakeSpare();
 }
 
 const fs::path& Secrets::KeptCopy() const {

@@ -53,13 +53,16 @@ class Secrets : Common::NonCopyable {
   // Made, with its file, for the first secret.
   SecretKey Key() const;
   // Makes sure that the key's file holds the key, and throws where it does not, once the key is
-  // kept in a copy: the line names the copy. KeepKeyFile logs the failure too.
+  // kept in a copy: the line names the copy. Then, and so after a move of the spare too, makes the
+  // spare where it does not hold the key: the one place that makes it, at each load of the key,
+  // each write and the stop. KeepKeyFile logs the failure too.
   void KeepKeyFile() const ZQM_REQUIRES(mutex_);
+  void HoldKey() const ZQM_REQUIRES(mutex_);
   void PutKeyInAFile() const ZQM_REQUIRES(mutex_);
   // Whether the key's file, the kept copy or the spare holds the key.
   bool IsInAFile() const ZQM_REQUIRES(mutex_);
   // Makes the spare unless it holds the key, for a folder that allows writes; a failure is logged,
-  // once until it is made.
+  // once until it is made. For HoldKey.
   void MakeSpare() const ZQM_REQUIRES(mutex_);
   // Gives the key the path, where no file is: the spare, where it holds the key; else a new file.
   void PlaceKey(const std::filesystem::path& path) const ZQM_REQUIRES(mutex_);

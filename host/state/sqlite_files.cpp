@@ -1,10 +1,14 @@
 #include "host/state/sqlite_files.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <filesystem>
+#include <string>
 
 #include <sqlite3.h>
 
+#include "common/system/file_descriptor.h"
 #include "host/state/file_calls.h"
 
 namespace Host {
@@ -37,6 +41,14 @@ int Fault(FileCall call, sqlite3_file* file, int otherwise) {
   const int fault = InjectedFault(call, path != nullptr ? path : "");
   if (fault == 0) return SQLITE_OK;
   return fault == ENOSPC && call == FileCall::kWrite ? SQLITE_FULL : otherwise;
+}
+
+// SQLite makes the files beside the state file itself, the shared memory among them; the one maker
+// makes what is missing first, so that what SQLite then opens is the user's alone, with no ACL.
+bool MakeIfMissing(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
+  return Common::FileDescriptor(MakeFile(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC)) || errno == EEXIST;
 }
 
 int Close(sqlite3_file* file) {
@@ -78,7 +90,12 @@ int DeviceCharacteristics(sqlite3_file* file) {
   return Forward(file, &sqlite3_io_methods::xDeviceCharacteristics);
 }
 int ShmMap(sqlite3_file* file, int region, int size, int extend, void volatile** out) {
-  return Forward(file, &sqlite3_io_methods::xShmMap, region, size, extend, out);
+  const char* path = File::Of(file).path;
+  if (path != nullptr && !MakeIfMissing(std::string(path) + "-shm")) return SQLITE_IOERR_SHMOPEN;
+  const int fault = Fault(FileCall::kMap, file, SQLITE_IOERR_SHMMAP);
+  return fault != SQLITE_OK
+             ? fault
+             : Forward(file, &sqlite3_io_methods::xShmMap, region, size, extend, out);
 }
 int ShmLock(sqlite3_file* file, int offset, int count, int flags) {
   return Forward(file, &sqlite3_io_methods::xShmLock, offset, count, flags);
@@ -123,6 +140,10 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   File& shown = File::Of(file);
   shown.shown.pMethods = nullptr;
   shown.path = name;
+  if (name != nullptr) {
+    if ((flags & SQLITE_OPEN_CREATE) != 0 && !MakeIfMissing(name)) return SQLITE_CANTOPEN;
+    if (InjectedFault(FileCall::kOpen, name) != 0) return SQLITE_CANTOPEN;
+  }
   const int result = Base()->xOpen(Base(), name, shown.Real(), flags, outFlags);
   // SQLite closes what it opened only where it has methods.
   if (shown.Real()->pMethods != nullptr) shown.shown.pMethods = &kMethods;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "common/system/random.h"
 #include "host/errors.h"
@@ -43,7 +42,7 @@ fs::path FirstMissing(const fs::path& path, const Accounts& accounts) {
 }
 
 Common::FileDescriptor OpenFolder(const fs::path& path) {
-  Common::FileDescriptor folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Common::FileDescriptor folder(OpenFile(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) throw SystemFailure("cannot open " + path.string());
   return folder;
 }
@@ -115,7 +114,7 @@ SecretKey MakeKey() {
 
 void WriteKey(const fs::path& path, const SecretKey& key, Existing existing) {
   std::string draft = path.string() + ".XXXXXX";
-  const Common::FileDescriptor file(mkostemp(draft.data(), O_CLOEXEC));
+  const Common::FileDescriptor file(MakeDraft(draft));
   // Only a whole key that is on disk takes the path.
   const auto place = [&] {
     return existing == Existing::kReplace ? RenameFile(draft, path)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include "common/non_copyable.h"
 
 namespace Testing {
 
-enum class Call { Fsync, Lchown, Llistxattr, Readdir };
+enum class Call { Fchmod, Fremovexattr, Fsync, Getxattr, Lchown, Llistxattr, Readdir };
 
 // Makes one system call fail: the next of its kind after `skip` good ones. One at a time.
 class Fault : Common::NonCopyable {
@@ -12,6 +14,14 @@ class Fault : Common::NonCopyable {
   Fault(Call call, int errorNumber, int skip = 0);
   // Fails the test when the call was never made.
   ~Fault();
+};
+
+// Shows `look` each descriptor whose ACL is to be removed, before the call, for as long as it
+// lives. One at a time.
+class ScopedLook : Common::NonCopyable {
+ public:
+  explicit ScopedLook(std::function<void(int)> look);
+  ~ScopedLook();
 };
 
 enum class Quirk {

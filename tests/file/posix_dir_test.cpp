@@ -6,6 +6,7 @@
 #include "file/control.h"
 #include "file/file_system_name.h"
 #include "file/posix/iterators.h"
+#include "tests/file/faults.h"
 #include "tests/file/fixture.h"
 #include "tests/support/acl.h"
 #include "tests/support/capture.h"
@@ -226,16 +227,104 @@ TEST_F(PosixDir, WhatItMakesTakesNoAclFromTheFolderAbove) {
   for (const mode_t mask : {S_IWGRP | S_IWOTH, S_IRWXG | S_IRWXO}) {
     for (const Case& row : cases) {
       SCOPED_TRACE(testing::Message() << row.name << " under the umask " << std::oct << mask);
+      // Until its ACL is gone, what is made is its owner's alone.
+      std::vector<mode_t> seen;
       umask(mask);
-      posix_dir in(shared.string());
-      const bool made = row.make(in);
+      bool made = false;
+      {
+        const Testing::ScopedLook look([&seen](int descriptor) {
+          struct stat status {};
+          if (fstat(descriptor, &status) == 0) seen.push_back(status.st_mode & (S_IRWXG | S_IRWXO));
+        });
+        posix_dir in(shared.string());
+        made = row.make(in);
+      }
       umask(022);
+      EXPECT_THAT(seen, testing::Each(0U));
+      EXPECT_FALSE(seen.empty());
       ASSERT_TRUE(made);
       for (fs::path each = row.name; !each.empty(); each = each.parent_path()) {
         EXPECT_EQ(Testing::AclsOf(shared / each), std::vector<std::string>{}) << each;
         EXPECT_EQ(Permissions(("shared" / each).string()), (row.mode & ~mask)) << each;
       }
       fs::remove_all(shared / fs::path(row.name).begin()->string());
+    }
+  }
+}
+
+// A folder keeps the set-group-ID bit that it took from the folder above, which gives what is made
+// in it that folder's group. What the folder above may pass an ACL on to, as where its ACL cannot
+// be read, loses that ACL; what cannot lose it, or take its mode, is not left.
+TEST_F(PosixDir, WhatItMakesIsLeftOnlyWithoutAnAclAndWithItsMode) {
+  struct Case {
+    const char* name;
+    std::function<bool(rio_dir&)> make;  // False where it fails.
+    bool folder;
+  };
+  const auto file = [](std::unique_ptr<rio_file> made) { return made && !made->Bad(); };
+  const auto succeeded = [](rio_dir& in) { return in.GetError().IsSuccess(); };
+  const Case cases[] = {
+      {"file", [&](rio_dir& in) { return file(in.OpenOrCreate(u"file", false, nullptr)); }, false},
+      {"folder",
+       [&](rio_dir& in) {
+         in.CreateDir(u"folder", nullptr);
+         return succeeded(in);
+       },
+       true},
+      {"pipe",
+       [&](rio_dir& in) {
+         in.CreateDeviceNode(u"pipe", EntryType::Fifo, 0640, 0, 0);
+         return succeeded(in);
+       },
+       false},
+  };
+  const auto makeIn = [](const fs::path& folder, const Case& row) {
+    posix_dir in(folder.string());
+    return row.make(in);
+  };
+  const fs::path grouped = temp / "grouped";
+  fs::create_directory(grouped);
+  fs::permissions(grouped, fs::perms::set_gid, fs::perm_options::add);
+  for (const bool unreadable : {false, true}) {
+    for (const Case& row : cases) {
+      SCOPED_TRACE(std::string(row.name) + (unreadable ? " where the ACL cannot be read" : ""));
+      std::size_t dropped = 0;
+      {
+        const std::optional<Testing::Fault> fault =
+            unreadable ? std::make_optional<Testing::Fault>(Testing::Call::Getxattr, EIO)
+                       : std::nullopt;
+        const Testing::ScopedLook look([&dropped](int) { ++dropped; });
+        ASSERT_TRUE(makeIn(grouped, row));
+      }
+      EXPECT_EQ(dropped > 0, unreadable);
+      const fs::path made = grouped / row.name;
+      EXPECT_EQ(Testing::AclsOf(made), std::vector<std::string>{});
+      EXPECT_EQ((Stat(("grouped/" + std::string(row.name)).c_str()).st_mode & S_ISGID) != 0,
+                row.folder);
+      fs::remove(made);
+    }
+  }
+
+  const fs::path sharing = temp / "sharing";
+  fs::create_directory(sharing);
+  if (!Testing::WriteAcl(sharing, Testing::kDefaultAcl,
+                         {{Testing::AclEntry::kOwner, Testing::kAll},
+                          {Testing::AclEntry::kUser, Testing::kAll, geteuid() + 1},
+                          {Testing::AclEntry::kOwningGroup, 0},
+                          {Testing::AclEntry::kMask, Testing::kAll},
+                          {Testing::AclEntry::kOthers, 0}})) {
+    GTEST_SKIP() << "the file system of the temporary folder keeps no ACL";
+  }
+  for (const Testing::Call call : {Testing::Call::Fremovexattr, Testing::Call::Fchmod}) {
+    for (const Case& row : cases) {
+      SCOPED_TRACE(row.name);
+      bool made = false;
+      {
+        const Testing::Fault fault(call, EIO);
+        made = makeIn(sharing, row);
+      }
+      EXPECT_FALSE(made);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(sharing / row.name)));
     }
   }
 }

@@ -1,18 +1,34 @@
 #include "common/system/made_entry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace Common {
 namespace {
 
 // Where a file system keeps no ACL, or the entry has none.
 bool HasNoAcl(int error) { return error == ENODATA || error == ENOTSUP; }
+
+// A descriptor with O_PATH of what was just made at `path`, or -1 with errno and nothing left
+// there.
+int OpenMade(const std::string& path, int flags) {
+  const int made = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC | flags);
+  if (made < 0) {
+    const int error = errno;
+    std::remove(path.c_str());
+    errno = error;
+  }
+  return made;
+}
 
 }  // namespace
 
@@ -31,12 +47,13 @@ mode_t CurrentUmask() {
   return S_IRWXG | S_IRWXO;
 }
 
-bool WouldTakeAnAcl(std::string_view path) {
-  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
-  const std::size_t slash = path.find_last_of('/');
+bool WouldTakeAnAcl(const std::string& path) {
+  std::string_view named = path;
+  while (named.size() > 1 && named.ends_with('/')) named.remove_suffix(1);
+  const std::size_t slash = named.find_last_of('/');
   const std::string folder = slash == std::string_view::npos ? "."
                              : slash == 0                    ? "/"
-                                                             : std::string(path.substr(0, slash));
+                                                             : std::string(named.substr(0, slash));
   return getxattr(folder.c_str(), kDefaultAcl, nullptr, 0) >= 0 || !HasNoAcl(errno);
 }
 
@@ -58,6 +75,30 @@ std::error_code DropAcl(int descriptor, mode_t mode) {
   const bool changed =
       fchmod(descriptor, kept) == 0 || (errno == EBADF && chmod(named.c_str(), kept) == 0);
   return changed ? std::error_code() : failed();
+}
+
+int KeepMadeEntry(int made, const std::string& path, mode_t mode, bool passedOn) {
+  if (made < 0) return -1;
+  // Without an ACL, the entry has `mode` less the umask, which may have taken the owner's bits.
+  if (!passedOn && (mode & CurrentUmask()) == 0) return made;
+  const std::error_code error = DropAcl(made, mode);
+  if (!error) return made;
+  close(made);
+  std::remove(path.c_str());  // What cannot be made so is not left.
+  errno = error.value();
+  return -1;
+}
+
+int MakeFolder(const std::string& path, mode_t mode) {
+  return MakeEntry(path, mode, [&path](mode_t made) {
+    return mkdir(path.c_str(), made) == 0 ? OpenMade(path, O_DIRECTORY) : -1;
+  });
+}
+
+int MakeNode(const std::string& path, mode_t mode, dev_t device) {
+  return MakeEntry(path, mode & ~S_IFMT, [&](mode_t made) {
+    return mknod(path.c_str(), made | (mode & S_IFMT), device) == 0 ? OpenMade(path, 0) : -1;
+  });
 }
 
 }  // namespace Common

@@ -35,22 +35,8 @@ Common::Error MakeLinkError(const Common::MessageKey& unsupportedKey, const std:
   return MakeFileError(kCreateFailed, CreateFailedKey, path.c_str(), target.c_str(), where);
 }
 
-// Makes the entry at `path` with `make`, given the mode to make it with, as mkdir or mknod does;
-// but it takes nothing from the default ACL of the folder above: it is its owner's alone until that
-// ACL is gone, then has `mode` less the umask and passes nothing on, as where the folder above
-// passes nothing on. -1 with errno where it cannot.
-template <typename Make>
-int MakeEntry(const std::string& path, mode_t mode, const Make& make) {
-  if (!Common::WouldTakeAnAcl(path)) return make(mode);
-  if (make(S_IRWXU) != 0) return -1;
-  const Common::FileDescriptor made(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  const std::error_code error = made ? Common::DropAcl(made.Get(), mode & ~Common::CurrentUmask())
-                                     : std::error_code(errno, std::generic_category());
-  if (!error) return 0;
-  std::remove(path.c_str());  // What cannot be made so is not left.
-  errno = error.value();
-  return -1;
-}
+// As the umask bounds what mkdir and mknod make.
+mode_t Masked(mode_t mode) { return mode & ~Common::CurrentUmask(); }
 
 }  // namespace
 
@@ -78,9 +64,8 @@ void posix_dir::Rename(StringView oldName, StringView newName) {
 
 void posix_dir::CreateDir(StringView name, const access_rights* access) {
   const auto path = GetPath(name, kCreateFailed);
-  const auto makeDirectory = [&path](mode_t mode) { return mkdir(path->c_str(), mode); };
-  if (path && MakeEntry(*path, access != nullptr ? access->permissions : kDefaultDirMode,
-                        makeDirectory) != 0) {
+  if (path && !Common::FileDescriptor(Common::MakeFolder(
+                  *path, Masked(access != nullptr ? access->permissions : kDefaultDirMode)))) {
     SetError(MakeFileError(kCreateFailed, CreateFailedKey, path->c_str()));
   }
 }
@@ -108,10 +93,8 @@ void posix_dir::CreateDeviceNode(StringView name, EntryType type, std::uint32_t 
   const auto path = GetPath(name, kCreateFailed);
   if (!path) return;
   if (type > EntryType::Socket) return SetError({kCreateFailed, CreateFailedKey});
-  const auto makeNode = [&](mode_t mode) {
-    return mknod(path->c_str(), mode | FormatOf(type), makedev(deviceMajor, deviceMinor));
-  };
-  if (MakeEntry(*path, permissions & ~S_IFMT, makeNode) != 0) {
+  const mode_t mode = Masked(permissions & ~S_IFMT) | FormatOf(type);
+  if (!Common::FileDescriptor(Common::MakeNode(*path, mode, makedev(deviceMajor, deviceMinor)))) {
     SetError(MakeFileError(kCreateFailed, CreateFailedKey, path->c_str()));
   }
 }

@@ -31,29 +31,22 @@ void IgnoreFileSizeSignal() {
   std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
 }
 
-// LinuxExOpen, but a file that it makes takes nothing from the folder's default ACL: it is its
-// owner's alone until that ACL is gone, then has `mode` less the umask, as where the folder passes
-// nothing on.
+// LinuxExOpen, but a file that it makes is made by the one maker, with `mode` less the umask: it
+// takes nothing from the folder's default ACL. A file that is there is opened as it is.
 int OpenOrMake(const std::string& path, int flags, mode_t mode) {
-  if ((flags & O_CREAT) == 0 || !Common::WouldTakeAnAcl(path)) {
-    return LinuxExOpen(path.c_str(), flags, mode);
-  }
+  if ((flags & O_CREAT) == 0) return LinuxExOpen(path.c_str(), flags, mode);
   if ((flags & O_EXCL) == 0) {
     const int existing = LinuxExOpen(path.c_str(), flags & ~O_CREAT, 0);
     if (existing >= 0 || errno != ENOENT) return existing;
   }
-  const int made = LinuxExOpen(path.c_str(), flags | O_EXCL, S_IRUSR | S_IWUSR);
+  const int made = Common::MakeEntry(path, mode & ~Common::CurrentUmask(), [&](mode_t owners) {
+    return LinuxExOpen(path.c_str(), flags | O_EXCL, owners);
+  });
   // Another process made it meanwhile.
   if (made < 0 && errno == EEXIST && (flags & O_EXCL) == 0) {
     return LinuxExOpen(path.c_str(), flags & ~O_CREAT, 0);
   }
-  if (made < 0) return made;
-  const std::error_code error = Common::DropAcl(made, mode & ~Common::CurrentUmask());
-  if (!error) return made;
-  unlink(path.c_str());
-  LinuxExClose(made);
-  errno = error.value();
-  return -1;
+  return made;
 }
 
 }  // namespace

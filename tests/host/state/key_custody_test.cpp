@@ -1,12 +1,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,39 +22,28 @@
 #include "host/state/state_folder.h"
 #include "tests/host/state/accounts.h"
 #include "tests/host/state/secrets_fixture.h"
+#include "tests/support/acl.h"
+#include "tests/support/capture.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace Host {
 namespace {
 
-// The faults that a test puts in the file seam, for as long as it lives.
-class ScopedFaults : Common::NonCopyable {
- public:
-  explicit ScopedFaults(FileFaults faults) { SetFileFaults(std::move(faults)); }
-  ~ScopedFaults() { SetFileFaults({}); }
-};
-
 // As a full disk: what takes space fails, what only names a file does not.
 int FullDisk(FileCall call, const fs::path&) { return call == FileCall::kWrite ? ENOSPC : 0; }
 
-struct Call {
-  FileCall call;
-  fs::path path;
-  friend bool operator==(const Call&, const Call&) = default;
-};
-
-std::string NameOf(FileCall call) {
-  constexpr const char* kNames[] = {"write", "sync", "link", "rename"};
-  return kNames[static_cast<int>(call)];
-}
-
-std::ostream& operator<<(std::ostream& out, const Call& call) {
-  return out << NameOf(call.call) << ' ' << call.path;
-}
-
 // A draft is the key's file name and six characters.
 const std::regex kDraft(R"(.*\.key(\.spare|\.kept-[0-9a-f]{16}|\.served)?\.[A-Za-z0-9]{6})");
+
+// The errors with which a call of that kind fails as the system's would: a full disk, a failing
+// one, and for the making of a file or a folder a full quota and a file system remounted read-only.
+std::vector<int> ErrorsOf(FileCall call) {
+  if (call == FileCall::kMake) return {ENOSPC, EIO, EDQUOT, EROFS};
+  return {ENOSPC, EIO};
+}
+
+bool MayFail(FileCall call, int error) { return std::ranges::count(ErrorsOf(call), error) != 0; }
 
 // Each key reaches its path only once it is written and synced, and the folder is synced after,
 // so that no crash leaves a path with half a key, or a key that the folder does not name.
@@ -62,26 +53,21 @@ TEST(KeyFiles, AreSyncedBeforeTheyTakeTheirPathAndTheFolderAfter) {
   const SecretKey key{1, 2, 3};
   for (const Existing existing : {Existing::kKeep, Existing::kReplace}) {
     SCOPED_TRACE(existing == Existing::kKeep ? "kept" : "replaced");
-    std::vector<Call> calls;
-    {
-      const ScopedFaults recorder([&calls](FileCall call, const fs::path& path) {
-        calls.push_back({call, path});
-        return 0;
-      });
-      WriteKey(file, key, existing);
-    }
-    ASSERT_EQ(calls.size(), 4U);
-    const fs::path draft = calls[0].path;
+    const std::vector<Call> calls = CallsOf([&] { WriteKey(file, key, existing); });
+    ASSERT_EQ(calls.size(), 6U);
+    const fs::path draft = calls[1].path;
     EXPECT_TRUE(std::regex_match(draft.string(), kDraft)) << draft;
     const FileCall place = existing == Existing::kKeep ? FileCall::kLink : FileCall::kRename;
-    EXPECT_EQ(calls, (std::vector<Call>{{FileCall::kWrite, draft},
+    EXPECT_EQ(calls, (std::vector<Call>{{FileCall::kMake, file.string() + ".XXXXXX"},
+                                        {FileCall::kWrite, draft},
                                         {FileCall::kSync, draft},
                                         {place, file},
+                                        {FileCall::kOpen, folder.Path()},
                                         {FileCall::kSync, folder.Path()}}));
 
     // A failure at any of them is the key's; none before the path is taken leaves a file.
     for (std::size_t failing = 0; failing < calls.size(); ++failing) {
-      for (const int error : {ENOSPC, EIO}) {
+      for (const int error : ErrorsOf(calls[failing].call)) {
         SCOPED_TRACE(testing::PrintToString(calls[failing]) + ": " + std::strerror(error));
         fs::remove(file);
         std::size_t count = 0;
@@ -89,11 +75,45 @@ TEST(KeyFiles, AreSyncedBeforeTheyTakeTheirPathAndTheFolderAfter) {
             [&](FileCall, const fs::path&) { return count++ == failing ? error : 0; });
         EXPECT_THAT(RefusalOf([&] { WriteKey(file, key, existing); }),
                     testing::HasSubstr(std::strerror(error)));
-        EXPECT_EQ(fs::exists(file), failing == 3);
+        EXPECT_EQ(fs::exists(file), failing >= 4);
         for (const fs::path& entry : fs::directory_iterator(folder.Path())) {
           EXPECT_FALSE(std::regex_match(entry.string(), kDraft)) << entry;
         }
       }
+    }
+  }
+}
+
+// A key that moves takes no space: its file gets the new name and loses the old one, so that no
+// second name of it is left to go with the file when either is written over in place, and the
+// folder is synced, so that a crash after the move leaves it where it went.
+TEST(KeyFiles, AMoveLeavesOneNameOfTheKeyAndSyncsTheFolder) {
+  const Testing::TempDir folder;
+  const fs::path from = folder / "secrets.key.spare";
+  const fs::path to = folder / "secrets.key";
+  const SecretKey key{4, 5, 6};
+  const std::string bytes(key.begin(), key.end());
+  WriteKey(from, key);
+  const std::vector<Call> calls = CallsOf([&] { MoveKey(from, to); });
+  EXPECT_EQ(calls, (std::vector<Call>{{FileCall::kLink, to},
+                                      {FileCall::kOpen, folder.Path()},
+                                      {FileCall::kSync, folder.Path()}}));
+  EXPECT_FALSE(fs::exists(from));
+  EXPECT_EQ(fs::hard_link_count(to), 1U);
+  EXPECT_EQ(Testing::ReadFile(to), bytes);
+
+  // Where the link fails, the key stays where it was; after it, the key has moved.
+  for (std::size_t failing = 0; failing < calls.size(); ++failing) {
+    for (const int error : ErrorsOf(calls[failing].call)) {
+      SCOPED_TRACE(testing::PrintToString(calls[failing]) + ": " + std::strerror(error));
+      fs::remove(to);
+      WriteKey(from, key);
+      std::size_t count = 0;
+      const ScopedFaults fault(
+          [&](FileCall, const fs::path&) { return count++ == failing ? error : 0; });
+      EXPECT_THAT(RefusalOf([&] { MoveKey(from, to); }), testing::HasSubstr(std::strerror(error)));
+      EXPECT_EQ(Testing::ReadFile(failing == 0 ? from : to), bytes);
+      EXPECT_NE(fs::exists(from), failing > 0);
     }
   }
 }
@@ -234,6 +254,118 @@ TEST(Secrets, TheSpareIsAFileOfItsOwnThatAStartNames) {
   }
 }
 
+// The spare is made again where it is gone at the next write, and after it is moved where the key
+// must go; each file that holds the key is a file of its own.
+TEST(Secrets, TheSpareIsMadeAgainAtTheNextWriteAndAfterItIsMoved) {
+  const std::pair<const char*, std::vector<std::string_view>> cases[] = {
+      {"the spare removed", {".spare"}},
+      {"the key's file removed", {""}},
+      {"both removed", {"", ".spare"}},
+  };
+  for (const auto& [name, removed] : cases) {
+    SCOPED_TRACE(name);
+    const FolderWithASecret sealed;
+    const auto& [folder, file, key] = sealed;
+    const fs::path spare = file.string() + ".spare";
+    Started host(folder.Path());
+    for (const std::string_view suffix : removed) fs::remove(file.string() + std::string(suffix));
+    host.state.GetSettings().Set("key", "value");
+    for (const fs::path& holder : {file, spare}) {
+      EXPECT_EQ(Testing::ReadFile(holder), key) << holder;
+      EXPECT_EQ(fs::hard_link_count(holder), 1U) << holder;
+    }
+  }
+}
+
+// A spare that cannot be written is warned of once, until it is made; the next that cannot be is
+// warned of again.
+TEST(Secrets, ASpareThatCannotBeWrittenIsWarnedOfOnceUntilItIsMade) {
+  const FolderWithASecret sealed;
+  const auto& [folder, file, key] = sealed;
+  const fs::path spare = file.string() + ".spare";
+  Started host(folder.Path());
+  const Testing::LogCapture log(Common::kLogWarning);
+  const auto warnings = [&log] {
+    const std::string text = log.Text();
+    std::size_t count = 0;
+    for (std::size_t at = 0; (at = text.find("holds no spare copy", at)) != std::string::npos;
+         ++at) {
+      ++count;
+    }
+    return count;
+  };
+  for (std::size_t round = 1; round <= 2; ++round) {
+    fs::remove(spare);
+    {
+      const ScopedFaults quota([&spare](FileCall call, const fs::path& path) {
+        return call == FileCall::kMake && path.string().starts_with(spare.string()) ? EDQUOT : 0;
+      });
+      for (int write = 0; write < 3; ++write) {
+        host.state.GetSettings().Set("key", std::to_string(write));
+      }
+    }
+    EXPECT_EQ(warnings(), round);
+    EXPECT_FALSE(fs::exists(spare));
+    host.state.GetSettings().Set("key", "made");
+    EXPECT_EQ(Testing::ReadFile(spare), key);
+  }
+}
+
+// A default ACL put on the served folder while the host runs, which a start would refuse, passes
+// into nothing that the host then makes: each file is its owner's alone, 0600, without an ACL. So
+// does one that a start accepts, which names another user under a mask that lets nobody use what
+// is made, for the files that SQLite makes.
+TEST(Secrets, ADefaultAclPutOnTheServedFolderPassesIntoNothingThatTheHostThenMakes) {
+  using Testing::AclEntry;
+  const auto expectNoAcl = [](const fs::path& folder) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      EXPECT_EQ(Testing::AclsOf(entry.path()), std::vector<std::string>{}) << entry.path();
+      EXPECT_EQ(entry.status().permissions(), fs::perms::owner_read | fs::perms::owner_write)
+          << entry.path();
+    }
+  };
+  const auto passOn = [](const fs::path& folder, std::uint16_t mask, std::uint16_t others) {
+    return Testing::WriteAcl(folder, Testing::kDefaultAcl,
+                             {{AclEntry::kOwner, Testing::kAll},
+                              {AclEntry::kUser, Testing::kAll, geteuid() + 1},
+                              {AclEntry::kOwningGroup, 0},
+                              {AclEntry::kMask, mask},
+                              {AclEntry::kOthers, others}});
+  };
+  const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+      {"a spare after the spare is removed", [](const fs::path&) {}},
+      {"a key's file put back", [](const fs::path& file) { fs::remove(file); }},
+      {"a kept copy", [](const fs::path& file) { WriteOver(file, std::string(32, 'k')); }},
+  };
+  for (const auto& [name, spoil] : cases) {
+    SCOPED_TRACE(name);
+    const FolderWithASecret sealed;
+    const auto& [folder, file, key] = sealed;
+    {
+      Started host(folder.Path());
+      if (!passOn(folder.Path(), Testing::kAll, Testing::kRead)) {
+        GTEST_SKIP() << "the file system of the temporary folder keeps no ACL";
+      }
+      fs::remove(file.string() + ".spare");  // So that the host writes each file anew.
+      spoil(file);
+      (void)RefusalOf([&] { host.state.GetSettings().Set("key", "value"); });
+      const std::vector<fs::path> kept = KeptCopies(folder.Path());
+      EXPECT_EQ(Testing::ReadFile(kept.empty() ? file : kept[0]), key);
+      EXPECT_EQ(Testing::ReadFile(file.string() + ".spare"), key);
+      expectNoAcl(folder.Path());
+      WriteOwnFile(file, key);
+    }
+    ASSERT_TRUE(passOn(folder.Path(), 0, 0));
+    {
+      Started host(folder.Path());
+      host.state.GetSettings().Set("key", "again");
+      EXPECT_TRUE(fs::exists(folder / "state.db-wal"));
+      expectNoAcl(folder.Path());
+    }
+  }
+}
+
 // What a run acknowledged.
 struct Acknowledged {
   bool secret = false;
@@ -276,18 +408,23 @@ Acknowledged RunAHost(const fs::path& folder, bool spoiled) {
   return done;
 }
 
-// Fails the Nth call of the seam with `error`, counting from 0; counts all.
+// Fails with `error` the Nth of the calls of the seam that it may fail (ErrorsOf), counting from 0;
+// counts those, and keeps which kinds of call were made.
 class NthFails {
  public:
   NthFails(std::size_t failing, int error)
-      : faults_([this, failing, error](FileCall, const fs::path&) {
+      : faults_([this, failing, error](FileCall call, const fs::path&) {
+          made_.insert(call);
+          if (!MayFail(call, error)) return 0;
           return count_++ == failing ? error : 0;
         }) {}
 
   std::size_t Count() const { return count_; }
+  const std::set<FileCall>& Made() const { return made_; }
 
  private:
   std::size_t count_ = 0;
+  std::set<FileCall> made_;
   const ScopedFaults faults_;
 };
 
@@ -349,8 +486,10 @@ void ExpectTheNextStartOpens(const fs::path& folder, const Acknowledged& done, b
   EXPECT_EQ(check, "ok");
 }
 
-// As SQLite's tests of I/O errors do: the Nth write, sync, link or rename of a whole run fails,
-// for every N in turn, as on a full disk and as on a failing one.
+// As SQLite's tests of I/O errors do: the Nth call of a whole run that makes, opens, maps, writes,
+// syncs, links or renames fails, for every N in turn, as on a full disk and as on a failing one;
+// and the Nth that makes a file or a folder, as on a full quota and a file system remounted
+// read-only.
 TEST(StateFolder, AWholeRunWithAnyOneFileCallFailingLosesNothingItAcknowledged) {
   struct Case {
     const char* name;
@@ -361,8 +500,14 @@ TEST(StateFolder, AWholeRunWithAnyOneFileCallFailingLosesNothingItAcknowledged) 
   const Case cases[] = {{"a new folder", false, false, 20},
                         {"a used folder", true, false, 20},
                         {"a used folder whose key's file is written over", true, true, 8}};
+  // All but the mapping of shared memory, which SQLite keeps in its heap for a file that one
+  // connection holds alone.
+  const std::set<FileCall> every = {FileCall::kWrite,  FileCall::kSync, FileCall::kLink,
+                                    FileCall::kRename, FileCall::kMake, FileCall::kOpen};
+  std::set<FileCall> made;
   for (const auto& [name, used, spoiled, fewestCalls] : cases) {
-    for (const int error : {ENOSPC, EIO}) {
+    for (const int error : ErrorsOf(FileCall::kMake)) {
+      const bool onAnyCall = MayFail(FileCall::kWrite, error);
       std::size_t calls = 0;
       for (std::size_t failing = 0;; ++failing) {
         SCOPED_TRACE(std::string(name) + ", call " + std::to_string(failing) + " failing with " +
@@ -379,6 +524,7 @@ TEST(StateFolder, AWholeRunWithAnyOneFileCallFailingLosesNothingItAcknowledged) 
           const NthFails fault(failing, error);
           done = RunAHost(folder, spoiled);
           calls = fault.Count();
+          made.insert(fault.Made().begin(), fault.Made().end());
         }
         if (spoiled) {
           EXPECT_FALSE(done.secret || done.plan || done.setting);
@@ -387,9 +533,10 @@ TEST(StateFolder, AWholeRunWithAnyOneFileCallFailingLosesNothingItAcknowledged) 
         ExpectTheNextStartOpens(folder, done, used);
         if (failing >= calls) break;  // The run made no call that failed.
       }
-      EXPECT_GE(calls, fewestCalls);
+      EXPECT_GE(calls, onAnyCall ? fewestCalls : 2U);
     }
   }
+  EXPECT_EQ(made, every);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "host/state/secrets.h"
 #include "host/state/state_folder.h"
 #include "tests/host/state/accounts.h"
+#include "tests/host/state/secrets_fixture.h"
 #include "tests/support/acl.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
@@ -383,6 +384,21 @@ TEST(StateFolder, AFolderWhoseDefaultAclLetsAnotherUserUseWhatIsMadeInItIsRefuse
       EXPECT_THAT(judged, testing::HasSubstr(refusal));
     }
   }
+}
+
+// What may refuse the path is judged again once its folders are made, for what changed meanwhile:
+// here a folder that the host made, opened to others as the next was made in it.
+TEST(StateFolder, WhatChangedAsItsFoldersWereMadeIsRefused) {
+  const Testing::TempDir folder;
+  const fs::path above = folder / "above";
+  const fs::path state = above / "state";
+  const ScopedFaults opener([&](FileCall call, const fs::path& path) {
+    if (call == FileCall::kMake && path == state) fs::permissions(above, fs::perms::all);
+    return 0;
+  });
+  EXPECT_THAT(RefusalOf([&] { MakeStateFolder(state); }),
+              testing::HasSubstr("lies in " + above.string() +
+                                 ", which another user may change (others may write it)"));
 }
 
 // A folder passes its default ACL on to each file and folder made in it, and so on down; those of

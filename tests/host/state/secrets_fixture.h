@@ -1,13 +1,18 @@
-// What the tests of the key's custody share.
+// What the tests of the key's custody and of the state's files share.
 #pragma once
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "common/non_copyable.h"
+#include "host/state/file_calls.h"
 #include "host/state/secrets.h"
 #include "host/state/state_folder.h"
 #include "tests/support/temp_dir.h"
@@ -15,6 +20,36 @@
 namespace Host {
 
 namespace fs = std::filesystem;
+
+// The faults that a test puts in the file seam, for as long as it lives.
+class ScopedFaults : Common::NonCopyable {
+ public:
+  explicit ScopedFaults(FileFaults faults) { SetFileFaults(std::move(faults)); }
+  ~ScopedFaults() { SetFileFaults({}); }
+};
+
+// A call of the seam.
+struct Call {
+  FileCall call;
+  fs::path path;
+  friend bool operator==(const Call&, const Call&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Call& call) {
+  constexpr const char* kNames[] = {"write", "sync", "link", "rename", "make", "open", "map"};
+  return out << kNames[static_cast<int>(call.call)] << ' ' << call.path;
+}
+
+// The calls of the seam that `action` makes, in their order.
+inline std::vector<Call> CallsOf(const std::function<void()>& action) {
+  std::vector<Call> calls;
+  const ScopedFaults recorder([&calls](FileCall call, const fs::path& path) {
+    calls.push_back({call, path});
+    return 0;
+  });
+  action();
+  return calls;
+}
 
 // A state folder whose secrets hold "kept", and its key as the file holds it.
 struct FolderWithASecret {

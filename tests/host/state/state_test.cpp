@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -16,15 +17,18 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include "common/errors.h"
 #include "common/system/file_descriptor.h"
 #include "common/text/utf8.h"
 #include "host/platform/logging.h"
 #include "host/state/secrets.h"
+#include "host/state/sqlite_files.h"
 #include "host/state/state_folder.h"
 #include "tests/host/state/accounts.h"
 #include "tests/host/state/secrets_fixture.h"
+#include "tests/support/acl.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,6 +36,60 @@ namespace Host {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where more than one connection may hold a state file, SQLite maps shared memory beside it: that
+// file too is made by the one maker, without an ACL whatever the folder passes on, and made and
+// mapped through the seam, whose failure fails the statement alone.
+TEST(Database, SharedMemoryIsMadeAndMappedThroughTheSeam) {
+  using Testing::AclEntry;
+  const Testing::TempDir folder;
+  const fs::path file = folder / "shared.db";
+  const fs::path memory = file.string() + "-shm";
+  const bool acls = Testing::WriteAcl(folder.Path(), Testing::kDefaultAcl,
+                                      {{AclEntry::kOwner, Testing::kAll},
+                                       {AclEntry::kUser, Testing::kAll, geteuid() + 1},
+                                       {AclEntry::kOwningGroup, 0},
+                                       {AclEntry::kMask, Testing::kAll},
+                                       {AclEntry::kOthers, Testing::kRead}});
+  sqlite3* opened = nullptr;
+  const auto open = [&] {
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              StateFileSystem()),
+              SQLITE_OK);
+  };
+  const auto run = [&opened](const char* statement) {
+    return sqlite3_exec(opened, statement, nullptr, nullptr, nullptr);
+  };
+  const std::vector<Call> calls = CallsOf([&] {
+    open();
+    EXPECT_EQ(run("PRAGMA journal_mode = WAL; CREATE TABLE t (x); INSERT INTO t VALUES (1)"),
+              SQLITE_OK);
+  });
+  const auto made = std::ranges::find(calls, Call{FileCall::kMake, memory});
+  const auto mapped = std::ranges::find(calls, Call{FileCall::kMap, file});
+  EXPECT_LT(made, mapped) << testing::PrintToString(calls);
+  EXPECT_NE(mapped, calls.end()) << testing::PrintToString(calls);
+  for (const fs::path& each : {file, memory}) {
+    if (acls) {
+      EXPECT_EQ(Testing::AclsOf(each), std::vector<std::string>{}) << each;
+    }
+    EXPECT_EQ(fs::status(each).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << each;
+  }
+  EXPECT_EQ(sqlite3_close(opened), SQLITE_OK);
+
+  for (const int error : {ENOMEM, EIO}) {
+    SCOPED_TRACE(std::strerror(error));
+    open();
+    {
+      const ScopedFaults unmappable(
+          [error](FileCall call, const fs::path&) { return call == FileCall::kMap ? error : 0; });
+      EXPECT_NE(run("INSERT INTO t VALUES (2)"), SQLITE_OK);
+    }
+    EXPECT_EQ(run("INSERT INTO t VALUES (3)"), SQLITE_OK);
+    EXPECT_EQ(sqlite3_close(opened), SQLITE_OK);
+  }
+}
 
 TEST(Database, KeepsATransactionWholeOrNotAtAll) {
   const Testing::TempDir folder;
@@ -205,22 +263,26 @@ TEST(StateFolder, FoldersAndKeysAreTheirOwnersAloneWhateverTheUmask) {
   namespace fs = std::filesystem;
   const Testing::TempDir folder;
   const mode_t umask = ::umask(0);
-  for (const char* made : {"host", "token"}) {
-    const fs::path state = folder / made / "state";
-    if (std::string_view(made) == "host") {
-      StateFolder(state).Keep();
-    } else {
-      LoadOrCreateKey(state, "token.key");
+  // One that gives all away, and one that takes all.
+  for (const mode_t mask : {mode_t{0}, mode_t{0777}})
+    for (const char* made : {"host", "token"}) {
+      SCOPED_TRACE(testing::Message() << made << " under the umask " << std::oct << mask);
+      ::umask(mask);
+      const fs::path state = folder / std::to_string(mask) / made / "state";
+      if (std::string_view(made) == "host") {
+        StateFolder(state).Keep();
+      } else {
+        LoadOrCreateKey(state, "token.key");
+      }
+      LoadOrCreateKey(state, "key");
+      for (const fs::path& path : fs::recursive_directory_iterator(state)) {
+        const auto mode = fs::status(path).permissions() & fs::perms::all;
+        EXPECT_EQ(mode, fs::is_directory(path) ? fs::perms::owner_all
+                                               : fs::perms::owner_read | fs::perms::owner_write)
+            << path;
+      }
+      EXPECT_EQ(fs::status(state).permissions() & fs::perms::all, fs::perms::owner_all);
     }
-    LoadOrCreateKey(state, "key");
-    for (const fs::path& path : fs::recursive_directory_iterator(state)) {
-      const auto mode = fs::status(path).permissions() & fs::perms::all;
-      EXPECT_EQ(mode, fs::is_directory(path) ? fs::perms::owner_all
-                                             : fs::perms::owner_read | fs::perms::owner_write)
-          << path;
-    }
-    EXPECT_EQ(fs::status(state).permissions() & fs::perms::all, fs::perms::owner_all);
-  }
   ::umask(umask);
 }
 
