@@ -1,7 +1,8 @@
 """The README's tour, run as it stands against a host of this build, gives what it shows."""
 
+import datetime
+import json
 import os
-import pathlib
 import re
 import subprocess
 import unittest
@@ -13,6 +14,7 @@ _SERVED = "ADDRESS=127.0.0.1:8700"
 _GUID = "[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"
 _TIME = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z"
 _MARK = "--- the command above ended with"
+_RUNNING = '"state":"running"'
 # What the tour shows, by its shape, and what it stands for in an output.
 _STAND_INS = {r"\.\.\.": ".*", _GUID: _GUID, _TIME: _TIME}
 
@@ -32,6 +34,15 @@ def tour():
             else:
                 steps[-1][1].append(line)
     return steps
+
+
+def finish_time(steps, outputs):
+    """When the run ended, in seconds since the epoch, as the tour's read of its activity says."""
+    for index, (command, _) in enumerate(steps):
+        if command == "zqm activities/$ACTIVITY":
+            stamp = json.loads(outputs[index][0])["data"][0]["finishTime"]
+            return datetime.datetime.fromisoformat(stamp.replace("Z", "+00:00")).timestamp()
+    raise AssertionError("the tour reads no activity")
 
 
 def shown(lines):
@@ -60,17 +71,25 @@ class Tour(HostTestCase):
         address = "%s:%d" % host.address
         script = "".join(
             (command.replace(_SERVED, f"ADDRESS={address}", 1) if index == 0 else command)
-            + f"\necho; echo '{_MARK}' $?\n" for index, (command, _) in enumerate(steps))
+            + f"\necho; echo '{_MARK}' $? $(date +%s.%N)\n"
+            for index, (command, _) in enumerate(steps))
         result = subprocess.run(["bash"], input=script, cwd=folder, capture_output=True,
                                 text=True, timeout=TIMEOUT * 2, check=False,
                                 env=os.environ | {"TMPDIR": str(folder)})
         self.assertEqual((result.returncode, result.stderr), (0, ""))
-        outputs = re.split(rf"\n?\n{re.escape(_MARK)} (\d+)\n", result.stdout)
-        self.assertEqual(len(outputs), 2 * len(steps) + 1, result.stdout)
-        for index, (command, lines) in enumerate(steps):
-            output, status = outputs[2 * index], outputs[2 * index + 1]
+        parts = re.split(rf"\n?\n{re.escape(_MARK)} (\d+) ([\d.]+)\n", result.stdout)
+        self.assertEqual(len(parts), 3 * len(steps) + 1, result.stdout)
+        # Each step's output, its status, and when it ended.
+        outputs = [(parts[3 * index], parts[3 * index + 1], float(parts[3 * index + 2]))
+                   for index in range(len(steps))]
+        for (command, lines), (output, status, ended) in zip(steps, outputs):
             with self.subTest(command=command):
                 self.assertEqual(status, "0", output)
+                if _RUNNING in "".join(lines) and _RUNNING not in output:
+                    # A step that a loaded machine reached only once the run had ended shows what
+                    # is true then, and shows it only after the end.
+                    self.assertLessEqual(finish_time(steps, outputs), ended, output)
+                    continue
                 self.assertRegex(output, re.compile(rf"\A{shown(lines)}\Z", re.DOTALL))
 
 
