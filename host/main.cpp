@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <utility>
 
 #include "common/diagnostics/log_bind.h"
 #include "common/text/utf8.h"
@@ -46,10 +47,11 @@ void WaitForStop() {
 
 // A stop that would lose what only the host holds waits, serving, for the next signal, which ends
 // the host whatever it would lose then.
-void Run(const Host::Options& options) {
+void Run(Host::Options options) {
   CatchSignals();
   const Logging::Bind traces;
-  Host::Application application(options, Host::DefaultPluginPath());
+  // Taken whole, so that no copy here keeps what the seed holds while the host serves.
+  Host::Application application(std::move(options), Host::DefaultPluginPath());
   // Before the line that tells a caller to go on, so that the caller finds them.
   for (const std::string& notice : application.Notices())
     std::cerr << "zqm-host: " << notice << '\n';
@@ -124,7 +126,8 @@ int main(int argc, char** argv) try {
   Host::MakeUndumpable();
   Host::KeepFilesPrivate();
   Host::ReturnLargeBlocks();
-  std::visit([](const auto& command) { Run(command); }, Host::ParseCommandLine(argc, argv));
+  std::visit([](auto&& command) { Run(std::forward<decltype(command)>(command)); },
+             Host::ParseCommandLine(argc, argv));
   return EXIT_SUCCESS;
 } catch (const Common::Error& error) {
   return Fail(Common::ConvertToUtf8(error.GetText()));

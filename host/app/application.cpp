@@ -55,7 +55,9 @@ Application::Application(Options options, const std::filesystem::path& plugin)
   const std::filesystem::path secretsKey = state_.Path() / kSecretsKeyFile;
   const bool tokenKeyLost = state_.WasUsed() && !std::filesystem::exists(tokenKey);
   const bool secretsKeyLost = state_.WasUsed() && !std::filesystem::exists(secretsKey);
-  services_.emplace(options_, state_, components_, provider_.Addons());
+  // The seed's objects are the store's from here on, and go once it holds them.
+  services_.emplace(options_, std::move(options_.seedObjects), state_, components_,
+                    provider_.Addons());
   if (tokenKeyLost) {
     notices_.push_back("made a new token key, " + tokenKey.string() +
                        ", in place of the missing one; tokens made before are refused");

@@ -37,7 +37,7 @@ class Application : Common::NonCopyable {
   // The order is that of the shutdown, read from the bottom: requests end, the handlers go, then
   // the plug-in's add-ons and with them its timers, then the stand-ins, and only then the plug-in's
   // code. What is above the plug-in, it may use until it is unloaded.
-  const Options options_;
+  Options options_;  // Its seed's objects go to the store, which lets them go once it holds them.
   // Before the folder, so that a port that cannot be had leaves the folder as it was.
   Listener listener_;
   StateFolder state_;

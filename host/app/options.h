@@ -18,7 +18,8 @@ struct Options {
   int logLevel = Common::kLogInfo;
   double runSeconds = 10;                 // How long a simulated backup takes.
   std::filesystem::path seed;             // Empty for the sample machine.
-  std::vector<Object> seedObjects;        // What the seed holds, read with the command line.
+  std::vector<Object> seedObjects;        // What the seed holds, read with the command line, until
+                                          // the host moves it into its store.
   std::filesystem::path caFile;           // Empty for the machine's CAs.
   std::string managementServer;           // Empty for an agent core that has yet to register.
   std::uint64_t bodyLimit = 1024 * 1024;  // The largest request body, in bytes.

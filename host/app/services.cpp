@@ -89,8 +89,8 @@ struct Services::StandIns {
   StoredTenantSettings tenantSettings{state.GetSettings()};
 };
 
-Services::Services(const Options& options, StateFolder& state, ComponentTable& table,
-                   AddonSet& addons)
+Services::Services(const Options& options, std::vector<Object> seed, StateFolder& state,
+                   ComponentTable& table, AddonSet& addons)
     : table_(table) {
   // What may refuse the folder only reads, and comes before anything writes, so that a refused
   // start changes nothing in it.
@@ -101,8 +101,8 @@ Services::Services(const Options& options, StateFolder& state, ComponentTable& t
   // store is written as it is made.
   Database& database = state.GetDatabase();
   if (!ObjectStore::IsIn(database)) state.AllowWrites();
-  store_ = std::make_unique<ObjectStore>(database, [&options] {
-    return options.seed.empty() ? SampleMachine() : options.seedObjects;
+  store_ = std::make_unique<ObjectStore>(database, [&options, &seed] {
+    return options.seed.empty() ? SampleMachine() : std::move(seed);
   });
   state.AllowWrites();
   secrets_->MakeKey();

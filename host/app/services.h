@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "host/app/options.h"
 #include "host/components/addon_set.h"
@@ -20,8 +21,10 @@ class AgentCore;
 // Made and destroyed on the thread that runs the host.
 class Services : Common::NonCopyable {
  public:
-  // Throws Common::Error. The state folder, the table and the add-ons must outlive it.
-  Services(const Options& options, StateFolder& state, ComponentTable& table, AddonSet& addons);
+  // Throws Common::Error. The state folder, the table and the add-ons must outlive it. A new store
+  // takes the objects of the seed, `seed`, which are let go once it holds them.
+  Services(const Options& options, std::vector<Object> seed, StateFolder& state,
+           ComponentTable& table, AddonSet& addons);
   ~Services();
 
   // The one that the table offers.

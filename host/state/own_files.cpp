@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/system/made_entry.h"
+#include "common/text/strings.h"
 #include "host/errors.h"
 #include "host/state/file_calls.h"
 
@@ -50,14 +51,13 @@ void CheckOwnFile(const struct stat& status, const fs::path& path, FileKind kind
   // the state, replace it.
   if (status.st_uid != geteuid()) {
     throw Refusal(kind, path,
-                  "is not owned by the running user; if what it holds is yours, run as root: "
-                  "chown " +
-                      RunningUserName() + ' ' + path.string());
+                  "is not owned by the running user; if what it holds is yours, as root, " +
+                      RunCommand({"chown", RunningUserName(), path.string()}));
   }
   if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    throw Refusal(
-        kind, path,
-        "may be read or written by its group or by others; run: chmod 600 " + path.string());
+    throw Refusal(kind, path,
+                  "may be read or written by its group or by others; " +
+                      RunCommand({"chmod", "600", path.string()}));
   }
 }
 
@@ -259,7 +259,37 @@ Common::Error DeniedAccess(const std::string& line, const fs::path& path, std::s
                  where);
 }
 
+// Whether a shell reads the word as it stands: nothing in it quotes, expands or splits.
+bool IsPlainWord(std::string_view word) {
+  constexpr std::string_view kPlain = "_@%+=:,./-";
+  return !word.empty() && std::ranges::all_of(word, [&kPlain](char c) {
+    return Common::IsAsciiLetter(c) || Common::IsAsciiDigit(c) || kPlain.find(c) != kPlain.npos;
+  });
+}
+
 }  // namespace
+
+std::string RunCommand(std::initializer_list<std::string_view> words) {
+  std::string command = "run:";
+  for (const std::string_view word : words) {
+    command += ' ';
+    if (IsPlainWord(word)) {
+      command += word;
+      continue;
+    }
+    // Between single quotes everything stands as it is but the quote, which closes them.
+    command += '\'';
+    for (const char c : word) {
+      if (c == '\'') {
+        command += "'\\''";
+      } else {
+        command += c;
+      }
+    }
+    command += '\'';
+  }
+  return command;
+}
 
 Common::Error CannotRead(const fs::path& path, Common::LineTag where) {
   return DeniedAccess("cannot read " + path.string(), path, "keeps the running user out", where);
@@ -356,14 +386,14 @@ fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts, FileKind
     }
     const std::string threat = OtherWriters(folder, status, groups);
     if (!threat.empty()) {
-      throw Failure(what + " may be changed by another user (" + threat + "); run: chmod 700 " +
-                    folder.string());
+      throw Failure(what + " may be changed by another user (" + threat + "); " +
+                    RunCommand({"chmod", "700", folder.string()}));
     }
     const std::string grantees = DefaultGrantees(folder, status, groups);
     if (!grantees.empty()) {
       throw Failure(what + " may be read by another user (its default ACL lets " + grantees +
-                    " use what is made in it); run: setfacl -R -k " + folder.string() +
-                    " (setfacl comes with the package acl)");
+                    " use what is made in it); setfacl comes with the package acl; " +
+                    RunCommand({"setfacl", "-R", "-k", folder.string()}));
     }
   } else if (errno != ENOENT && errno != ENOTDIR) {
     throw CannotRead(folder);

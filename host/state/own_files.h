@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -30,6 +32,10 @@ Common::Error CannotRead(const std::filesystem::path& path,
                          Common::LineTag where = Common::LineTag::Here());
 Common::Error CannotMake(const std::filesystem::path& folder,
                          Common::LineTag where = Common::LineTag::Here());
+
+// "run: " and the command of `words`, each quoted where a shell would not read it as that one word,
+// so that a refusal that ends with it can be pasted into a shell as it stands.
+std::string RunCommand(std::initializer_list<std::string_view> words);
 
 // What a refusal calls the file, such as "the key file".
 using FileKind = std::string_view;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "common/diagnostics/log.h"
 #include "common/system/random.h"
 #include "host/errors.h"
+#include "host/state/own_files.h"
 
 namespace Host {
 namespace {
@@ -109,9 +111,22 @@ std::optional<std::string> FlawOf(const fs::path& file, const SecretKey& key) {
   }
 }
 
-// What brings the secrets back: what is in the way goes elsewhere, so that nothing is lost.
+// What brings the secrets back: what is in the way goes elsewhere first, so that nothing is lost.
 std::string PutBack(const fs::path& kept, const fs::path& file) {
-  return "move " + file.string() + " aside, then run: mv " + kept.string() + ' ' + file.string();
+  const std::string move = RunCommand({"mv", kept.string(), file.string()});
+  struct stat status {};
+  const bool missing = lstat(file.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+  return missing ? move : "move " + file.string() + " aside, then " + move;
+}
+
+// The flaw without the command that it gives for `file`, as "; run: chmod 600 FILE", where the line
+// ends with the command that puts a copy of the key in its place, which mends that too.
+std::string WithoutItsCommand(const std::string& flaw, const fs::path& file) {
+  const std::size_t named = flaw.find(file.string());
+  const std::size_t advice =
+      named == std::string::npos ? named : flaw.find("; ", named + file.string().size());
+  if (advice == std::string::npos || flaw.find("run: ", advice) == std::string::npos) return flaw;
+  return flaw.substr(0, advice);
 }
 
 // The first, by name, of the copies that a host kept beside `file` that opens the secrets, else the
@@ -168,6 +183,7 @@ Secrets::Secrets(StateFolder& state)
   }
   if (!flaw.empty()) {
     if (const fs::path kept = FindKeptCopy(database_, file_); !kept.empty()) {
+      flaw = WithoutItsCommand(flaw, file_);
       remedy = "a host kept the key that they are sealed with in " + kept.string() + ": " +
                PutBack(kept, file_);
     }
@@ -269,8 +285,8 @@ void Secrets::PutKeyInAFile() const {
   }
   if (!flaw) return;
   const fs::path& kept = KeptCopy();
-  throw Failure(*flaw + "; the host keeps the key of the secrets in " + kept.string() + ": " +
-                PutBack(kept, file_));
+  throw Failure(WithoutItsCommand(*flaw, file_) + "; the host keeps the key of the secrets in " +
+                kept.string() + ": " + PutBack(kept, file_));
 }
 
 bool Secrets::IsInAFile() const {

@@ -111,5 +111,20 @@ TEST(ParseIsoTime, KeepsNanosecondsAndThrowsOnOtherText) {
   }
 }
 
+// One reader reads both: a stamp that the time format takes too, to the millisecond that it keeps,
+// is the same instant to either, modulo 2^64 nanoseconds.
+TEST(ParseIsoTime, ReadsAStampAsTheTimeFormatReadsIt) {
+  const auto format = CreateTimeFormatISO(TimePart::DateAndTime, ZoneMode::Designator, true);
+  for (const char* text : {"2020-01-01T00:00:00Z", "1601-01-01T00:00:00.5Z",
+                           "2016-02-29T23:59:59.999Z", "9999-12-31T23:59:59.12Z"}) {
+    DateTime time;
+    ASSERT_EQ(format->Parse(WidenToString(text), time), 0U) << text;
+    EXPECT_EQ(ParseIsoTime(text),
+              static_cast<std::uint64_t>(time.GetSecondsSinceEpoch()) * 1'000'000'000 +
+                  time.GetNanoseconds())
+        << text;
+  }
+}
+
 }  // namespace
 }  // namespace Common

@@ -4,10 +4,11 @@ The harness passes every answer that a test gets through `check`. The route of a
 as the server finds it: the first operation of its method whose "x-route" expression matches the
 whole path and, where it captures an id, captures a text that is not empty. An answer must have a
 status that the operation lists, and a Content-Type that the response gives with a body of the
-described form. An answer without Content-Type has no body: the response describes none, or it is
-one of the refusals that the server makes before a handler and that come without a body.
-An object of an answer may hold only the members that its schema names, unless the schema says
-otherwise.
+described form. An answer without Content-Type has no body, and its response describes none or says
+when it has "no body". A path that leaves a parameter of an operation empty is no route, but names
+that operation to a client of the document: its answer, 404 without a body, is one that the
+operation's 404 response describes. An object of an answer may hold only the members that its
+schema names, unless the schema says otherwise.
 
 A request that is answered with success must have path parameters of the described form, percent
 codes decoded, and a body that its operation describes, if the operation reads one: a JSON body of
@@ -27,10 +28,6 @@ DOCUMENT = pathlib.Path(__file__).resolve().parents[2] / "docs/openapi.yaml"
 METHODS = ("get", "put", "post", "delete", "patch")
 # The server's own answers, given before it finds a route; every operation lists them.
 SERVER_ANSWERS = ("400", "413", "431", "501", "503")
-# The refusals without a body that a route may give where its handler would give a body: a request
-# the server cannot read, a caller that is not local, a route not served in this mode, a transfer
-# coding that the server does not understand, a body that the server has no room for.
-BODILESS_REFUSALS = ("400", "403", "404", "501", "503")
 
 
 def _close(schema):
@@ -84,17 +81,18 @@ def _resolve(node):
     return node
 
 
-def _match(route, method, path):
-    """The match of the route's expression, or None where the route does not take the request."""
+def _match(route, method, path, empty=False):
+    """The match of the route's expression, or None where the route does not take the request:
+    unless `empty`, where it captures an empty text."""
     match = route[0] == method.upper() and route[1].fullmatch(path)
-    if not match or any(group == "" for group in match.groups()):
+    if not match or (not empty and any(group == "" for group in match.groups())):
         return None
     return match
 
 
-def _find(method, target):
+def _find(method, target, empty=False):
     path = target.split("?", 1)[0]
-    return next((route for route in _ROUTES if _match(route, method, path)), None)
+    return next((route for route in _ROUTES if _match(route, method, path, empty)), None)
 
 
 def find_operation(method, target):
@@ -137,8 +135,7 @@ def _parameters_fit(method, target):
     if route is None:
         return True
     texts = _match(route, method, target.split("?", 1)[0]).groups()
-    described = [parameter for parameter in route[3].get("parameters", [])
-                 if resolve_parameter(parameter)["in"] == "path"]
+    described = path_parameters(route[3])
     return all(parameter_fits(parameter, urllib.parse.unquote(text, errors="surrogateescape"))
                for parameter, text in zip(described, texts, strict=True))
 
@@ -179,6 +176,25 @@ def operations():
     return [(method, path, operation) for method, _, path, operation in _ROUTES]
 
 
+def path_parameters(operation):
+    """The parameters of the operation that lie in its path."""
+    return [parameter for parameter in operation.get("parameters", [])
+            if resolve_parameter(parameter)["in"] == "path"]
+
+
+def with_parameters_empty():
+    """(method, target) of each operation with a parameter in its path, that parameter left empty."""
+    return [(method, re.sub(r"{\w+}", "", path)) for method, path, operation in operations()
+            if path_parameters(operation)]
+
+
+def admits_no_body(response):
+    """Whether the response of an operation describes an answer without a body: it describes no
+    body, or says when it has none."""
+    response = _resolve(response)
+    return not response.get("content") or "no body" in response["description"]
+
+
 def resolve(response):
     """The response that a response of an operation refers to."""
     return _resolve(response)
@@ -201,6 +217,11 @@ def check(method, target, status, content_type, text):
             return
         assert (status, content_type, text) == (404, None, ""), \
             f"{where} with {content_type!r}, but no route takes it:\n{text}"
+        named = method and _find(method, target, empty=True)
+        if named:
+            response = named[3]["responses"].get("404")
+            assert response and admits_no_body(response), \
+                f"{where} without a body, which {method} {named[2]} does not describe"
         return
     responses = operation["responses"]
     response = responses.get(str(status)) or responses.get("default")
@@ -209,8 +230,7 @@ def check(method, target, status, content_type, text):
     response = _resolve(response)
     if content_type is None:
         assert not text, f"{where} with a body but without Content-Type:\n{text}"
-        assert not response.get("content") or str(status) in BODILESS_REFUSALS, \
-            f"{where} without Content-Type or body"
+        assert admits_no_body(response), f"{where} without Content-Type or body"
         return
     media = content_type.split(";")[0].strip()
     content = response.get("content", {})

@@ -78,9 +78,9 @@ class Routes(StoryTestCase):
             ("GET", f"{plan}garbage", None, {}, 200),
             ("GET", f"{plan}%2Fresolved_sources", None, {}, 200),
             ("GET", f"{API}/registration", None, {}, 404),
-            *[(method, f"{API}/{path}", None, {}, 404)
-              for method, path in (("GET", "activities/"), ("GET", "backup/plans/"),
-                                   ("DELETE", "backup/plans/"))],
+            # Each path that leaves a parameter empty, as a client of the document may send it.
+            *[(method, target, None, {}, 404)
+              for method, target in api_description.with_parameters_empty()],
         ]
         answers = {}
         refusals = []
@@ -407,6 +407,9 @@ class Check(unittest.TestCase):
             ("GET", read, 431, None, ""),
             ("GET", f"{API}/nowhere", 413, None, ""),
             ("POST", f"{API}/registration", 404, None, ""),
+            *[(method, target, 404, None, "")
+              for method, target in api_description.with_parameters_empty()],
+            ("DELETE", f"{API}/mounted_archives/F", 404, "application/json", error("0x0, f")),
             ("GET", f"{API}/backup/plans/x", 500, "application/json", error("0x1f, f.cpp:7, Apply")),
             ("GET", f"{API}/backup/plans/x", 500, "application/json", error("0x0, operator()")),
             *[("GET", points, 200, "application/json", recovery_points(key))
@@ -443,6 +446,9 @@ class Check(unittest.TestCase):
             ("GET", read, 431, "text/plain", "too large"),
             ("DELETE", f"{API}/dwip", 200, None, ""),
             ("PUT", read, 404, "application/json", "null"),
+            # A 404 that the operation gives only as an error document.
+            ("POST", f"{API}/backup/plan_operations/run", 404, None, ""),
+            ("DELETE", f"{API}/mounted_archives/F", 404, None, "Not Found"),
             ("GET", f"{API}/nowhere", 404, None, "Not Found"),
             ("GET", f"{API}/backup/plans/x", 404, "application/json", '{"serCode": "1"}'),
             ("GET", f"{API}/backup/plans/x", 500, "application/json",
@@ -463,15 +469,13 @@ class Check(unittest.TestCase):
     def test_no_path_parameter_may_be_empty(self):
         parameters = [(method, path, operation, parameter)
                       for method, path, operation in api_description.operations()
-                      for parameter in operation.get("parameters", [])
-                      if api_description.resolve_parameter(parameter)["in"] == "path"]
+                      for parameter in api_description.path_parameters(operation)]
         self.assertGreaterEqual(len(parameters), 6)
         for method, path, operation, parameter in parameters:
             with self.subTest(method=method, path=path):
                 self.assertFalse(api_description.parameter_fits(parameter, ""))
                 # The path that leaves it empty is no route: 404 without a body.
-                self.assertIn("404", operation["responses"])
-                self.assertIn("404", api_description.BODILESS_REFUSALS)
+                self.assertTrue(api_description.admits_no_body(operation["responses"]["404"]))
                 self.assertTrue(any(api_description.parameter_fits(parameter, sample)
                                     for sample in ("F", PLAN, SOURCE_ID)))
 

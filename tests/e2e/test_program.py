@@ -285,8 +285,8 @@ class CommandLine(HostTestCase):
             cases.append(("(f) a default ACL that shares what is made in it",
                           ["--state", shared, *free],
                           f"the state folder {shared} may be read by another user (its default ACL "
-                          f"lets the user {sharer} use what is made in it); run: setfacl -R -k "
-                          f"{shared} (setfacl comes with the package acl)"))
+                          f"lets the user {sharer} use what is made in it); setfacl comes with the "
+                          f"package acl; run: setfacl -R -k {shared}"))
         for case, arguments, line in cases:
             with self.subTest(case):
                 result = run_host(*arguments)

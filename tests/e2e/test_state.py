@@ -4,14 +4,17 @@ import contextlib
 import hashlib
 import os
 import pathlib
+import pwd
 import re
 import shutil
 import signal
 import socket
 import sqlite3
+import subprocess
+import tempfile
 
-from harness import (SOURCE_DIR, TIMEOUT, HostTestCase, acls_of, run_host, share_what_is_made_in,
-                     wait_until)
+from harness import (SOURCE_DIR, TIMEOUT, Host, HostTestCase, acls_of, run_host,
+                     share_what_is_made_in, wait_until)
 from story import DEPLOYMENT, example_policy
 
 PASSWORD = {"password": "Correct-horse-battery-9"}
@@ -415,6 +418,69 @@ class State(HostTestCase):
                 host.start()
                 self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
                 self.assertEqual(snapshot(host.folder)[pathlib.Path("aside")], found)
+
+    def test_what_a_refusal_says_to_run_runs_in_a_shell_as_it_stands(self):
+        # A folder whose name a shell would split, expand and refuse to parse unquoted.
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())) / "a b'c $(exit 7);(d)*"
+        folder.mkdir(0o700)
+        host = Host(folder)
+        self.addCleanup(host.stop)
+        host.start()
+        self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        host.stop()
+        state = host.state
+        key, spare, token_key = state / "secrets.key", state / "secrets.key.spare", state / "token.key"
+
+        def other_key():
+            key.unlink(missing_ok=True)
+            with open(os.open(key, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "wb") as file:
+                file.write(bytes(32))
+
+        def owned_by_another():
+            os.chown(token_key, os.geteuid() + 1, -1)
+
+        rows = [
+            # (what is wrong, how it comes about, the command that the refusal gives)
+            ("a key open to others", lambda: token_key.chmod(0o644), ["chmod", "600", token_key]),
+            ("a state file open to its group", lambda: (state / "state.db").chmod(0o640),
+             ["chmod", "600", state / "state.db"]),
+            ("a folder that others may write", lambda: state.chmod(0o777), ["chmod", "700", state]),
+            ("a missing key beside its spare", key.unlink, ["mv", spare, key]),
+            ("another key beside the spare", other_key, ["mv", spare, key]),
+            # Its own command gives way to the one that puts the spare in its place.
+            ("a key open to its group beside the spare", lambda: key.chmod(0o640),
+             ["mv", spare, key]),
+        ]
+        if os.geteuid() == 0:
+            rows.append(("a key of another user", owned_by_another,
+                         ["chown", pwd.getpwuid(0).pw_name, token_key]))
+        # Last, as no other row could pass where its ACL stays.
+        rows.append(("a default ACL that shares what is made", lambda: share_what_is_made_in(state),
+                     ["setfacl", "-R", "-k", state]))
+        for case, spoil, command in rows:
+            with self.subTest(case):
+                if spoil() is False:
+                    continue  # The file system keeps no ACL.
+                line = self.refused(host).removesuffix("\n")
+                # Whatever else the line says comes before "run:", and names no file to move
+                # aside that is not there.
+                self.assertEqual(line.count("run: "), 1, line)
+                for moved in re.findall(r"move (.+?) aside", line):
+                    self.assertTrue(os.path.lexists(moved), line)
+                given = line.split("run: ")[1]
+                words = subprocess.run(["bash", "-c", f"printf '%s\\0' {given}"],
+                                       capture_output=True, text=True, check=False)
+                self.assertEqual((words.returncode, words.stderr), (0, ""), line)
+                self.assertEqual(words.stdout.split("\0")[:-1], [str(word) for word in command])
+                if shutil.which(command[0]) is None:
+                    os.removexattr(state, "system.posix_acl_default")  # What it would do.
+                else:
+                    for moved in re.findall(r"move (.+?) aside", line):
+                        os.rename(moved, f"{moved}.aside")
+                    subprocess.run(["bash", "-c", given], cwd="/", check=True, timeout=TIMEOUT)
+                host.start()
+                self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+                host.stop()
 
     def test_a_folder_that_lost_its_secrets_key_but_holds_no_secret_starts_with_a_new_one(self):
         host = self.start_host()

@@ -5,12 +5,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 #include "common/text/strings.h"
 #include "common/text/utf8.h"
 
 namespace Common {
 namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+constexpr std::int64_t kSecondsPerDay = 24 * 60 * 60;
+// The first year of the calendar of a time stamp.
+constexpr int kFirstStampYear = 1400;
+
+// How much of ISO 8601 a reading takes. Each takes the extended form that a time stamp is written
+// in: "YYYY-MM-DD", "hh:mm:ss" with a fraction of one digit or more after ".", and "Z".
+enum class Forms {
+  kStamp,  // That form alone: the date, then optionally "T", the time and "Z".
+  kAny,    // Also the basic form, two digits of the year, a blank for "T", and an offset.
+};
 
 class Scanner {
  public:
@@ -48,13 +61,13 @@ struct Fields {
   int hour = 0;
   int minute = 0;
   int second = 0;
-  int milliseconds = 0;
+  int nanoseconds = 0;
   std::optional<int> offsetMinutes;  // None for local time.
 };
 
-bool ParseDate(StringView text, Fields& out) {
+bool ParseDate(StringView text, Forms forms, Fields& out) {
   const bool extended = text.size() == 10 && text[4] == u'-' && text[7] == u'-';
-  if (!extended && text.size() != 6 && text.size() != 8) return false;
+  if (!extended && (forms == Forms::kStamp || (text.size() != 6 && text.size() != 8))) return false;
   String digits(text);
   std::erase(digits, u'-');
   if (digits.size() != 6 && digits.size() != 8) return false;
@@ -68,13 +81,15 @@ bool ParseDate(StringView text, Fields& out) {
   return (std::chrono::year(out.year) / out.month / out.day).ok();
 }
 
-bool ParseFraction(Scanner& in, int& milliseconds) {
-  int weight = 100;
-  for (int digit = 0; in.TakeNumber(1, 9, digit); weight /= 10) milliseconds += digit * weight;
-  return weight != 100;
+// Digits past the ninth are read and add nothing.
+bool ParseFraction(Scanner& in, int& nanoseconds) {
+  constexpr int kFirstWeight = kNanosecondsPerSecond / 10;
+  int weight = kFirstWeight;
+  for (int digit = 0; in.TakeNumber(1, 9, digit); weight /= 10) nanoseconds += digit * weight;
+  return weight != kFirstWeight;
 }
 
-bool ParseTime(StringView text, Fields& out) {
+bool ParseTime(StringView text, Forms forms, Fields& out) {
   Scanner in(text);
   if (!in.TakeNumber(2, 23, out.hour)) return false;
   const bool extended = in.Take(u':');
@@ -82,11 +97,11 @@ bool ParseTime(StringView text, Fields& out) {
   if (!in.TakeNumber(2, 59, out.minute) || !separator() || !in.TakeNumber(2, 59, out.second)) {
     return false;
   }
-  if (in.Take(u'.') && !ParseFraction(in, out.milliseconds)) return false;
+  if (in.Take(u'.') && !ParseFraction(in, out.nanoseconds)) return false;
 
   if (in.Take(u'Z')) {
     out.offsetMinutes = 0;
-  } else if (const bool east = in.Take(u'+'); east || in.Take(u'-')) {
+  } else if (const bool east = in.Take(u'+'); forms == Forms::kAny && (east || in.Take(u'-'))) {
     int hours = 0;
     int minutes = 0;
     if (!in.TakeNumber(2, 14, hours) || !separator() || !in.TakeNumber(2, 59, minutes)) {
@@ -97,21 +112,24 @@ bool ParseTime(StringView text, Fields& out) {
   return in.AtEnd();
 }
 
-bool ParseDateAndTime(StringView text, Fields& out) {
-  const std::size_t separator = text.find_first_of(u"T ");
+bool ParseDateAndTime(StringView text, Forms forms, Fields& out) {
+  const std::size_t separator = text.find_first_of(forms == Forms::kStamp ? u"T" : u"T ");
+  if (forms == Forms::kStamp && separator == StringView::npos) return ParseDate(text, forms, out);
   if (separator != 8 && separator != 10) return false;
   const StringView date = text.substr(0, separator);
   const StringView time = text.substr(separator + 1);
   // Both halves must be basic or both extended.
   return (date.find(u'-') == StringView::npos) == (time.find(u':') == StringView::npos) &&
-         ParseDate(date, out) && ParseTime(time, out);
+         ParseDate(date, forms, out) && ParseTime(time, forms, out);
 }
 
 DateTime ToLocalTime(const Fields& fields) {
   DateTime time(fields.offsetMinutes ? DateTime::Kind::Utc : DateTime::Kind::Local);
+  // Milliseconds, as a time format writes them.
+  constexpr std::int64_t kPerMillisecond = 1'000'000;
   time.Set(fields.year, fields.month, fields.day, fields.hour,
            fields.minute - fields.offsetMinutes.value_or(0), fields.second,
-           fields.milliseconds * std::int64_t{1'000'000});
+           fields.nanoseconds / kPerMillisecond * kPerMillisecond);
   return {DateTime::Kind::Local, time.GetSecondsSinceEpoch(), time.GetNanoseconds()};
 }
 
@@ -147,7 +165,7 @@ class TimeFormatISO final : public TimeFormat {
                        : part_ == TimePart::Time ? ParseTime
                                                  : ParseDateAndTime;
     Fields fields;
-    out = parse(text, fields) ? ToLocalTime(fields) : DateTime();
+    out = parse(text, Forms::kAny, fields) ? ToLocalTime(fields) : DateTime();
     return out.IsValid() ? 0 : kParseFailed;
   }
 
@@ -175,6 +193,22 @@ class TimeFormatISO final : public TimeFormat {
 
 std::unique_ptr<TimeFormat> CreateTimeFormatISO(TimePart part, ZoneMode zone, bool milliseconds) {
   return std::make_unique<TimeFormatISO>(part, zone, milliseconds);
+}
+
+std::uint64_t ParseIsoTime(const std::string& text) {
+  Fields fields;
+  if (!ParseDateAndTime(WidenToString(text), Forms::kStamp, fields) ||
+      fields.year < kFirstStampYear) {
+    throw std::invalid_argument("'" + text + "' is not an ISO 8601 time");
+  }
+  namespace Chrono = std::chrono;
+  const std::int64_t days = Chrono::sys_days(Chrono::year(fields.year) / fields.month / fields.day)
+                                .time_since_epoch()
+                                .count();
+  const std::int64_t seconds =
+      days * kSecondsPerDay + (fields.hour * 60 + fields.minute) * 60 + fields.second;
+  return static_cast<std::uint64_t>(seconds) * kNanosecondsPerSecond +
+         static_cast<std::uint64_t>(fields.nanoseconds);
 }
 
 }  // namespace Common

@@ -2,10 +2,16 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
 #include "common/text/utf8.h"
+#include "host/store/seed.h"
 #include "tests/support/errors.h"
 #include "tests/support/temp_dir.h"
 
@@ -37,6 +43,18 @@ TEST(Application, ReallyUnloadsThePlugin) {
     EXPECT_TRUE(IsPluginLoaded());
   }
   EXPECT_FALSE(IsPluginLoaded());
+}
+
+// What a seed holds is the store's once stored, and nothing else keeps it while the host serves.
+TEST(Application, LetsTheSeedGoOnceTheStoreHoldsIt) {
+  const Testing::TempDir state;
+  Options options{.state = state.Path(), .listen = "127.0.0.1:0", .seed = "sample"};
+  options.seedObjects = SampleMachine();
+  const std::vector<std::weak_ptr<const Por::View::Unit>> seeded(options.seedObjects.begin(),
+                                                                 options.seedObjects.end());
+  ASSERT_FALSE(seeded.empty());
+  const Application application(std::move(options), DefaultPluginPath());
+  EXPECT_TRUE(std::ranges::all_of(seeded, &std::weak_ptr<const Por::View::Unit>::expired));
 }
 
 TEST(Application, FailsWithoutThePlugin) {

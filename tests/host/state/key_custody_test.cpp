@@ -444,11 +444,14 @@ void ExpectTheNextStartOpens(const fs::path& folder, const Acknowledged& done, b
   const fs::path file = folder / kSecretsKeyFile;
   if (const std::string line = StartRefusal(folder); !line.empty()) {
     std::smatch named;
-    ASSERT_TRUE(std::regex_search(line, named,
-                                  std::regex("a host kept the key that they are sealed with in "
-                                             "(\\S+): move \\S+ aside, then run: mv \\S+ \\S+$")))
+    ASSERT_TRUE(
+        std::regex_search(line, named,
+                          std::regex("a host kept the key that they are sealed with in "
+                                     "(\\S+): (move \\S+ aside, then )?run: mv \\S+ \\S+$")))
         << line;
-    fs::rename(file, folder.parent_path() / "aside");
+    std::error_code error;
+    EXPECT_EQ(named[2].matched, fs::exists(fs::symlink_status(file, error))) << line;
+    if (named[2].matched) fs::rename(file, folder.parent_path() / "aside");
     fs::rename(named[1].str(), file);
   }
   StateFolder state(folder);

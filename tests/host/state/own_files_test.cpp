@@ -350,8 +350,10 @@ TEST(StateFolder, AFolderWhoseDefaultAclLetsAnotherUserUseWhatIsMadeInItIsRefuse
                       testing::HasSubstr(
                           std::string(place == state ? "the state folder " : "the system root ") +
                           place.string() + " may be read by another user (its default ACL lets " +
-                          row.grantee + " use what is made in it); run: setfacl -R -k " +
-                          place.string() + " (setfacl comes with the package acl)"));
+                          row.grantee +
+                          " use what is made in it); setfacl comes with the package acl; run: "
+                          "setfacl -R -k " +
+                          place.string()));
         }
       }
       ASSERT_EQ(removexattr(place.c_str(), kDefaultAcl), 0);

@@ -64,14 +64,17 @@ struct FolderWithASecret {
   std::string key;
 };
 
-// The copy of the key that a line names after "in", with what it says to do; empty if none.
+// The copy of the key that a line names after "in", with what it says to do: move `file` aside
+// where it is there, then the copy in its place. Empty if none, or if the line says otherwise.
 inline fs::path KeptCopyIn(const std::string& line, const fs::path& file, std::string_view words) {
   const std::regex named(std::string(words) +
-                         " in (\\S+\\.kept-[0-9a-f]{16}): move (\\S+) aside, " +
-                         "then run: mv (\\S+) (\\S+)$");
+                         " in (\\S+\\.kept-[0-9a-f]{16}): (move (\\S+) aside, then )?" +
+                         "run: mv (\\S+) (\\S+)$");
   std::smatch match;
-  if (!std::regex_search(line, match, named) || match[2] != file.string() || match[3] != match[1] ||
-      match[4] != file.string()) {
+  std::error_code error;
+  const bool there = fs::exists(fs::symlink_status(file, error));
+  if (!std::regex_search(line, match, named) || match[2].matched != there ||
+      (there && match[3] != file.string()) || match[4] != match[1] || match[5] != file.string()) {
     return {};
   }
   return match[1].str();

@@ -418,21 +418,23 @@ TEST(StateFolder, AStateOrKeyFileThatIsNotTheUsersAloneIsRefusedAndLeftAlone) {
   struct Case {
     Spoil spoil;
     const char* refusal;
+    const char* command = "";  // What the line says to run, which begins as this.
     bool needsOtherUser = false;
   };
   const Case cases[] = {
       {linked, "is a symbolic link; put the file itself in its place"},
-      {madeFolder, "is not a regular file"},
-      {opened(fs::perms::group_read),
-       "may be read or written by its group or by others; run: chmod 600 "},
-      {opened(fs::perms::others_write), "may be read or written by its group or by others"},
-      {given, "is not owned by the running user; if what it holds is yours, run as root: chown ",
-       true},
+      {madeFolder, "is not a regular file; put the file itself in its place"},
+      {opened(fs::perms::group_read), "may be read or written by its group or by others",
+       "; run: chmod 600 "},
+      {opened(fs::perms::others_write), "may be read or written by its group or by others",
+       "; run: chmod 600 "},
+      {given, "is not owned by the running user",
+       "; if what it holds is yours, as root, run: chown ", true},
   };
   int round = 0;
   for (const char* name : {"state.db", "state.db-wal", "state.db-shm", "secrets.key",
                            "secrets.key.spare", "token.key"}) {
-    for (const auto& [spoil, refusal, needsOtherUser] : cases) {
+    for (const auto& [spoil, refusal, command, needsOtherUser] : cases) {
       if (needsOtherUser && !other) continue;
       const fs::path state = folder / std::to_string(++round);
       {
@@ -448,7 +450,17 @@ TEST(StateFolder, AStateOrKeyFileThatIsNotTheUsersAloneIsRefusedAndLeftAlone) {
         const Secrets secrets(start);
         LoadOrCreateKey(state, "token.key");
       });
-      EXPECT_THAT(line, testing::HasSubstr((state / name).string() + ' ' + refusal));
+      const fs::path file = state / name;
+      // The spare holds the key of the secrets, and the command that puts it in place mends all.
+      const fs::path spare = state / "secrets.key.spare";
+      EXPECT_THAT(line,
+                  testing::HasSubstr(file.string() + ' ' + refusal +
+                                     (file != state / kSecretsKeyFile
+                                          ? command
+                                          : "; a host kept the key that they are sealed with in " +
+                                                spare.string() + ": move " + file.string() +
+                                                " aside, then run: mv " + spare.string() + ' ' +
+                                                file.string())));
       EXPECT_EQ(snapshot(state), before);
     }
   }
