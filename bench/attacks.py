@@ -33,7 +33,8 @@ load core reads the account on a kept-alive connection as fast as the host answe
 whose signature is wrong, each answered 401; a token holder reads ten times a second throughout.
 The host's peak memory must stay under 300 MiB, every read must be answered within 1 s, and over
 each attack but the heads after a token, whose first reads hold a token, the host's log must grow
-by less than 64 KiB. The host runs on the first cores (at
+by less than the budgets of the lines of requests without an accepted token allow over the
+attack: 288 KiB at once and 5.5 KiB a second. The host runs on the first cores (at
 most four, at most half), the load on the others; a run in which the load generator was busy for
 most of its time is refused. Exits with 1 when a target is missed.
 """
@@ -87,7 +88,11 @@ CHAIN_TARGET = "/"
 CHAIN_SECONDS = 20
 CHAIN_PROBE_INTERVAL = 2
 CHAIN_PROBES = 20
-LOG_LIMIT = 64 * 1024
+# What the host's log may take for the lines of requests without an accepted token: each budget's
+# burst at once and its rate each second, the served's and the refused's, and the line a second
+# that counts what they do not hold.
+LOG_BURST = (256 + 32) * 1024
+LOG_PER_SECOND = (4 + 1) * 1024 + 512
 TRICKLE_SECONDS = 20
 # A token-free registration that claims a body of 2 bytes.
 TWO_BYTE_REGISTRATION = (f"POST {REGISTRATION} HTTP/1.1\r\nContent-Type: application/json\r\n"
@@ -329,21 +334,23 @@ class Attacks(unittest.TestCase):
     seconds = int(sys.argv[1]) if len(sys.argv) > 1 else 20
 
     def setUp(self):
-        # Of each host, the size of its log once it had started.
+        # Of each host, the size of its log once it had started, and when.
         self.logged = {}
 
     def log_grown(self, host):
-        """What the host has written to its log since it started, which must stay under
-        LOG_LIMIT, and its text for the figures."""
-        grown = log_bytes(host) - self.logged[host]
-        return grown, f"the log grew by {grown / 1024:.1f} KiB"
+        """What the host has written to its log since it started, the most that the budgets of
+        the log allow for that time, and the text for the figures."""
+        size, since = self.logged[host]
+        grown = log_bytes(host) - size
+        limit = LOG_BURST + LOG_PER_SECOND * (time.monotonic() - since)
+        return grown, limit, f"the log grew by {grown / 1024:.1f} KiB of {limit / 1024:.0f} KiB"
 
     def start(self, *options, log_level=4, **keywords):
         folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
         host = harness.Host(folder)
         self.addCleanup(host.stop)
         host.start("--log-level", str(log_level), *options, **keywords)
-        self.logged[host] = log_bytes(host)
+        self.logged[host] = log_bytes(host), time.monotonic()
         # Threads made later inherit it.
         subprocess.run(["taskset", "-a", "-p", "-c", ",".join(map(str, HOST_CORES)),
                         str(host.process.pid)], check=True, capture_output=True)
@@ -373,12 +380,12 @@ class Attacks(unittest.TestCase):
 
     def report(self, name, host, longest, count, busy=None):
         peak = kib(host.process.pid, "VmHWM")
-        grown, log = self.log_grown(host)
+        grown, limit, log = self.log_grown(host)
         load = f", the busiest load process {busy:.0%} busy" if busy is not None else ""
         print(f"\n{name}: peak {peak / 1024:.0f} MiB; {count} reads, the longest answered in "
               f"{longest * 1000:.0f} ms; {log}{load}", flush=True)
         self.assertLess(peak, PEAK_LIMIT_KIB)
-        self.assertLess(grown, LOG_LIMIT)
+        self.assertLess(grown, limit)
         self.assertLess(longest, ANSWER_LIMIT)
         if busy is not None:
             self.assertLess(busy, BUSY_LIMIT, "the load generator was the limit")
@@ -537,14 +544,14 @@ class Attacks(unittest.TestCase):
         return failures, longest, (f"{fresh} of {CHAIN_PROBES} fresh reads answered, and {kept} "
                                    f"of {CHAIN_PROBES} on the kept-alive connection")
 
-    def against_bounds(self, name, attack, probe=None, ready=lambda: None, log_limit=LOG_LIMIT,
+    def against_bounds(self, name, attack, probe=None, ready=lambda: None, log_limited=True,
                        **keywords):
         """Against each of BOUNDS, runs `attack(host, count, running, counts)` with as many
         connections as the bound and, once every connection has been opened and `ready()` has
         returned, `probe(host, token)` with a reader's token (fresh and kept-alive reads unless
         given), which returns its failures, its longest wait and what was answered. There must be
-        no failure and no long wait, and the log must grow by less than `log_limit` unless it is
-        None."""
+        no failure and no long wait, and the log must grow by less than its budgets allow if
+        `log_limited`."""
         probe = probe or self.probe_fresh_and_kept
         resource.setrlimit(resource.RLIMIT_NOFILE,
                            (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
@@ -567,14 +574,14 @@ class Attacks(unittest.TestCase):
                 finally:
                     running.clear()
                     attacker.join()
-                grown, log = self.log_grown(host)
+                grown, limit, log = self.log_grown(host)
                 print(f"\n{name}, {bound_name}: {answered}, the longest in "
                       f"{longest * 1000:.0f} ms; {len(counts)} connections opened; {log}; "
                       f"peak {kib(host.process.pid, 'VmHWM') / 1024:.0f} MiB", flush=True)
                 self.assertEqual(failures, [])
                 self.assertLess(longest, ANSWER_LIMIT)
-                if log_limit is not None:
-                    self.assertLess(grown, log_limit)
+                if log_limited:
+                    self.assertLess(grown, limit)
                 host.stop()
 
     def test_trickled_bodies(self):
@@ -629,7 +636,7 @@ class Attacks(unittest.TestCase):
             time.sleep(max(0.0, expiry[-1] - time.monotonic()))
 
         # The first read of each connection holds a token, and the host writes its line whole.
-        self.against_bounds("heads after a token", attack, ready=token_expired, log_limit=None)
+        self.against_bounds("heads after a token", attack, ready=token_expired, log_limited=False)
 
     def test_connection_flood(self):
         resource.setrlimit(resource.RLIMIT_NOFILE,
@@ -665,7 +672,7 @@ class Attacks(unittest.TestCase):
             longest = max(longest, waited)
         running.clear()
         print(f"\n{len(counts)} connections opened by {FLOOD_THREADS} threads; "
-              f"{self.log_grown(host)[1]}", end="")
+              f"{self.log_grown(host)[2]}", end="")
         self.assertEqual(failures, [])
         self.report("connection flood", host, longest - SLOW_SECONDS, 2 * ROUNDS)
 

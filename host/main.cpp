@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/diagnostics/log.h"
 #include "common/diagnostics/log_bind.h"
 #include "common/text/utf8.h"
 #include "host/app/application.h"
@@ -18,6 +19,8 @@
 #include "host/errors.h"
 
 namespace {
+
+constexpr char kProgram[] = "zqm-host";
 
 sem_t stopRequested;
 
@@ -45,11 +48,9 @@ void WaitForStop() {
   }
 }
 
-// A stop that would lose what only the host holds waits, serving, for the next signal, which ends
-// the host whatever it would lose then.
-void Run(Host::Options options) {
-  CatchSignals();
-  const Logging::Bind traces;
+// Serves until a stop that loses nothing of what only the host holds, or else until the next
+// SIGINT or SIGTERM, which stops it whatever it would lose then. What that stop lost, or nothing.
+std::string Serve(Host::Options options) {
   // Taken whole, so that no copy here keeps what the seed holds while the host serves.
   Host::Application application(std::move(options), Host::DefaultPluginPath());
   // Before the line that tells a caller to go on, so that the caller finds them.
@@ -57,16 +58,26 @@ void Run(Host::Options options) {
     std::cerr << "zqm-host: " << notice << '\n';
   std::cout << "listening on http://" << application.Endpoint() << std::endl;
   WaitForStop();
-  if (const std::string loss = application.PrepareStop(); !loss.empty()) {
-    CatchStopSignal();
-    std::cerr << "zqm-host: " << loss
-              << "; the host goes on serving, and the next SIGINT or SIGTERM stops it whatever "
-                 "it would lose then\n";
-    WaitForStop();
-    if (const std::string lost = application.PrepareStop(); !lost.empty()) {
-      throw Host::Failure(lost + "; the host stopped as asked again");
-    }
-  }
+  const std::string loss = application.PrepareStop();
+  if (loss.empty()) return "";
+  CatchStopSignal();
+  ZQM_LOG(Common::kLogError, kProgram,
+          "%s; the host goes on serving, and the next SIGINT or SIGTERM stops it whatever it "
+          "would lose then",
+          loss.c_str());
+  WaitForStop();
+  return application.PrepareStop();
+}
+
+// The lines of a stop go to the log, among those of the requests still served, and the last after
+// them all.
+int Run(Host::Options options) {
+  CatchSignals();
+  const Logging::Bind traces;
+  const std::string lost = Serve(std::move(options));
+  if (lost.empty()) return EXIT_SUCCESS;
+  ZQM_LOG(Common::kLogError, kProgram, "%s; the host stopped as asked again", lost.c_str());
+  return EXIT_FAILURE;
 }
 
 // A host that serves the folder signs with the key that it read at its start, so another key would
@@ -94,7 +105,7 @@ void RefuseAnotherKeyThanTheServingHosts(const std::filesystem::path& keyFile,
 }
 
 // A token made in a new folder, or with a new key, passes only where that folder serves.
-void Run(const Host::TokenCommand& token) {
+int Run(const Host::TokenCommand& token) {
   namespace fs = std::filesystem;
   std::error_code unseen;  // What cannot be looked at, the folder's checks refuse.
   const bool newFolder = !fs::exists(fs::symlink_status(token.state, unseen));
@@ -111,9 +122,13 @@ void Run(const Host::TokenCommand& token) {
     std::cerr << "zqm-host: made a new token key in " << folder.string()
               << "; tokens made before it are refused\n";
   }
+  return EXIT_SUCCESS;
 }
 
-void Run(const Host::HelpCommand& help) { std::cout << help.text; }
+int Run(const Host::HelpCommand& help) {
+  std::cout << help.text;
+  return EXIT_SUCCESS;
+}
 
 int Fail(std::string_view reason) {
   std::cerr << "zqm-host: " << reason << '\n';
@@ -126,9 +141,8 @@ int main(int argc, char** argv) try {
   Host::MakeUndumpable();
   Host::KeepFilesPrivate();
   Host::ReturnLargeBlocks();
-  std::visit([](auto&& command) { Run(std::forward<decltype(command)>(command)); },
-             Host::ParseCommandLine(argc, argv));
-  return EXIT_SUCCESS;
+  return std::visit([](auto&& command) { return Run(std::forward<decltype(command)>(command)); },
+                    Host::ParseCommandLine(argc, argv));
 } catch (const Common::Error& error) {
   return Fail(Common::ConvertToUtf8(error.GetText()));
 } catch (const std::exception& error) {

@@ -10,13 +10,16 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include "common/diagnostics/log_level.h"
 #include "common/error/error_text.h"
+#include "common/text/strings.h"
 #include "common/text/utf8.h"
 #include "common/thread/lock.h"
 #include "platform/logging.h"
@@ -33,7 +36,7 @@ struct Site {
 
 constinit std::atomic<int> threshold = Common::kLogInfo;
 constinit thread_local std::size_t sectionDepth = 0;
-constinit thread_local bool stranger = false;
+constinit thread_local Host::TokenFreeLines::Record* tokenFree = nullptr;
 
 constexpr std::chrono::seconds kHeldBackInterval(1);
 // Of the gist of a line held back: what it says of why it was written fits, a long text that its
@@ -41,11 +44,44 @@ constexpr std::chrono::seconds kHeldBackInterval(1);
 constexpr std::size_t kGistBytes = 320;
 // Between an error's record and its cause's in Common::FormatErrorChain: a line of this alone.
 constexpr std::string_view kRecordSeparator = "\n|\n";
+// The longest escape of Common::EscapeForLog, "\\UNNNNNNNN".
+constexpr std::size_t kLongestEscape = 10;
 
-// At most `bytes` of `text`, cut where a character begins.
+// The length of the escape of Common::EscapeForLog that begins the text, or 0.
+std::size_t EscapeLength(std::string_view text) {
+  if (text.size() < 2 || text[0] != '\\') return 0;
+  std::size_t digits = 0;
+  switch (text[1]) {
+    case 'n':
+    case 'r':
+    case 't':
+      return 2;
+    case 'x':
+      digits = 2;
+      break;
+    case 'u':
+      digits = 4;
+      break;
+    case 'U':
+      digits = 8;
+      break;
+    default:
+      return 0;
+  }
+  const std::string_view hex = text.substr(2, digits);
+  const bool isHex = hex.size() == digits && std::ranges::all_of(hex, [](char c) {
+                       return Common::IsAsciiDigit(c) || (c >= 'A' && c <= 'F');
+                     });
+  return isHex ? 2 + digits : 0;
+}
+
+// At most `bytes` of `text`, cut where a character begins and never inside an escape.
 std::string_view Cut(std::string_view text, std::size_t bytes) {
   if (text.size() <= bytes) return text;
   while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  for (std::size_t start = bytes - std::min(bytes, kLongestEscape - 1); start < bytes; ++start) {
+    if (start + EscapeLength(text.substr(start)) > bytes) return text.substr(0, start);
+  }
   return text.substr(0, bytes);
 }
 
@@ -58,6 +94,70 @@ std::string Gist(std::string_view line) {
   }
   return std::string(Cut(gist, kGistBytes));
 }
+
+// "1 line", "2 lines".
+std::string Counted(std::size_t count, std::string_view thing) {
+  return fmt::format("{} {}{}", count, thing, count == 1 ? "" : "s");
+}
+
+// Bytes that the log may take: a burst at once, refilled with time.
+class Budget {
+ public:
+  explicit Budget(Host::LogBudget budget) : budget_(budget), bytes_(budget.burst) {}
+
+  // Takes `bytes` at `now` when it holds them all, else nothing.
+  bool Take(std::size_t bytes, Clock::time_point now) {
+    if (refilled_) {
+      const std::chrono::duration<double> since = now - *refilled_;
+      bytes_ = std::min<double>(budget_.burst, bytes_ + since.count() * budget_.perSecond);
+    }
+    refilled_ = now;
+    if (bytes > bytes_) return false;
+    bytes_ -= static_cast<double>(bytes);
+    return true;
+  }
+
+ private:
+  const Host::LogBudget budget_;
+  double bytes_;
+  std::optional<Clock::time_point> refilled_;
+};
+
+}  // namespace
+
+struct Host::TokenFreeLines::Record {
+  struct Line {
+    int level;
+    spdlog::log_clock::time_point time;
+    std::string text;
+  };
+
+  // Of a record that no budget holds, only the count is kept.
+  static constexpr std::size_t kMostBytes =
+      std::max(kServedLogBudget.burst, kRefusedLogBudget.burst);
+
+  void Add(int level, std::string line) {
+    ++count;
+    if (level >= gistLevel) {
+      gistLevel = level;
+      gist = Gist(line);
+    }
+    bytes += line.size() + kLogLineFrame;
+    if (bytes > kMostBytes) {
+      lines.clear();
+      return;
+    }
+    lines.push_back({level, spdlog::log_clock::now(), std::move(line)});
+  }
+
+  std::vector<Line> lines;
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  int gistLevel = 0;
+  std::string gist;
+};
+
+namespace {
 
 class Output {
  public:
@@ -73,35 +173,51 @@ class Output {
 
   void Write(int level, const std::string& line) {
     const Common::ScopedLock lock(mutex_);
-    Emit(level, line);
+    Emit(level, line, spdlog::log_clock::now());
   }
 
   void SetClock(Host::LogClock clock) {
     const Common::ScopedLock lock(mutex_);
     clock_ = std::move(clock);
     heldBack_.emplace(kHeldBackInterval);
+    heldBackLines_ = 0;
+    served_.emplace(Host::kServedLogBudget);
+    refused_.emplace(Host::kRefusedLogBudget);
   }
 
-  // Counts the line, and writes in place of at most one a second the count since the last such
-  // line and the gist of the one that brings it.
-  void HoldBack(int level, std::string_view line) {
+  // Writes the record whole when the budget of the outcome holds it; else counts it, and writes in
+  // place of at most one a second the count since the last such line and the gist of the record
+  // that brings it.
+  void Settle(const Host::TokenFreeLines::Record& record, Host::RequestOutcome outcome) {
+    if (record.count == 0) return;
     const Common::ScopedLock lock(mutex_);
-    const std::size_t count = heldBack_->Add(clock_ ? clock_() : Clock::now());
-    if (count == 0) return;
-    Emit(level, fmt::format("host: held back a line of a caller without an accepted token, {} "
-                            "since the last such line: {}",
-                            count, Gist(line)));
+    const Clock::time_point now = clock_ ? clock_() : Clock::now();
+    Budget& budget = outcome == Host::RequestOutcome::kServed ? *served_ : *refused_;
+    if (record.count == record.lines.size() && budget.Take(record.bytes, now)) {
+      for (const auto& line : record.lines) Emit(line.level, line.text, line.time);
+      return;
+    }
+    heldBackLines_ += record.count;
+    const std::size_t requests = heldBack_->Add(now);
+    if (requests == 0) return;
+    Emit(record.gistLevel,
+         fmt::format("host: held back {} of {} without an accepted token since the last such "
+                     "line: {}",
+                     Counted(std::exchange(heldBackLines_, 0), "line"),
+                     Counted(requests, "request"), record.gist),
+         spdlog::log_clock::now());
   }
 
  private:
-  void Emit(int level, const std::string& line) ZQM_REQUIRES(mutex_) {
+  void Emit(int level, const std::string& line, spdlog::log_clock::time_point time)
+      ZQM_REQUIRES(mutex_) {
     constexpr spdlog::level::level_enum kLevels[] = {spdlog::level::debug, spdlog::level::info,
                                                      spdlog::level::warn, spdlog::level::err,
                                                      spdlog::level::critical};
     if (sink_) {
       sink_(level, line);
     } else {
-      logger_.log(kLevels[std::clamp<int>(level, 1, std::size(kLevels)) - 1], line);
+      logger_.log(time, {}, kLevels[std::clamp<int>(level, 1, std::size(kLevels)) - 1], line);
     }
   }
 
@@ -109,6 +225,9 @@ class Output {
   Host::LogSink sink_ ZQM_GUARDED_BY(mutex_);
   Host::LogClock clock_ ZQM_GUARDED_BY(mutex_);
   std::optional<Host::IntervalCount> heldBack_ ZQM_GUARDED_BY(mutex_){kHeldBackInterval};
+  std::size_t heldBackLines_ ZQM_GUARDED_BY(mutex_) = 0;  // Since the last line that counts them.
+  std::optional<Budget> served_ ZQM_GUARDED_BY(mutex_){Host::kServedLogBudget};
+  std::optional<Budget> refused_ ZQM_GUARDED_BY(mutex_){Host::kRefusedLogBudget};
   spdlog::logger logger_ ZQM_GUARDED_BY(mutex_){"zqm",
                                                 std::make_shared<spdlog::sinks::stderr_sink_st>()};
 };
@@ -122,8 +241,8 @@ void Write(const char* module, int level, std::string_view text) {
   std::string line(2 * sectionDepth, ' ');
   if (module != nullptr) line.append(module).append(": ");
   line.append(text);
-  if (stranger) {
-    TheOutput().HoldBack(level, line);
+  if (tokenFree != nullptr) {
+    tokenFree->Add(level, std::move(line));
   } else {
     TheOutput().Write(level, line);
   }
@@ -161,10 +280,17 @@ void Host::SetLogSink(LogSink sink) { TheOutput().SetSink(std::move(sink)); }
 
 void Host::SetLogClock(LogClock clock) { TheOutput().SetClock(std::move(clock)); }
 
-Host::StrangersLines::StrangersLines(bool isStranger)
-    : outer_(std::exchange(stranger, isStranger)) {}
+Host::TokenFreeLines::TokenFreeLines() : record_(std::make_unique<Record>()) {
+  tokenFree = record_.get();
+}
 
-Host::StrangersLines::~StrangersLines() { stranger = outer_; }
+Host::TokenFreeLines::~TokenFreeLines() { Settle(RequestOutcome::kRefused); }
+
+void Host::TokenFreeLines::Settle(RequestOutcome outcome) {
+  if (tokenFree != record_.get()) return;
+  tokenFree = nullptr;
+  TheOutput().Settle(*record_, outcome);
+}
 
 void Logging_BuildLineTag(Logging_LineTag* tag, const char* file, const char* function,
                           std::uint32_t line) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "common/non_copyable.h"
@@ -17,27 +19,56 @@ using LogSink = std::function<void(int level, std::string_view line)>;
 // An empty sink goes back to standard error.
 void SetLogSink(LogSink sink);
 
-// While one that is a stranger's lives, the lines that the calling thread writes are a stranger's:
-// those of a request that carried no token that the host accepts, which any local user may send.
-// They are held back: each is counted, and in place of at most one a second a line is written with
-// the count since the last such line and the gist of the line that brings it (its first line and,
-// for an error's chain, the head of its last cause, which says why). So however many such requests
-// come, they grow the log by a few hundred bytes a second. One that is not a stranger's keeps the
-// lines as they are, also within one that is. Each lives on one thread.
-class StrangersLines : Common::NonCopyable {
- public:
-  explicit StrangersLines(bool stranger);
-  ~StrangersLines();
-
- private:
-  const bool outer_;
+// What the lines of requests without an accepted token may add to the log: `burst` bytes at once,
+// and `perSecond` more for each second since. A line costs its bytes and kLogLineFrame.
+struct LogBudget {
+  std::size_t burst;
+  std::size_t perSecond;
 };
 
-// What paces the lines held back. It is called under the log's lock and must not log.
+// What the log adds to each line: its time, level, thread and line feed.
+inline constexpr std::size_t kLogLineFrame = 40;
+
+// For requests served: a registration and an unregistration at the most verbose level fit.
+inline constexpr LogBudget kServedLogBudget{.burst = 256 * 1024, .perSecond = 4 * 1024};
+// For requests refused: many of them fit, as a refused token writes a line or two, and so does a
+// registration that its server refuses, at the most verbose level.
+inline constexpr LogBudget kRefusedLogBudget{.burst = 32 * 1024, .perSecond = 1024};
+
+// Of a request without an accepted token, which decides the budget that its lines draw on: one
+// that the host answers 401 or 403, closes, or does not read whole is refused, whatever answered
+// it; any other is served.
+enum class RequestOutcome { kServed, kRefused };
+
+// While one lives, the lines that the calling thread writes are those of a request without a token
+// that the host accepts, which any local user may send as fast as the host answers. They are one
+// record: kept, with their times, until the request is settled, and then written whole and together
+// when the budget of its outcome holds them all, or else counted whole. In place of at most one a
+// second of the records counted, a line says how many lines of how many requests were held back
+// since the last such line, with the gist of the last record's most severe line (its first line
+// and, for an error's chain, the head of its last cause, which says why). A token holder's request
+// makes none, so its lines are never budgeted. One at a time on a thread.
+class TokenFreeLines : Common::NonCopyable {
+ public:
+  TokenFreeLines();
+  // Settles the request as refused unless it has been settled.
+  ~TokenFreeLines();
+
+  // Writes or counts the lines so far; later ones are written as a token holder's.
+  void Settle(RequestOutcome outcome);
+
+  struct Record;
+
+ private:
+  std::unique_ptr<Record> record_;
+};
+
+// What paces the lines held back and refills the budgets. It is called under the log's lock and
+// must not log.
 using LogClock = std::function<IntervalCount::Clock::time_point()>;
 
-// An empty clock goes back to the steady clock. The count of lines held back starts afresh, as
-// instants of two clocks do not compare.
+// An empty clock goes back to the steady clock. The count of lines held back starts afresh, and so
+// do the budgets, full, as instants of two clocks do not compare.
 void SetLogClock(LogClock clock);
 
 }  // namespace Host

@@ -41,6 +41,11 @@ Refusal RefusalOfParseError(const boost::system::error_code& error) {
   return static_cast<Refusal>(status);
 }
 
+// What refuses a request for who sent it, or where from.
+bool IsRefusal(std::uint16_t status) {
+  return status == Http::Status::kUnauthorized || status == Http::Status::kForbidden;
+}
+
 // The plug-in compares names byte for byte, so the standard ones get their usual spelling.
 void CopyHeaders(const Message& message, Http::Headers& headers) {
   for (const auto& field : message) {
@@ -309,11 +314,18 @@ std::optional<Reply> Connection::Answer() {
   request->SetBody(std::make_unique<ArrivingBody>(*this));
 
   Judge(&request->GetHeaders());
-  const StrangersLines lines(tokenFree_);
+  // Settled before the answer is sent, so that a client that has it finds the lines in the log.
+  std::optional<TokenFreeLines> lines;
+  if (tokenFree_) lines.emplace();
   place_.emplace(shared_.places, tokenFree_ ? &shared_.tokenFreePlaces : nullptr);
   if (!TakePlace()) return std::nullopt;
   Reply reply = shared_.router.Dispatch(std::move(request));
   place_.reset();
+  // One whose body the host did not read whole, as when it closed the connection, is refused.
+  if (lines) {
+    lines->Settle(refusal_ || IsRefusal(reply.status) ? RequestOutcome::kRefused
+                                                      : RequestOutcome::kServed);
+  }
   if (!refusal_) return reply;
   if (*refusal_ == kNoAnswer) return std::nullopt;
   return Reply{*refusal_};

@@ -21,8 +21,8 @@ namespace Host {
 // waits for its client, and only when there is none, a token holder's idle one; of each kind, the
 // one that has waited longest. When none may be closed, or the new connection's thread cannot
 // start, the new connection is closed at once instead, and a line says so at most once a second.
-// The lines that a request without a token that the host accepts makes the host log are held
-// back, as StrangersLines says.
+// The lines that a request without a token that the host accepts makes the host log are one record,
+// written whole or counted whole, as TokenFreeLines says.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.

@@ -156,10 +156,10 @@ class CrossSite(HostTestCase):
         self.server = self.enterContext(ManagementServer(None, cloud=False))
         self.local_host = f"127.0.0.1:{self.host.address[1]}"
 
-    def registration(self, method, headers, token=None):
+    def registration(self, method, headers):
         body = {"environment": "onpremise", "address": self.server.address,
                 "port": self.server.port, "token": "stolen"}
-        return self.host.request(method, self.REGISTRATION, body, token=token,
+        return self.host.request(method, self.REGISTRATION, body, token=None,
                                  headers=BROWSER | headers)
 
     def test_a_page_of_another_site_reaches_no_route_without_token(self):
@@ -174,14 +174,11 @@ class CrossSite(HostTestCase):
              f"for host {rebound}"),
             ({"Host": rebound, "Sec-Fetch-Site": "same-origin"}, f"for host {rebound}"),
         ]
-        # The host writes a token holder's refusal whole, where it only counts a stranger's.
-        holder = self.host.token("protection:readonly")
         for headers, reason in cases:
             for method in "GET", "POST", "DELETE":
                 with self.subTest(method=method, headers=headers):
                     response = self.registration(method, headers)
                     self.assertEqual((response.status, response.text), (403, ""))
-            self.assertEqual(self.registration("POST", headers, holder).status, 403)
             self.assertIn(f"Request {reason} not allowed: it is not a loopback one.", self.host.log)
         self.assertEqual(self.server.requests, [])
 

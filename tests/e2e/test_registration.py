@@ -2,15 +2,17 @@
 
 import concurrent.futures
 import contextlib
+import http.client
 import json
 import pathlib
 import re
 import sqlite3
 import tempfile
 import threading
+import time
 import urllib.parse
 
-from harness import TIMEOUT, HostTestCase, run_host
+from harness import TIMEOUT, HostTestCase, run_host, wait_until
 from management_server import (DROP, GARBAGE, GATEWAY_KEY, TENANT, Certificate, ManagementServer,
                                Redirect)
 
@@ -67,16 +69,18 @@ class RegistrationTestCase(HostTestCase):
         self.host.restart("--log-level", "1", "--ca-file", self.certificate.file, *options, env=env)
 
     def register(self, server, **fields):
+        return self.send(self.registration(server, **fields))
+
+    def registration(self, server, **fields):
         """A field that is None is left out."""
         body = {"environment": server.environment, "address": server.address, "port": server.port,
                 "login": server.login, "password": server.password,
                 "apigw_pinnedpubkey": self.certificate.pin} | fields
-        return self.send({name: value for name, value in body.items() if value is not None})
+        return {name: value for name, value in body.items() if value is not None}
 
-    def send(self, body, method="POST"):
-        """With the host's own token, which the route does not ask for, so that the host writes
-        what the request logs whole rather than only counting a stranger's lines."""
-        return self.host.request(method, ROUTE, body)
+    def send(self, body, method="POST", token=None):
+        """Without a token, as the machine's tools send it."""
+        return self.host.request(method, ROUTE, body, token=token)
 
     def unregister(self, **fields):
         return self.send(fields, "DELETE")
@@ -92,8 +96,7 @@ class RegistrationTestCase(HostTestCase):
         self.assertIn(json.dumps(text)[1:-1], response.text)
 
     def registered_at(self):
-        """As `send` asks."""
-        status = self.ok(self.host.get(ROUTE))
+        status = self.ok(self.host.get(ROUTE, token=None))
         return status["address"], status["port"]
 
     def setting(self, key):
@@ -173,6 +176,75 @@ class Direct(RegistrationTestCase):
         self.restart()
         self.assertEqual(self.registered_at(), ("", 0))
         self.refused(self.unregister(), 404, 404, "Agent is not registered.")
+
+    def test_without_a_token_it_logs_the_lines_that_it_logs_with_one(self):
+        def lines(log):
+            """The lines without their times, threads and other numbers, in the order of their
+            text, and without the data and the TLS records of each transfer, which differ from one
+            transfer to the next."""
+            return sorted(re.sub(r"[0-9]+", "N", line.partition(" ")[2])
+                          for line in log.splitlines()
+                          if not re.search(r" curl: (<=|=>|==) ", line))
+
+        holder = self.host.token("protection:readwrite")
+        for level in "2", "1":
+            with self.subTest(level=level):
+                self.host.restart("--log-level", level, "--ca-file", self.certificate.file,
+                                  env=SERVERLESS)
+                # The first after a start logs once what later ones find.
+                self.done(self.register(self.cloud))
+                self.done(self.unregister(), 204)
+                logged = []
+                for token in holder, None:
+                    start = len(self.host.log)
+                    self.done(self.send(self.registration(self.cloud), token=token))
+                    self.done(self.send({}, "DELETE", token=token), 204)
+                    logged.append(lines(self.host.log[start:]))
+                self.assertIn("saving zmq.host=", "".join(logged[1]))
+                self.assertNotIn("held back", "".join(logged[1]))
+                self.assertEqual(logged[1], logged[0])
+
+    def test_a_flood_of_bad_tokens_leaves_a_registration_its_record(self):
+        """From several callers at once: over 5 s, what the flood logs grows the log by at most
+        64 KiB, and a registration without a token, once the flood is counted, logs its record
+        whole."""
+        start, began = len(self.host.log.encode()), time.monotonic()
+        flooding = threading.Event()
+        flooding.set()
+
+        def flood():
+            connection = http.client.HTTPConnection(*self.host.address, timeout=TIMEOUT)
+            with contextlib.closing(connection):
+                while flooding.is_set():
+                    connection.request("GET", "/api/zqm/account",
+                                       headers={"Authorization": "Bearer bad.token.signature"})
+                    response = connection.getresponse()
+                    response.read()
+                    self.assertEqual(response.status, 401)
+
+        with concurrent.futures.ThreadPoolExecutor(4) as pool:
+            callers = [pool.submit(flood) for _ in range(4)]
+            try:
+                wait_until(lambda: "host: held back " in self.host.log)
+                self.done(self.register(self.local))
+                log = self.host.log
+                first = log.index("[RestApi][AgentRegistration] status: running, agentType")
+                last = log.index("rest_api: [RestApi] POST /api/zqm/registration", first)
+                record = log[log.rindex("\n", 0, first) + 1:log.index("\n", last) + 1]
+                for line in "saving zmq.host='", "status: success.", "curl: [", "Recv header":
+                    self.assertIn(line, record)
+                self.assertNotIn("held back", record)
+                while time.monotonic() - began < 5:
+                    self.assertTrue(all(caller.running() for caller in callers))
+                    time.sleep(0.05)
+            finally:
+                flooding.clear()
+            for caller in callers:
+                caller.result()
+        grown = len(self.host.log.encode()) - start - len(record.encode())
+        self.assertLess(grown, 64 * 1024)
+        self.assertRegex(self.host.log, r"host: held back [0-9]+ lines of [0-9]+ requests without "
+                                        r"an accepted token since the last such line: rest_api: ")
 
     def test_a_regional_server_without_https_is_sent_nothing(self):
         self.done(self.register(self.cloud))

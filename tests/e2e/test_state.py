@@ -587,7 +587,8 @@ class State(HostTestCase):
                 host.state.chmod(0o500)  # Nothing more can be made in it, as on a full disk.
                 self.addCleanup(host.state.chmod, 0o700)
                 host.process.send_signal(signal.SIGTERM)
-                wait_until(lambda: "and the next SIGINT or SIGTERM stops it" in host.log)
+                wait_until(lambda: re.search(r" E [0-9]+ zqm-host: .*and the next SIGINT or "
+                                             r"SIGTERM stops it", host.log))
                 self.assertIn(f"Permission denied; {no_file}{host.state}, or mend", host.log)
                 self.assertIsNone(host.process.poll())
                 self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
@@ -609,7 +610,9 @@ class State(HostTestCase):
                     process.send_signal(signal.SIGTERM)
                     self.assertEqual(process.wait(TIMEOUT), 1)
                     process.stdout.close()
-                    self.assertRegex(host.log, rf"zqm-host: .*{re.escape(no_file)}.*; the host "
-                                               r"stopped as asked again\n")
+                    # The last line, and a line of the log as the others are.
+                    self.assertRegex(host.log, rf"\n[0-9T:.-]+ E [0-9]+ zqm-host: .*"
+                                               rf"{re.escape(no_file)}.*; the host stopped as "
+                                               r"asked again\n\Z")
                     host.state.chmod(0o700)
                     self.assertNotIn("a host kept the key", self.refused_untouched(host))

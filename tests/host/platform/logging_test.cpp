@@ -12,12 +12,89 @@
 namespace Host {
 namespace {
 
-constexpr std::string_view kHeldBack =
-    "host: held back a line of a caller without an accepted token, ";
+using testing::HasSubstr;
+using testing::StartsWith;
 
-// Each row is logged as a stranger's when the clock has reached its instant, and writes the text
-// given, or nothing.
-TEST(StrangersLines, AreCountedInALineASecondWithTheGistOfTheLineThatBringsIt) {
+constexpr std::string_view kHeldBack = "host: held back ";
+
+// What the budget charges for a line of `bytes`.
+constexpr std::size_t Cost(std::size_t bytes) { return bytes + kLogLineFrame; }
+
+// A record of `lines` lines of `bytes` each, the last an error, logged as a request without an
+// accepted token with that outcome.
+void Record(RequestOutcome outcome, int lines, std::size_t bytes, char fill = 'a') {
+  TokenFreeLines record;
+  for (int i = 1; i < lines; ++i) ZQM_LOG_INFO("%s", std::string(bytes, fill).c_str());
+  ZQM_LOG_ERROR("%s", std::string(bytes, fill).c_str());
+  record.Settle(outcome);
+}
+
+std::size_t Count(const std::string& text, std::string_view what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A record is written whole while the budget of its outcome holds it, the budget refills with
+// time, and the two outcomes draw on budgets of their own.
+TEST(TokenFreeLines, AreWrittenWholeWhileTheBudgetOfTheirOutcomeHoldsThem) {
+  constexpr std::size_t kLine = 1000;
+  constexpr auto kServed = RequestOutcome::kServed;
+  constexpr auto kRefused = RequestOutcome::kRefused;
+  const int servedLines = static_cast<int>(kServedLogBudget.burst / Cost(kLine));
+  const int refusedLines = static_cast<int>(kRefusedLogBudget.burst / Cost(kLine));
+  const Testing::LogCapture log;
+  Testing::LogClock clock;
+  // The refused budget spent, to the last line; the served one holds a record as large as it.
+  Record(kRefused, refusedLines, kLine, 'r');
+  Record(kServed, servedLines, kLine, 's');
+  EXPECT_EQ(Count(log.Text(), std::string(kLine, 'r')), refusedLines);
+  EXPECT_EQ(Count(log.Text(), std::string(kLine, 's')), servedLines);
+  EXPECT_EQ(Count(log.Text(), kHeldBack), 0);
+
+  // Both spent: a record of a line is counted whole.
+  Record(kRefused, 1, kLine, 'x');
+  Record(kServed, 1, kLine, 'y');
+  EXPECT_EQ(Count(log.Text(), std::string(kLine, 'x')) + Count(log.Text(), std::string(kLine, 'y')),
+            0);
+
+  // Time refills each budget at its rate, and only up to its burst.
+  const auto secondsFor = [](std::size_t bytes, const LogBudget& budget) {
+    return std::chrono::milliseconds(1000 * bytes / budget.perSecond + 1);
+  };
+  clock.Advance(secondsFor(Cost(kLine), kRefusedLogBudget));
+  Record(kRefused, 1, kLine, 'x');
+  EXPECT_EQ(Count(log.Text(), std::string(kLine, 'x')), 1);
+  Record(kRefused, 1, kLine, 'x');
+  EXPECT_EQ(Count(log.Text(), std::string(kLine, 'x')), 1);
+
+  clock.Advance(std::chrono::hours(1));
+  Record(kServed, servedLines + 1, kLine, 'z');  // Beyond the burst, however long it waited.
+  EXPECT_EQ(Count(log.Text(), std::string(kLine, 'z')), 0);
+  Record(kServed, servedLines, kLine, 'w');
+  EXPECT_EQ(Count(log.Text(), std::string(kLine, 'w')), servedLines);
+}
+
+// A record that the budget does not hold whole writes none of its lines, though the budget held
+// the first two; one that follows it and fits is written.
+TEST(TokenFreeLines, ARecordIsWrittenWholeOrCountedWhole) {
+  const Testing::LogCapture log;
+  const Testing::LogClock clock;
+  const std::size_t half = kRefusedLogBudget.burst / 2;
+  Record(RequestOutcome::kRefused, 3, half - kLogLineFrame, 'a');
+  EXPECT_EQ(Count(log.Text(), std::string(half - kLogLineFrame, 'a')), 0);
+  EXPECT_THAT(log.Text(), StartsWith(std::string(kHeldBack) + "3 lines of 1 request"));
+  Record(RequestOutcome::kRefused, 2, half - kLogLineFrame, 'b');
+  EXPECT_EQ(Count(log.Text(), std::string(half - kLogLineFrame, 'b')), 2);
+}
+
+// In place of at most one a second of the records counted, a line says how many lines of how
+// many requests were held back since the last such line, with the gist of the most severe line of
+// the record that brings it. Each row is settled when the clock has reached its instant, and
+// writes the text given, or nothing.
+TEST(TokenFreeLines, AreCountedInALineASecondWithTheGistOfTheRecordThatBringsIt) {
   const Common::Error refusal =
       Common::Error(Common::kOperationFailed, "Sync Constraints Request")
           .WithReason(Common::Error(Common::kBadCommandLine, "Request not allowed: no token."));
@@ -25,78 +102,155 @@ TEST(StrangersLines, AreCountedInALineASecondWithTheGistOfTheLineThatBringsIt) {
       Common::Error(Common::kOperationFailed, "outer")
           .WithReason(Common::Error(Common::kNoMoreTokens, "middle")
                           .WithReason(Common::Error(Common::kSymbolMissing, "why\nnot")));
-  // Cut where a character begins: the 320th byte is the second of a two-byte one.
-  std::string longLine = "a";
-  for (int i = 0; i < 500; ++i) longLine += "\xC3\xA9";
-  std::string cut = "a";
-  for (int i = 0; i < 159; ++i) cut += "\xC3\xA9";
-
-  const auto chain = [](const Common::Error& error) {
+  // Each record is larger than the budget holds.
+  const std::string filler(kRefusedLogBudget.burst, 'f');
+  const auto refused = [&](const Common::Error& error) {
+    const TokenFreeLines record;
+    ZQM_LOG_INFO("%s", filler.c_str());
+    ZQM_LOG_INFO("%s", "Invalid token header format");
     ZQM_LOG_CHAIN(Common::kLogError, "plugin", error, "%d: ", 2);
+    ZQM_LOG_INFO("%s", "after it");
   };
-  const auto line = [](const std::string& text) { ZQM_LOG_ERROR("%s", text.c_str()); };
+  const auto line = [&](const char* text) {
+    const TokenFreeLines record;
+    ZQM_LOG_INFO("%s", filler.c_str());
+    ZQM_LOG_ERROR("%s", text);
+  };
   const std::tuple<int, std::function<void()>, std::string> cases[] = {
-      {0, [&] { chain(refusal); },
-       "1 since the last such line: plugin: 2: Error 0x1: Sync Constraints Request | Cause 0xa: "
-       "Request not allowed: no token."},
+      {0, [&] { refused(refusal); },
+       "4 lines of 1 request without an accepted token since the last such line: plugin: 2: Error "
+       "0x1: Sync Constraints Request | Cause 0xa: Request not allowed: no token."},
       {0, [&] { line("second"); }, ""},
-      {999, [&] { chain(refusal); }, ""},
+      {999, [&] { refused(refusal); }, ""},
       // The head of the last cause; a continuation line of its text is not.
-      {1000, [&] { chain(deeper); },
-       "3 since the last such line: plugin: 2: Error 0x1: outer | Cause 0x17: why"},
-      {1500, [&] { line(longLine); }, ""},
-      {2000, [&] { line(longLine); }, "2 since the last such line: " + cut},
-      {2001, [&] { line("one"); }, ""},
+      {1000, [&] { refused(deeper); },
+       "10 lines of 3 requests without an accepted token since the last such line: plugin: 2: "
+       "Error 0x1: outer | Cause 0x17: why"},
+      {1500, [&] { line("one"); }, ""},
       // The first line of one that the site breaks.
-      {5000, [] { ZQM_LOG_ERROR("a line\nof two"); }, "2 since the last such line: a line"},
+      {5000,
+       [&] {
+         const TokenFreeLines record;
+         ZQM_LOG_INFO("%s", filler.c_str());
+         ZQM_LOG_ERROR("a line\nof two");
+       },
+       "4 lines of 2 requests without an accepted token since the last such line: a line"},
   };
   const Testing::LogCapture log;
   Testing::LogClock clock;
-  const StrangersLines stranger(true);
-  int now = 0;
   std::string expected;
-  for (const auto& [at, write, written] : cases) {
+  int now = 0;
+  for (const auto& [at, settle, written] : cases) {
     SCOPED_TRACE(at);
     clock.Advance(std::chrono::milliseconds(at - now));
     now = at;
-    write();
+    settle();
     if (!written.empty()) expected.append(kHeldBack).append(written) += '\n';
     EXPECT_EQ(log.Text(), expected);
   }
 }
 
-// A line is held back only where a stranger's is the innermost on its thread.
-TEST(StrangersLines, HoldBackOnlyTheLinesOfTheirThreadWhileTheInnermostIsAStrangers) {
+// The gist is cut where a character begins, and never inside an escape that the log wrote.
+TEST(TokenFreeLines, TheGistIsCutAtAWholeCharacterAndBeforeAnEscape) {
+  constexpr std::size_t kGistBytes = 320;
+  const std::string prefix(kGistBytes - 3, 'a');
+  // Each escape of the log, and a character of two bytes and one of four, cut by the limit.
+  const std::pair<std::string, std::string> cases[] = {
+      {prefix + "\xE2\x80\xA8", prefix},  // U+2028, escaped as "\u2028"
+      {prefix + "\x01", prefix},          // "\x01"
+      {prefix + "\n", prefix + "\\n"},    // A line break of the text, "\n", fits.
+      {prefix + "bc\xC3\xA9", prefix + "bc"},
+      {prefix + "b\xF0\x9F\x98\x80", prefix + "b"},
+      {prefix + "\\u20", prefix + "\\u2"},  // Not an escape: the text's own backslash.
+  };
+  const std::string filler(kRefusedLogBudget.burst, 'f');  // More than the budget holds.
   const Testing::LogCapture log;
-  const Testing::LogClock clock;
-  ZQM_LOG_ERROR("before");
-  {
-    const StrangersLines stranger(true);
-    ZQM_LOG_ERROR("held");
-    std::thread([] { ZQM_LOG_ERROR("another thread's"); }).join();
+  Testing::LogClock clock;
+  for (const auto& [text, gist] : cases) {
+    SCOPED_TRACE(gist.substr(prefix.size() - 2));
+    const std::size_t before = log.Text().size();
     {
-      const StrangersLines holder(false);
-      ZQM_LOG_ERROR("a token holder's");
+      const TokenFreeLines record;
+      ZQM_LOG_INFO("%s", filler.c_str());
+      ZQM_LOG_ERROR("%s", text.c_str());
     }
-    ZQM_LOG_ERROR("held again");
+    clock.Advance(std::chrono::seconds(1));
+    const std::string line = log.Text().substr(before);
+    EXPECT_THAT(line, HasSubstr(": " + gist + "\n"));
+    EXPECT_THAT(line, testing::EndsWith(": " + gist + "\n"));
   }
-  ZQM_LOG_ERROR("after");
-  EXPECT_EQ(log.Text(), "before\n" + std::string(kHeldBack) +
-                            "1 since the last such line: held\nanother thread's\n"
-                            "a token holder's\nafter\n");
 }
 
-// A new clock starts the count afresh: the first line of a stranger is then written at once.
-TEST(StrangersLines, ANewClockStartsTheCountAfresh) {
+// The lines of the thread that settles a record are a token holder's again, and so are those of
+// another thread, and those of a thread that has none: written as they come.
+TEST(TokenFreeLines, ATokenHoldersLinesAreNeverBudgeted) {
   const Testing::LogCapture log;
-  const StrangersLines stranger(true);
-  for (const char* text : {"first", "second"}) {
-    const Testing::LogClock clock;
-    ZQM_LOG_ERROR("%s", text);
-    ZQM_LOG_ERROR("%s", text);
+  const Testing::LogClock clock;
+  Record(RequestOutcome::kServed, 1, kServedLogBudget.burst - kLogLineFrame, 's');
+  Record(RequestOutcome::kRefused, 1, kRefusedLogBudget.burst - kLogLineFrame, 'r');
+  ZQM_LOG_ERROR("before");
+  {
+    TokenFreeLines record;
+    ZQM_LOG_ERROR("held");
+    std::thread([] { ZQM_LOG_ERROR("another thread's"); }).join();
+    record.Settle(RequestOutcome::kServed);
+    ZQM_LOG_ERROR("after it is settled");
   }
-  EXPECT_EQ(log.Text(), std::string(kHeldBack) + "1 since the last such line: first\n" +
-                            std::string(kHeldBack) + "1 since the last such line: second\n");
+  ZQM_LOG_ERROR("after");
+  const std::string text = log.Text();
+  EXPECT_THAT(text.substr(text.find("before")),
+              testing::MatchesRegex("before\nanother thread's\n" + std::string(kHeldBack) +
+                                    "1 line of 1 request [^\n]*: held\nafter it is settled\n"
+                                    "after\n"));
+}
+
+// However many records come, the log grows by at most the burst and the rate of each budget, and
+// a line a second that counts the rest, at every level.
+TEST(TokenFreeLines, AFloodGrowsTheLogByAtMostTheBudgets) {
+  constexpr int kSeconds = 5;
+  constexpr int kRecordsAMillisecond = 2;
+  constexpr std::size_t kHeldBackLine = 500;
+  for (int level = Common::kLogVerbose; level <= Common::kLogError; ++level) {
+    SCOPED_TRACE(level);
+    std::size_t bytes = 0;
+    const Testing::LogCapture log(level);
+    Testing::LogClock clock;
+    for (int ms = 0; ms < kSeconds * 1000; ++ms) {
+      for (int i = 0; i < kRecordsAMillisecond; ++i) {
+        TokenFreeLines record;
+        for (int each = Common::kLogVerbose; each <= Common::kLogError; ++each) {
+          ZQM_LOG(each, "rest_api", "%d: a line of the request, %s", ms,
+                  std::string(100, 'x').c_str());
+        }
+        // A refusal, as of a bad token, and a served request, as a registration.
+        if (i % 2 == 0) record.Settle(RequestOutcome::kServed);
+      }
+      clock.Advance(std::chrono::milliseconds(1));
+    }
+    const std::string text = log.Text();
+    std::size_t lines = 0;
+    for (const char c : text) lines += c == '\n' ? 1 : 0;
+    bytes = text.size() + lines * (kLogLineFrame - 1);
+    const std::size_t most = kServedLogBudget.burst + kRefusedLogBudget.burst +
+                             (kServedLogBudget.perSecond + kRefusedLogBudget.perSecond) * kSeconds +
+                             (kSeconds + 1) * kHeldBackLine;
+    EXPECT_LE(bytes, most);
+    EXPECT_GT(bytes, kServedLogBudget.burst);
+    EXPECT_LE(Count(text, kHeldBack), kSeconds + 1);
+  }
+}
+
+// A new clock starts the budgets and the count afresh.
+TEST(TokenFreeLines, ANewClockStartsTheBudgetsAndTheCountAfresh) {
+  const Testing::LogCapture log;
+  for (const char fill : {'a', 'b'}) {
+    const Testing::LogClock clock;
+    Record(RequestOutcome::kRefused, 1, kRefusedLogBudget.burst - kLogLineFrame, fill);
+    Record(RequestOutcome::kRefused, 1, 10, fill);
+  }
+  EXPECT_EQ(Count(log.Text(), std::string(kRefusedLogBudget.burst - kLogLineFrame, 'a')), 1);
+  EXPECT_EQ(Count(log.Text(), std::string(kRefusedLogBudget.burst - kLogLineFrame, 'b')), 1);
+  EXPECT_EQ(Count(log.Text(), kHeldBack), 2);
 }
 
 }  // namespace

@@ -443,56 +443,109 @@ TEST_F(HttpServer, ARequestRefusedOnItsHeadIsAnsweredBeforeItsBodyIsRead) {
   EXPECT_EQ(calls, 0);
 }
 
-// What a stranger's requests make the host log, refused for their token or closed while their
-// bodies arrive, is counted in a line a second at most, with the gist of the line that brings it;
-// what a token holder's request fails with is written whole.
-TEST_F(HttpServer, TheLinesOfAStrangersRequestsAreCountedATokenHoldersAreWrittenWhole) {
+// A request refused for each fault of its token, one at a time and a second apart, logs its lines
+// whole, the header masked; one closed while its body arrives is refused too, and once the budget
+// of the refused is spent, its lines are counted whole, while a token holder's are written whole.
+TEST_F(HttpServer, ARefusedRequestLogsItsLinesWholeWhileTheBudgetHoldsThem) {
   Http::Register(router_, Runtime::ServiceHolder(nullptr), {"/token", Http::Method::Get}, Count,
                  Http::MakeLinkConstraints(std::make_shared<OneTokenValidator>(), {Http::kAgent}),
                  Http::Callers::Any);
   RouteReadingBody(Http::Method::Put, "/size");
-  const Server server(std::move(listener_), router_, {}, HoldsGoodToken);
-  const Testing::LogCapture log(Common::kLogError);
+  constexpr int kBodies = 20;  // What the bodies without a token may hold.
+  const Server server(std::move(listener_), router_, {.tokenFreeBodyBudget = kBodies},
+                      HoldsGoodToken);
+  const Testing::LogCapture log(Common::kLogInfo);
   Testing::LogClock clock;
-  // Each with the number of lines that its refusal writes.
-  const std::pair<const char*, int> refused[] = {
-      {"GET /token HTTP/1.1\r\nConnection: close\r\n\r\n", 1},
-      {"GET /token HTTP/1.1\r\nConnection: close\r\nAuthorization: Bearer bad\r\n\r\n", 2},
+  const std::string refused =
+      "rest_api: [0-9]+: Error 0x[0-9a-f]+: Sync Constraints Request \\| Cause 0x[0-9a-f]+: "
+      "Request not allowed: ";
+  const std::string badFormat =
+      "rest_api: [0-9]+: Invalid token header format Authorization : <[0-9]+ bytes hidden>\\.\n";
+  const std::pair<const char*, std::string> faults[] = {
+      {"", refused + "Authorization header not found\\.\n"},
+      {"Authorization: Basic secret-one\r\n",
+       badFormat + refused + "Invalid token header format\\.\n"},
+      {"Authorization: Bearer\tsecret-two\r\n",
+       badFormat + refused + "Invalid token header format\\.\n"},
+      {"Authorization: Bearer secret-three\r\n",
+       "rest_api: [0-9]+: Error 0x[0-9a-f]+: Link Constraints \\| Cause 0x[0-9a-f]+: Not this "
+       "token\\.\n" +
+           refused + "Not this token\\.\\.\n"},
   };
-  constexpr int kRounds = 5;
-  int lines = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    for (const auto& [request, written] : refused) {
-      EXPECT_THAT(Client(endpoint_, request).ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
-      lines += written;
+  for (const auto& [header, lines] : faults) {
+    SCOPED_TRACE(header);
+    const std::size_t before = log.Text().size();
+    const std::string request =
+        std::string("GET /token HTTP/1.1\r\nConnection: close\r\n") + header;
+    EXPECT_THAT(Client(endpoint_, request + "\r\n").ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
+    // Each line of the chain whole, as a token holder's would be.
+    const std::string text = log.Text().substr(before);
+    std::string heads;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\n', start) + 1;
+      const std::string line = text.substr(start, end - start);
+      if (line.starts_with("| Cause ")) {
+        heads.back() = ' ';
+        heads += line;
+      } else if (!line.starts_with("|")) {
+        heads += line;
+      }
+      start = end;
     }
+    EXPECT_THAT(heads, testing::MatchesRegex(lines));
+    EXPECT_THAT(text, Not(HasSubstr("secret")));
+    clock.Advance(std::chrono::seconds(1));
   }
+
   const auto closeWhileItsBodyArrives = [this](const std::string& head) {
-    Client client = Invited(head + Length(10));
+    Client client(endpoint_, head + Length(10) + kInvited);
+    EXPECT_EQ(client.ReadUntil("\r\n\r\n"), kInvitation);
     client.Send("x");
   };
-  const std::string failed =
-      "request [0-9]+ failed: Error 0x1: the request's body could not be read";
-  closeWhileItsBodyArrives(kHolderPut);
-  ASSERT_TRUE(Testing::WaitUntil("the token holder's failure written", [&] {
-    return log.Text().find("the request's body could not be read\n") != std::string::npos;
-  }));
-  // A second later, a stranger's line brings the count of those held back meanwhile.
-  clock.Advance(std::chrono::seconds(1));
+  const std::string failed = "the request's body could not be read\n";
+  const auto written = [&] {
+    std::size_t count = 0;
+    for (std::size_t at = log.Text().find(failed); at != std::string::npos;
+         at = log.Text().find(failed, at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const auto logged = [&](std::size_t times) {
+    return Testing::WaitUntil(failed, [&] { return written() == times; });
+  };
   closeWhileItsBodyArrives(kStrangerPut);
-  const std::string heldBack = "host: held back a line of a caller without an accepted token, ";
-  ASSERT_TRUE(Testing::WaitUntil("the stranger's failure counted", [&] {
-    return log.Text().rfind(heldBack) != log.Text().find(heldBack);
-  }));
-  EXPECT_THAT(log.Text(),
-              testing::MatchesRegex(
-                  heldBack +
-                  "1 since the last such line: rest_api: [0-9]+: Error 0x[0-9a-f]+: Sync "
-                  "Constraints Request \\| Cause 0x[0-9a-f]+: Request not allowed: Authorization "
-                  "header not found\\.\n"
-                  "host: " +
-                  failed + "\n(\\| [^\n]*\n)+" + heldBack + std::to_string(lines) +
-                  " since the last such line: host: " + failed + "\n"));
+  ASSERT_TRUE(logged(1));
+  // The budget of the refused spent, a stranger's refusal is counted, a token holder's written.
+  const std::string noToken = "GET /token HTTP/1.1\r\nConnection: close\r\n\r\n";
+  int spent = 0;
+  for (; log.Text().find("host: held back ") == std::string::npos; ++spent) {
+    ASSERT_LT(spent, 1000);
+    EXPECT_THAT(Client(endpoint_, noToken).ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
+  }
+  EXPECT_GT(spent, 1);
+  {
+    // One whose body the host refuses to read, while another's holds the budget of the bodies, is
+    // refused too, though the served budget holds it: counted by the time its answer comes.
+    const Client holding = Invited(kStrangerPut + Length(kBodies));
+    EXPECT_THAT(Client(endpoint_, kStrangerPut + Length(1) + "\r\n").ReadUntilClosed(),
+                StartsWith("HTTP/1.1 503"));
+    EXPECT_EQ(written(), 1);
+  }
+  closeWhileItsBodyArrives(kHolderPut);
+  ASSERT_TRUE(logged(2));
+  // A second later, the refusals held back meanwhile are counted in the line that the next one
+  // counted brings.
+  EXPECT_THAT(Client(endpoint_, noToken).ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
+  clock.Advance(std::chrono::seconds(1));
+  for (int sent = 0; !log.Text().ends_with("header not found.\n"); ++sent) {
+    ASSERT_LT(sent, 1000);
+    EXPECT_THAT(Client(endpoint_, noToken).ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
+  }
+  EXPECT_THAT(log.Text(), testing::MatchesRegex(
+                              ".*host: held back [0-9]+ lines of [0-9]+ requests without an "
+                              "accepted token since the last such line: rest_api: [^\n]*Request "
+                              "not allowed: Authorization header not found\\.\n"));
 }
 
 // The invitation to send the body comes when the body is first asked for.
