@@ -21,6 +21,7 @@
 #include "host/server/shares.h"
 #include "http/access/link_constraints.h"
 #include "http/register_handler.h"
+#include "tests/host/server/accept_failure.h"
 #include "tests/support/capture.h"
 #include "tests/support/errors.h"
 #include "tests/support/wait.h"
@@ -1247,6 +1248,105 @@ TEST_F(HttpServer, ANewcomerWhoseThreadCannotStartIsRefusedInTheLineOfRefusals) 
   EXPECT_THAT(Client(endpoint_, quick).ReadUntilClosed(), EndsWith("quick"));
 }
 
+// The ways in which the host may be unable to hold a newcomer, and the start of the reason that
+// the line of a refusal gives.
+struct Shortage {
+  const char* what;
+  int acceptError;  // 0 where the newcomer's thread cannot start.
+  const char* reason;
+};
+const Shortage kShortages[] = {
+    {"its thread cannot start", 0, "its thread cannot start: [^\n]+"},
+    {"no descriptor is left", EMFILE, "it cannot be taken: Too many open files"},
+    {"no descriptor is left to the system", ENFILE,
+     "it cannot be taken: Too many open files in system"},
+    {"no memory is left", ENOMEM, "it cannot be taken: Cannot allocate memory"},
+    {"no buffer is left", ENOBUFS, "it cannot be taken: No buffer space available"},
+};
+
+// While it lives, the host cannot hold a newcomer as the shortage says.
+class ShortOf : Common::NonCopyable {
+ public:
+  explicit ShortOf(const Shortage& shortage) {
+    if (shortage.acceptError == 0) {
+      threads_.emplace();
+    } else {
+      accepts_.emplace(shortage.acceptError);
+    }
+  }
+
+ private:
+  std::optional<ThreadsCannotStart> threads_;
+  std::optional<AcceptFailure> accepts_;
+};
+
+// A newcomer that the host cannot hold closes a connection as one beyond the bound does, a
+// stranger's before the token holders' idle ones, and is taken once the thread of the one closed
+// has let go of what it held: here the stranger's handler holds on after its failed read, until the
+// test lets it go. Each newcomer stays, as a token holder's idle connection.
+TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsTakenOnceAClosedConnectionsThreadLetsGo) {
+  RouteQuickAndHeldAfterAFailedRead();
+  const Server server(std::move(listener_), router_, {.patience = std::chrono::minutes(10)},
+                      HoldsGoodToken);
+  const Testing::LogCapture log(Common::kLogWarning);
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  std::vector<Client> holders;
+  for (int i = 0; i < 2; ++i) {
+    holders.emplace_back(endpoint_, quick);
+    EXPECT_THAT(holders.back().ReadUntil("quick"), EndsWith("quick"));
+  }
+  int closed = 0;
+  for (const Shortage& shortage : kShortages) {
+    SCOPED_TRACE(shortage.what);
+    Client stranger = Invited("PUT /held HTTP/1.1\r\n" + Length(10));
+    stranger.Send("x");
+    const ShortOf shortOf(shortage);
+    Client newcomer(endpoint_, quick);
+    EXPECT_EQ(stranger.ReadUntilClosed(), "");
+    ++closed;
+    ASSERT_TRUE(
+        Testing::WaitUntil("the stranger's failed read", [&] { return failedReads_ >= closed; }));
+    released_.release();
+    EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
+    holders.push_back(std::move(newcomer));
+  }
+  for (Client& holder : holders) {
+    holder.Send(quick);
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  }
+  EXPECT_EQ(failedReads_, closed);
+  EXPECT_THAT(log.Text(), Not(HasSubstr("refused")));
+}
+
+// Only when none may be closed is the newcomer closed unanswered, and counted in the one line of
+// refusals, with why.
+TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsRefusedWhenNoConnectionMayBeClosed) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  for (const Shortage& shortage : kShortages) {
+    SCOPED_TRACE(shortage.what);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    const Server server(std::move(listener), router_, {.patience = std::chrono::minutes(10)},
+                        HoldsGoodToken);
+    const Testing::LogCapture log(Common::kLogWarning);
+    // A token holder's whose next head arrives.
+    Client holder(endpoint, quick + "GET /qu");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    {
+      const ShortOf shortOf(shortage);
+      EXPECT_TRUE(Client(endpoint, quick).IsClosedByServer());
+    }
+    ASSERT_TRUE(Testing::WaitUntil("the refusal's line", [&] { return !log.Text().empty(); }));
+    EXPECT_THAT(log.Text(), testing::MatchesRegex(
+                                std::string("host: refused a new connection, 1 since the last such "
+                                            "line: ") +
+                                shortage.reason + ", and none of the 1 open may be closed\n"));
+    holder.Send("ick HTTP/1.1\r\n\r\n");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  }
+}
+
 void LetTheClockMove() {
   const Deadline now = Deadline::clock::now();
   ASSERT_TRUE(Testing::WaitUntil("the clock moving", [&] { return Deadline::clock::now() > now; }));
@@ -1270,8 +1370,8 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
   struct Case {
     const char* what;
     bool requestUnderWay;
-    bool nextHasCome;  // Once its answer has been sent, as behind a pipelined request.
-    bool waiting;      // For its client or for its turn.
+    bool nextRead;  // Once its answer has been sent, as behind a pipelined request.
+    bool waiting;   // For its client or for its turn.
     bool closing;
     bool strangers;  // Whether a stranger's may be closed.
     bool holders;    // Whether a token holder's may be.
@@ -1307,7 +1407,7 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
       // round.
       state.Judge(verdict.holds ? std::nullopt : std::optional(Deadline::max()));
       state.Judge(verdict.acceptedUntil);
-      if (!row.requestUnderWay) state.EndRequest(row.nextHasCome);
+      if (!row.requestUnderWay) state.EndRequest(row.nextRead ? 1 : 0);
       std::optional<ConnectionState::Waiting> waiting;
       if (row.waiting) waiting.emplace(state);
       if (row.closing) state.Close();
@@ -1336,7 +1436,7 @@ TEST(ConnectionStates, ATokenHoldersIdleOneMayNotBeClosedOnceItsNextRequestHasRe
     state.Attach(socket);
     state.BeginRequest();
     state.Judge(holds ? std::optional(Deadline::max()) : std::nullopt);
-    state.EndRequest();
+    state.EndRequest(0);
     const ConnectionState::Waiting waiting(state);
     EXPECT_TRUE(state.Closable(now));
     ASSERT_EQ(send(client.Get(), "G", 1, 0), 1);
@@ -1353,7 +1453,7 @@ TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   const auto holding = [](ConnectionState& state) {
     state.BeginRequest();
     state.Judge(Deadline::max());
-    state.EndRequest();
+    state.EndRequest(0);
   };
   ConnectionState holder;
   holding(holder);
@@ -1372,7 +1472,7 @@ TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
   // A wait begun again is counted from then.
   LetTheClockMove();
-  younger.EndRequest();
+  younger.EndRequest(0);
   EXPECT_LT(*youngest.Closable(now), *younger.Closable(now));
   holding(youngerHolder);
   EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
