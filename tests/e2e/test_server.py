@@ -303,7 +303,9 @@ class Limits(HostTestCase):
         host.state.mkdir(mode=0o700)
         os.chown(host.state, nobody.pw_uid, nobody.pw_gid)
         room = 60
-        host.start(program=program, user=nobody, tasks=tasks_of(nobody.pw_uid) + room)
+        host.start("--max-connections", "1000", program=program, user=nobody,
+                   tasks=tasks_of(nobody.pw_uid) + room)
+        self.assertLess(int(re.search(r"keeps at most (\d+) connections open", host.log)[1]), room)
         token = subprocess.run(
             [program, "token", "--state", host.state, "--scope=protection:readwrite"],
             capture_output=True, text=True, timeout=TIMEOUT, check=True, user=nobody.pw_uid,

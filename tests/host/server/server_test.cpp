@@ -21,7 +21,7 @@
 #include "host/server/shares.h"
 #include "http/access/link_constraints.h"
 #include "http/register_handler.h"
-#include "tests/host/server/accept_failure.h"
+#include "tests/host/server/system_calls.h"
 #include "tests/support/capture.h"
 #include "tests/support/errors.h"
 #include "tests/support/wait.h"
@@ -1344,6 +1344,119 @@ TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsRefusedWhenNoConnectionMayBeC
                                 shortage.reason + ", and none of the 1 open may be closed\n"));
     holder.Send("ick HTTP/1.1\r\n\r\n");
     EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  }
+}
+
+// A connection served by ServeConnection on a thread of the test's own, whose state the test
+// judges as the server would, with the client's end of it.
+class ServedConnection : Common::NonCopyable {
+ public:
+  explicit ServedConnection(const Router& router)
+      : shared_(router, {.patience = std::chrono::minutes(10)}, HoldsGoodToken) {
+    int pair[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    served_ = pair[0];
+    client_.Reset(pair[1]);
+    thread_ = std::jthread([this, socket = Socket(Common::FileDescriptor(served_), "127.0.0.1",
+                                                  stop_)]() mutable {
+      ServeConnection(std::move(socket), shared_, state_);
+    });
+  }
+  ~ServedConnection() {
+    shutdown(client_.Get(), SHUT_RDWR);
+    thread_.join();
+  }
+
+  int Served() const { return served_; }
+  std::optional<ConnectionState::Rank> Closable() const {
+    return state_.Closable(Deadline::clock::now());
+  }
+  void Send(std::string_view bytes) {
+    EXPECT_EQ(send(client_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
+  }
+  std::string ReadUntil(std::string_view end) {
+    std::string text;
+    for (char c; !text.ends_with(end) && recv(client_.Get(), &c, 1, 0) == 1;) text += c;
+    return text;
+  }
+
+ private:
+  const StopSignal stop_;
+  ConnectionShared shared_;
+  ConnectionState state_;
+  Common::FileDescriptor client_;
+  int served_ = -1;
+  std::jthread thread_;
+};
+
+const std::string kHolderQuick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+
+// While a token holder's connection waits for its next request, its thread only looks at what has
+// come, which stays in the socket, so that the server sees it there: once something has come, the
+// connection is not closed, though its thread has yet to take it in.
+TEST_F(HttpServer, AConnectionLooksAtItsNextRequestWithoutReadingItWhileItMayBeClosed) {
+  RouteBlockedAndQuick();
+  ServedConnection connection(router_);
+  ReadWatch watch(connection.Served());
+  connection.Send(kHolderQuick);
+  EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
+  watch.HoldNextRead();
+  connection.Send("GET /qu");
+  ASSERT_TRUE(Testing::WaitUntil("the thread held once it has seen the next request",
+                                 [&] { return watch.IsHolding(); }));
+  EXPECT_FALSE(connection.Closable());
+  watch.Release();
+  connection.Send("ick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
+  EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
+}
+
+// The server looks at a token holder's socket after it has read how the connection stands, and
+// reads that again after the look: a change between the two, which the count of changes shows even
+// where the connection has come back to where it stood, means the look saw too late, and the
+// connection is not closed for it. Here the server's look is held while the connection's thread
+// takes in its next request.
+TEST_F(HttpServer, AConnectionThatMovesOnWhileTheServerLooksAtItsSocketIsNotClosed) {
+  RouteBlockedAndQuick();
+  struct Case {
+    const char* what;
+    std::string next;
+    int reads;  // Those that the connection's thread has begun once it has reached the point.
+  };
+  const Case cases[] = {
+      // Its handler runs.
+      {"at work on its next request", "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n",
+       0},
+      // A look, a read, and the look for the one after.
+      {"waiting again, its next request answered", kHolderQuick, 5},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    ServedConnection connection(router_);
+    ReadWatch watch(connection.Served());
+    connection.Send(kHolderQuick);
+    EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
+    // A look, a read, and the look for the next.
+    ASSERT_TRUE(Testing::WaitUntil("the thread awaiting the next request",
+                                   [&] { return watch.Begun() >= 3; }));
+    watch.HoldNextLook();
+    std::optional<ConnectionState::Rank> verdict;
+    std::jthread server([&] { verdict = connection.Closable(); });
+    ASSERT_TRUE(Testing::WaitUntil("the server's look held", [&] { return watch.IsHolding(); }));
+    connection.Send(row.next);
+    if (row.reads == 0) {
+      ASSERT_TRUE(Testing::WaitUntil("the handler running", [&] { return running_ >= 1; }));
+    } else {
+      EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
+      ASSERT_TRUE(Testing::WaitUntil("the thread awaiting the request after",
+                                     [&] { return watch.Begun() >= row.reads; }));
+    }
+    watch.Release();
+    server.join();
+    EXPECT_FALSE(verdict);
+    if (row.reads == 0) {
+      released_.release();
+      EXPECT_THAT(connection.ReadUntil("late"), EndsWith("late"));
+    }
   }
 }
 
