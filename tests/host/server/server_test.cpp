@@ -1298,11 +1298,18 @@ TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsTakenOnceAClosedConnectionsTh
   int closed = 0;
   for (const Shortage& shortage : kShortages) {
     SCOPED_TRACE(shortage.what);
-    Client stranger = Invited("PUT /held HTTP/1.1\r\n" + Length(10));
-    stranger.Send("x");
+    std::optional<Client> stranger;
+    {
+      // Once its thread waits for the body, the stranger's may be closed: a look and a read for
+      // the head, and a read for the body.
+      const ReadWatch watch(ReadWatch::kNextAccepted);
+      stranger.emplace(Invited("PUT /held HTTP/1.1\r\n" + Length(10)));
+      ASSERT_TRUE(Testing::WaitUntil("the stranger's body awaited",
+                                     [&] { return watch.Begun() >= 3; }));
+    }
     const ShortOf shortOf(shortage);
     Client newcomer(endpoint_, quick);
-    EXPECT_EQ(stranger.ReadUntilClosed(), "");
+    EXPECT_TRUE(stranger->IsClosedByServer());
     ++closed;
     ASSERT_TRUE(
         Testing::WaitUntil("the stranger's failed read", [&] { return failedReads_ >= closed; }));
@@ -1355,9 +1362,9 @@ class ServedConnection : Common::NonCopyable {
       : shared_(router, {.patience = std::chrono::minutes(10)}, HoldsGoodToken) {
     int pair[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    served_ = pair[0];
     client_.Reset(pair[1]);
-    thread_ = std::jthread([this, socket = Socket(Common::FileDescriptor(served_), "127.0.0.1",
+    watch_.emplace(pair[0]);
+    thread_ = std::jthread([this, socket = Socket(Common::FileDescriptor(pair[0]), "127.0.0.1",
                                                   stop_)]() mutable {
       ServeConnection(std::move(socket), shared_, state_);
     });
@@ -1367,7 +1374,8 @@ class ServedConnection : Common::NonCopyable {
     thread_.join();
   }
 
-  int Served() const { return served_; }
+  // Of the reads of the connection's thread, from its start.
+  ReadWatch& Watch() { return *watch_; }
   std::optional<ConnectionState::Rank> Closable() const {
     return state_.Closable(Deadline::clock::now());
   }
@@ -1385,7 +1393,7 @@ class ServedConnection : Common::NonCopyable {
   ConnectionShared shared_;
   ConnectionState state_;
   Common::FileDescriptor client_;
-  int served_ = -1;
+  std::optional<ReadWatch> watch_;
   std::jthread thread_;
 };
 
@@ -1397,7 +1405,7 @@ const std::string kHolderQuick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer g
 TEST_F(HttpServer, AConnectionLooksAtItsNextRequestWithoutReadingItWhileItMayBeClosed) {
   RouteBlockedAndQuick();
   ServedConnection connection(router_);
-  ReadWatch watch(connection.Served());
+  ReadWatch& watch = connection.Watch();
   connection.Send(kHolderQuick);
   EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
   watch.HoldNextRead();
@@ -1432,7 +1440,7 @@ TEST_F(HttpServer, AConnectionThatMovesOnWhileTheServerLooksAtItsSocketIsNotClos
   for (const Case& row : cases) {
     SCOPED_TRACE(row.what);
     ServedConnection connection(router_);
-    ReadWatch watch(connection.Served());
+    ReadWatch& watch = connection.Watch();
     connection.Send(kHolderQuick);
     EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
     // A look, a read, and the look for the next.

@@ -78,7 +78,10 @@ int __wrap_accept4(int socket, sockaddr* address, socklen_t* length, int flags) 
     errno = error;
     return -1;
   }
-  return __real_accept4(socket, address, length, flags);
+  const int accepted = __real_accept4(socket, address, length, flags);
+  int next = Host::ReadWatch::kNextAccepted;
+  if (accepted >= 0) watched.compare_exchange_strong(next, accepted);
+  return accepted;
 }
 
 int __wrap_close(int descriptor) {

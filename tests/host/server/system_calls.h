@@ -21,6 +21,9 @@ class AcceptFailure : Common::NonCopyable {
 // asked to, and when it ends. One at a time.
 class ReadWatch : Common::NonCopyable {
  public:
+  // For the socket of the connection that accept gives next.
+  static constexpr int kNextAccepted = -2;
+
   explicit ReadWatch(int descriptor);
   ~ReadWatch();
 
