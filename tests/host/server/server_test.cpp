@@ -1304,8 +1304,8 @@ TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsTakenOnceAClosedConnectionsTh
       // the head, and a read for the body.
       const ReadWatch watch(ReadWatch::kNextAccepted);
       stranger.emplace(Invited("PUT /held HTTP/1.1\r\n" + Length(10)));
-      ASSERT_TRUE(Testing::WaitUntil("the stranger's body awaited",
-                                     [&] { return watch.Begun() >= 3; }));
+      ASSERT_TRUE(
+          Testing::WaitUntil("the stranger's body awaited", [&] { return watch.Begun() >= 3; }));
     }
     const ShortOf shortOf(shortage);
     Client newcomer(endpoint_, quick);
@@ -1364,10 +1364,10 @@ class ServedConnection : Common::NonCopyable {
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     client_.Reset(pair[1]);
     watch_.emplace(pair[0]);
-    thread_ = std::jthread([this, socket = Socket(Common::FileDescriptor(pair[0]), "127.0.0.1",
-                                                  stop_)]() mutable {
-      ServeConnection(std::move(socket), shared_, state_);
-    });
+    thread_ = std::jthread(
+        [this, socket = Socket(Common::FileDescriptor(pair[0]), "127.0.0.1", stop_)]() mutable {
+          ServeConnection(std::move(socket), shared_, state_);
+        });
   }
   ~ServedConnection() {
     shutdown(client_.Get(), SHUT_RDWR);

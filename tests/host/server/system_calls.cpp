@@ -17,7 +17,7 @@ enum class Hold { kNone, kRead, kLook };
 // Of the ReadWatch.
 std::atomic<int> watched = -1;
 std::atomic<int> begun = 0;
-std::atomic<Hold> next = Hold::kNone;
+std::atomic<Hold> nextHold = Hold::kNone;
 std::mutex mutex;
 std::condition_variable released;
 bool holding = false;  // Under the mutex.
@@ -25,7 +25,7 @@ bool holding = false;  // Under the mutex.
 // Holds the calling thread until the watch lets it go, when `kind` is the hold asked for.
 void HoldIf(Hold kind) {
   Hold expected = kind;
-  if (!next.compare_exchange_strong(expected, Hold::kNone)) return;
+  if (!nextHold.compare_exchange_strong(expected, Hold::kNone)) return;
   std::unique_lock lock(mutex);
   holding = true;
   released.wait(lock, [] { return !holding; });
@@ -44,15 +44,15 @@ Host::ReadWatch::ReadWatch(int descriptor) {
 
 Host::ReadWatch::~ReadWatch() {
   watched = -1;
-  next = Hold::kNone;
+  nextHold = Hold::kNone;
   Release();
 }
 
 int Host::ReadWatch::Begun() const { return begun; }
 
-void Host::ReadWatch::HoldNextRead() { next = Hold::kRead; }
+void Host::ReadWatch::HoldNextRead() { nextHold = Hold::kRead; }
 
-void Host::ReadWatch::HoldNextLook() { next = Hold::kLook; }
+void Host::ReadWatch::HoldNextLook() { nextHold = Hold::kLook; }
 
 bool Host::ReadWatch::IsHolding() const {
   const std::scoped_lock lock(mutex);
@@ -79,8 +79,8 @@ int __wrap_accept4(int socket, sockaddr* address, socklen_t* length, int flags) 
     return -1;
   }
   const int accepted = __real_accept4(socket, address, length, flags);
-  int next = Host::ReadWatch::kNextAccepted;
-  if (accepted >= 0) watched.compare_exchange_strong(next, accepted);
+  int unknown = Host::ReadWatch::kNextAccepted;
+  if (accepted >= 0) watched.compare_exchange_strong(unknown, accepted);
   return accepted;
 }
 
