@@ -83,6 +83,11 @@ class Client {
     EXPECT_EQ(send(socket_.Get(), request.data(), request.size(), 0), std::ssize(request));
   }
 
+  // Its end of a connection made already.
+  explicit Client(Common::FileDescriptor socket) : socket_(std::move(socket)) {
+    setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVTIMEO, &kReceiveWait, sizeof kReceiveWait);
+  }
+
   std::string ReadUntilClosed() {
     std::string text;
     char part[4096];
@@ -1362,7 +1367,7 @@ class ServedConnection : Common::NonCopyable {
       : shared_(router, {.patience = std::chrono::minutes(10)}, HoldsGoodToken) {
     int pair[2];
     EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-    client_.Reset(pair[1]);
+    client_.emplace(Common::FileDescriptor(pair[1]));
     watch_.emplace(pair[0]);
     thread_ = std::jthread(
         [this, socket = Socket(Common::FileDescriptor(pair[0]), "127.0.0.1", stop_)]() mutable {
@@ -1370,29 +1375,23 @@ class ServedConnection : Common::NonCopyable {
         });
   }
   ~ServedConnection() {
-    shutdown(client_.Get(), SHUT_RDWR);
+    client_->EndSending();
     thread_.join();
   }
+
+  Client& Peer() { return *client_; }
 
   // Of the reads of the connection's thread, from its start.
   ReadWatch& Watch() { return *watch_; }
   std::optional<ConnectionState::Rank> Closable() const {
     return state_.Closable(Deadline::clock::now());
   }
-  void Send(std::string_view bytes) {
-    EXPECT_EQ(send(client_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), std::ssize(bytes));
-  }
-  std::string ReadUntil(std::string_view end) {
-    std::string text;
-    for (char c; !text.ends_with(end) && recv(client_.Get(), &c, 1, 0) == 1;) text += c;
-    return text;
-  }
 
  private:
   const StopSignal stop_;
   ConnectionShared shared_;
   ConnectionState state_;
-  Common::FileDescriptor client_;
+  std::optional<Client> client_;
   std::optional<ReadWatch> watch_;
   std::jthread thread_;
 };
@@ -1406,16 +1405,16 @@ TEST_F(HttpServer, AConnectionLooksAtItsNextRequestWithoutReadingItWhileItMayBeC
   RouteBlockedAndQuick();
   ServedConnection connection(router_);
   ReadWatch& watch = connection.Watch();
-  connection.Send(kHolderQuick);
-  EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
+  connection.Peer().Send(kHolderQuick);
+  EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
   watch.HoldNextRead();
-  connection.Send("GET /qu");
+  connection.Peer().Send("GET /qu");
   ASSERT_TRUE(Testing::WaitUntil("the thread held once it has seen the next request",
                                  [&] { return watch.IsHolding(); }));
   EXPECT_FALSE(connection.Closable());
   watch.Release();
-  connection.Send("ick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
-  EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
+  connection.Peer().Send("ick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
+  EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
 }
 
 // The server looks at a token holder's socket after it has read how the connection stands, and
@@ -1441,8 +1440,8 @@ TEST_F(HttpServer, AConnectionThatMovesOnWhileTheServerLooksAtItsSocketIsNotClos
     SCOPED_TRACE(row.what);
     ServedConnection connection(router_);
     ReadWatch& watch = connection.Watch();
-    connection.Send(kHolderQuick);
-    EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
+    connection.Peer().Send(kHolderQuick);
+    EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
     // A look, a read, and the look for the next.
     ASSERT_TRUE(Testing::WaitUntil("the thread awaiting the next request",
                                    [&] { return watch.Begun() >= 3; }));
@@ -1450,11 +1449,11 @@ TEST_F(HttpServer, AConnectionThatMovesOnWhileTheServerLooksAtItsSocketIsNotClos
     std::optional<ConnectionState::Rank> verdict;
     std::jthread server([&] { verdict = connection.Closable(); });
     ASSERT_TRUE(Testing::WaitUntil("the server's look held", [&] { return watch.IsHolding(); }));
-    connection.Send(row.next);
+    connection.Peer().Send(row.next);
     if (row.reads == 0) {
       ASSERT_TRUE(Testing::WaitUntil("the handler running", [&] { return running_ >= 1; }));
     } else {
-      EXPECT_THAT(connection.ReadUntil("quick"), EndsWith("quick"));
+      EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
       ASSERT_TRUE(Testing::WaitUntil("the thread awaiting the request after",
                                      [&] { return watch.Begun() >= row.reads; }));
     }
@@ -1463,7 +1462,7 @@ TEST_F(HttpServer, AConnectionThatMovesOnWhileTheServerLooksAtItsSocketIsNotClos
     EXPECT_FALSE(verdict);
     if (row.reads == 0) {
       released_.release();
-      EXPECT_THAT(connection.ReadUntil("late"), EndsWith("late"));
+      EXPECT_THAT(connection.Peer().ReadUntil("late"), EndsWith("late"));
     }
   }
 }
