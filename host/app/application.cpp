@@ -69,11 +69,12 @@ Application::Application(Options options, const std::filesystem::path& plugin)
   }
   BuildRoutes(plugin);
   ConnectionLimits limits{.bodyBytes = options_.bodyLimit};
-  // More would let the connections take the descriptors that the host needs to accept and serve.
+  // More would let the connections take the descriptors and the threads that the host needs to
+  // accept and serve.
   if (options_.connections > limits.connections) {
     notices_.push_back("keeps at most " + std::to_string(limits.connections) +
                        " connections open, not the " + std::to_string(options_.connections) +
-                       " of --max-connections, which the descriptor limit has no room for");
+                       " of --max-connections, for which its descriptors or threads have no room");
   } else if (options_.connections != 0) {
     limits.connections = options_.connections;
   }

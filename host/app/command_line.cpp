@@ -205,8 +205,8 @@ void AddHostOptions(CLI::App& app, Options& options) {
                  "Connections open at once. Beyond them the one that has waited longest of those "
                  "whose last request had no accepted token, or one that has expired since, is "
                  "closed, unless the host works on its request; if none, the token holder's idle "
-                 "longest; if none, the new one. 0 for what the descriptor limit allows, to "
-                 "which more is lowered")
+                 "longest; if none, the new one. 0 for what the descriptors and threads left "
+                 "at the start allow, to which more is lowered")
       ->type_name("COUNT")
       ->check(NumberFrom(0, 1e6, /*whole=*/true, "a whole number from 0 to 1000000"));
   AddList(app, "--set", options.settings, ParseSetting, SetHelp())->type_name("KEY=VALUE");

@@ -23,7 +23,7 @@ struct Options {
   std::filesystem::path caFile;           // Empty for the machine's CAs.
   std::string managementServer;           // Empty for an agent core that has yet to register.
   std::uint64_t bodyLimit = 1024 * 1024;  // The largest request body, in bytes.
-  std::size_t connections = 0;            // Open at once; 0 for what the descriptor limit allows.
+  std::size_t connections = 0;            // Open at once; 0 for what the host can hold.
   std::vector<std::pair<std::string, std::string>> settings;  // Stored before anything starts.
 };
 

@@ -1,7 +1,5 @@
 #include "host/server/connection.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <string_view>
 
@@ -24,10 +22,6 @@ using Parser = http::request_parser<http::string_body>;
 
 constexpr std::size_t kReadSize = 16384;
 constexpr std::string_view kChunked = "chunked";
-
-// For the store, the plug-in's files, outbound connections and child processes.
-constexpr rlim_t kReservedDescriptors = 128;
-constexpr rlim_t kMostConnections = 65536;
 
 // A request that cannot be read whole: the status of its answer, or kNoAnswer when the connection
 // is over.
@@ -246,7 +240,7 @@ class Connection {
     if (!client->Write(head, deadline) || (apart && !client->Write(reply.body, deadline))) {
       return false;
     }
-    state_.EndRequest(keepAlive && input_.size() != 0);
+    state_.EndRequest(keepAlive ? input_.size() : 0);
     if (keepAlive) return true;
     client->Drain(deadline);
     return false;
@@ -338,9 +332,9 @@ void ConnectionState::Set(Flag flag, bool on) {
   flags_ = (on ? flags | flag : flags & ~flag) + kChange;
 }
 
-void ConnectionState::EndRequest(bool nextHasCome) {
+void ConnectionState::EndRequest(std::size_t nextRead) {
   since_ = Deadline::clock::now().time_since_epoch().count();
-  if (!nextHasCome) Set(kUnderWay, false);
+  if (nextRead == 0) Set(kUnderWay, false);
 }
 
 void ConnectionState::Judge(std::optional<Deadline> acceptedUntil) {
@@ -382,14 +376,6 @@ void ConnectionState::Close() {
 bool ConnectionState::HasInput() const {
   const Common::ScopedLock lock(mutex_);
   return socket_ != nullptr && socket_->HasInput();
-}
-
-std::size_t DefaultConnections() {
-  rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
-  const rlim_t descriptors = std::min(limit.rlim_cur, kMostConnections + kReservedDescriptors);
-  return descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors
-                                                : descriptors / 2;
 }
 
 void ServeConnection(Socket socket, ConnectionShared& shared, ConnectionState& state) {

@@ -14,8 +14,12 @@
 
 namespace Host {
 
-// As many connections as the process's descriptor limit leaves room for, beside the host's own
-// files.
+// As many connections as the host can hold from now on, each with a descriptor and a thread: the
+// fewer of the descriptors that the process may still open (its soft limit less those open) and
+// of the tasks that its limits leave (the soft limit of its user's tasks less those that the user
+// runs, which does not hold root, and a control group's limit of tasks less those in it, at each
+// level that can be read), each less the room that serving needs. Limits that change later, or
+// that this cannot know, the server meets by making room.
 std::size_t DefaultConnections();
 
 struct ConnectionLimits {
@@ -87,10 +91,11 @@ class ConnectionState : Common::NonCopyable {
 
   // A part of a request has come. It is under way until its answer has been sent.
   void BeginRequest() { Set(kUnderWay, true); }
-  // The answer has been sent. Until the next request begins, the connection waits for it or for
-  // its client to close; where something of the next has come already, as behind a pipelined
-  // request, that one is under way from now on.
-  void EndRequest(bool nextHasCome = false);
+  // The answer has been sent, and `nextRead` bytes of what follows it have been read already. Until
+  // the next request begins, the connection waits for it or for its client to close; where
+  // something of the next has been read, as behind a pipelined request, that one is under way
+  // from now on.
+  void EndRequest(std::size_t nextRead);
   // The request under way has been judged: until when the token that it carries is accepted, or
   // nothing when it carries none that the host accepts. Never while its thread waits.
   void Judge(std::optional<Deadline> acceptedUntil);

@@ -3,14 +3,26 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "common/diagnostics/log.h"
 
 namespace Host {
 
+using namespace std::chrono_literals;
+
 struct Server::Tracked {
   ConnectionState state;
+  bool letGo = false;  // Under the server's mutex: its thread is done with it.
+};
+
+struct Server::Worker {
+  // Under the server's mutex: what it is given to serve, and whether the server stops.
+  std::optional<Socket> given;
+  Tracked* connection = nullptr;  // From when it is given until its thread has let go of it.
+  bool stopping = false;
+  std::condition_variable woken;
   std::jthread thread;  // Joined first when this ends.
 };
 
@@ -20,15 +32,38 @@ Server::Server(Listener listener, const Router& router, ConnectionLimits limits,
       shared_(router, limits, std::move(holdsToken)),
       acceptor_(&Server::AcceptConnections, this) {}
 
-Server::~Server() { stop_.Raise(); }
-
-std::size_t Server::Open(const std::list<Tracked>& connections) {
-  return std::ranges::count_if(
-      connections, [](const Tracked& connection) { return !connection.state.IsClosing(); });
+Server::~Server() {
+  stop_.Raise();
+  // The acceptor may wait for a connection to let go.
+  { const Common::ScopedLock lock(mutex_); }
+  letGo_.notify_all();
 }
 
-bool Server::MakeRoom(std::list<Tracked>& connections, std::size_t open) const {
-  if (open < shared_.limits.connections) return true;
+void Server::Work(Worker& worker) {
+  Common::UniqueLock lock(mutex_);
+  for (;;) {
+    worker.woken.wait(lock.Native(), [&worker] { return worker.given || worker.stopping; });
+    if (!worker.given) return;
+    Socket socket = std::move(*worker.given);
+    worker.given.reset();
+    Tracked& connection = *worker.connection;
+    lock.unlock();
+    ServeConnection(std::move(socket), shared_, connection.state);
+    lock.lock();
+    connection.letGo = true;
+    worker.connection = nullptr;
+    letGo_.notify_all();
+  }
+}
+
+std::size_t Server::Open(const std::list<Tracked>& connections) {
+  const Common::ScopedLock lock(mutex_);
+  return std::ranges::count_if(connections, [](const Tracked& connection) {
+    return !connection.letGo && !connection.state.IsClosing() && !connection.state.IsOver();
+  });
+}
+
+Server::Tracked* Server::CloseFirst(std::list<Tracked>& connections) {
   Tracked* first = nullptr;
   std::optional<ConnectionState::Rank> lowest;
   const Deadline now = Deadline::clock::now();
@@ -38,9 +73,39 @@ bool Server::MakeRoom(std::list<Tracked>& connections, std::size_t open) const {
     lowest = rank;
     first = &connection;
   }
-  if (first == nullptr) return false;
-  first->state.Close();
+  if (first != nullptr) first->state.Close();
+  return first;
+}
+
+bool Server::MakeRoom(std::list<Tracked>& connections, std::size_t open) const {
+  return open < shared_.limits.connections || CloseFirst(connections) != nullptr;
+}
+
+bool Server::MakeRoomAndAwait(std::list<Tracked>& connections) {
+  Tracked* const closed = CloseFirst(connections);
+  if (closed == nullptr) return false;
+  Common::UniqueLock lock(mutex_);
+  letGo_.wait_until(lock.Native(), Deadline::clock::now() + shared_.limits.patience,
+                    [&] { return closed->letGo || stop_.IsRaised(); });
   return true;
+}
+
+Server::Worker* Server::FreeWorker(std::list<Worker>& workers, std::string& failure) {
+  {
+    const Common::ScopedLock lock(mutex_);
+    for (Worker& worker : workers) {
+      if (worker.connection == nullptr) return &worker;
+    }
+  }
+  Worker& worker = workers.emplace_back();
+  try {
+    worker.thread = std::jthread(&Server::Work, this, std::ref(worker));
+    return &worker;
+  } catch (const std::system_error& error) {
+    workers.pop_back();
+    failure = error.what();
+    return nullptr;
+  }
 }
 
 // A flood of refusals, for whatever reason, is one line a second.
@@ -53,23 +118,56 @@ void Server::LogRefusal(int level, const std::string& reason) {
 
 void Server::AcceptConnections() {
   std::list<Tracked> connections;
-  while (std::optional<Socket> socket = listener_.Accept(stop_)) {
-    connections.remove_if([](const Tracked& connection) { return connection.state.IsOver(); });
+  std::list<Worker> workers;
+  const auto noneMayClose = [&] {
+    return ", and none of the " + std::to_string(Open(connections)) + " open may be closed";
+  };
+  for (int lacking = 0;;) {
+    std::optional<Socket> socket = listener_.Accept(stop_, lacking);
+    {
+      const Common::ScopedLock lock(mutex_);
+      connections.remove_if([](const Tracked& connection) { return connection.letGo; });
+    }
+    if (!socket) {
+      if (lacking == 0) break;
+      if (MakeRoomAndAwait(connections)) continue;
+      if (listener_.Refuse()) {
+        LogRefusal(Common::kLogError, "it cannot be taken: " +
+                                          std::system_category().message(lacking) + noneMayClose());
+      } else {
+        // Not even the descriptor kept for it helps: memory has run out.
+        stop_.WaitUntilReady(-1, 0, Deadline::clock::now() + 50ms);
+      }
+      continue;
+    }
     if (const std::size_t open = Open(connections); !MakeRoom(connections, open)) {
       LogRefusal(Common::kLogWarning,
                  "none of the " + std::to_string(open) + " open may be closed");
       continue;
     }
+    std::string failure;
+    Worker* worker = FreeWorker(workers, failure);
+    while (worker == nullptr && !stop_.IsRaised() && MakeRoomAndAwait(connections)) {
+      worker = FreeWorker(workers, failure);
+    }
+    if (worker == nullptr) {
+      LogRefusal(Common::kLogError, "its thread cannot start: " + failure + noneMayClose());
+      continue;
+    }
     Tracked& connection = connections.emplace_back();
-    try {
-      connection.thread = std::jthread([this, &connection, socket = std::move(*socket)]() mutable {
-        ServeConnection(std::move(socket), shared_, connection.state);
-      });
-    } catch (const std::system_error& error) {
-      connections.pop_back();
-      LogRefusal(Common::kLogError, std::string("its thread cannot start: ") + error.what());
+    const Common::ScopedLock lock(mutex_);
+    worker->given.emplace(std::move(*socket));
+    worker->connection = &connection;
+    worker->woken.notify_one();
+  }
+  {
+    const Common::ScopedLock lock(mutex_);
+    for (Worker& worker : workers) {
+      worker.stopping = true;
+      worker.woken.notify_one();
     }
   }
+  workers.clear();
 }
 
 }  // namespace Host

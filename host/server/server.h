@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <list>
 #include <string>
@@ -10,19 +11,23 @@
 
 namespace Host {
 
-// The HTTP server. Each connection has a thread of its own, on which its handlers run, so a slow
-// client holds up nobody else. At most `limits.handlers` requests are handled at once, and of them
-// at most `limits.tokenFreeHandlers` without a token that the host accepts; beyond them, a request
-// waits until another's answer is ready. So requests without a token, which any local user may
-// send, always leave places to the token holders.
+// The HTTP server. Each connection has a thread to itself, on which its handlers run, so a slow
+// client holds up nobody else; a thread whose connection is over serves the next. At most
+// `limits.handlers` requests are handled at once, and of them at most `limits.tokenFreeHandlers`
+// without a token that the host accepts; beyond them, a request waits until another's answer is
+// ready. So requests without a token, which any local user may send, always leave places to the
+// token holders.
 //
 // At most `limits.connections` are open, not counting those that close already. A connection
 // beyond them closes one that ConnectionState lets close: a stranger's first, whenever the host
 // waits for its client, and only when there is none, a token holder's idle one; of each kind, the
-// one that has waited longest. When none may be closed, or the new connection's thread cannot
-// start, the new connection is closed at once instead, and a line says so at most once a second.
-// The lines that a request without a token that the host accepts makes the host log are one record,
-// written whole or counted whole, as TokenFreeLines says.
+// one that has waited longest. A connection that the host cannot hold, as its thread cannot start
+// or no descriptor or memory is left to accept it, closes one by the same rule, and is taken once
+// the thread of the one closed has let go of what it held (waiting as long as `limits.patience`
+// for it, and then closing the next). When none may be closed, the new connection is closed at
+// once instead, and a line says so at most once a second. The lines that a request without a token
+// that the host accepts makes the host log are one record, written whole or counted whole, as
+// TokenFreeLines says.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.
@@ -34,12 +39,23 @@ class Server : Common::NonCopyable {
 
  private:
   struct Tracked;
+  struct Worker;
 
   void AcceptConnections();
+  // Serves the connections that the acceptor gives it until the server stops.
+  void Work(Worker& worker);
   // Those that do not close already.
-  static std::size_t Open(const std::list<Tracked>& connections);
+  std::size_t Open(const std::list<Tracked>& connections);
+  // The one that ConnectionState lets close first, closed; nothing when none may be.
+  static Tracked* CloseFirst(std::list<Tracked>& connections);
   // False when no connection may be closed to make room for another beside the `open` ones.
   bool MakeRoom(std::list<Tracked>& connections, std::size_t open) const;
+  // For a connection that the host cannot hold: closes one and waits until its thread has let go of
+  // what it held, or the patience has run out. False when none may be closed.
+  bool MakeRoomAndAwait(std::list<Tracked>& connections);
+  // A thread free to serve a connection, started if none is; nothing, with `failure` set, when
+  // none can start.
+  Worker* FreeWorker(std::list<Worker>& workers, std::string& failure);
   // One line a second at most, with the number since the last one and why the one that brings it
   // was refused.
   void LogRefusal(int level, const std::string& reason);
@@ -48,6 +64,9 @@ class Server : Common::NonCopyable {
   ConnectionShared shared_;
   StopSignal stop_;
   IntervalCount refusals_{std::chrono::seconds(1)};  // Of the acceptor.
+  // Over the connections that the workers serve: which serves which, and which have let go.
+  Common::PlainMutex mutex_;
+  std::condition_variable letGo_;  // A connection's thread has let go of it, or the server stops.
   std::jthread acceptor_;
 };
 

@@ -1,5 +1,6 @@
 #include "host/server/socket.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -72,6 +73,11 @@ void Enable(const Common::FileDescriptor& socket, int level, int option) {
 }
 
 bool ShouldRetry() { return errno == EAGAIN || errno == EINTR; }
+
+// The failures of accept that a connection closed elsewhere mends.
+bool LacksRoom(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS;
+}
 
 // The whole milliseconds until the deadline, rounded up and at most INT_MAX.
 std::chrono::milliseconds TimeLeft(Deadline deadline) {
@@ -207,6 +213,7 @@ Listener::Listener(const std::string& endpoint, std::string_view whenInUse) {
     if (!inUse || whenInUse.empty()) throw failure;
     throw Failure(Common::ConvertToUtf8(failure.GetText()) + std::string(whenInUse));
   }
+  spare_.Reset(fcntl(descriptor_.Get(), F_DUPFD_CLOEXEC, 0));
 }
 
 std::string Listener::Endpoint() const {
@@ -216,7 +223,8 @@ std::string Listener::Endpoint() const {
   return (host.find(':') == std::string::npos ? host : '[' + host + ']') + ':' + port;
 }
 
-std::optional<Socket> Listener::Accept(const StopSignal& stop) {
+std::optional<Socket> Listener::Accept(const StopSignal& stop, int& lacking) {
+  lacking = 0;
   while (stop.WaitUntilReady(descriptor_.Get(), POLLIN, Deadline::max())) {
     Address peer;
     Common::FileDescriptor connection(
@@ -225,10 +233,22 @@ std::optional<Socket> Listener::Accept(const StopSignal& stop) {
       Enable(connection, IPPROTO_TCP, TCP_NODELAY);
       return Socket(std::move(connection), peer.ToText().first, stop);
     }
-    // Out of descriptors or memory: the connection stays queued, so do not spin on it.
+    if (LacksRoom(errno)) {
+      lacking = errno;
+      return std::nullopt;
+    }
+    // The connection may stay queued, so do not spin on it.
     if (!ShouldRetry()) stop.WaitUntilReady(-1, 0, Deadline::clock::now() + 50ms);
   }
   return std::nullopt;
+}
+
+bool Listener::Refuse() {
+  spare_.Reset();
+  const Common::FileDescriptor connection(
+      accept4(descriptor_.Get(), nullptr, nullptr, kConnectionFlags));
+  spare_.Reset(fcntl(descriptor_.Get(), F_DUPFD_CLOEXEC, 0));
+  return static_cast<bool>(connection);
 }
 
 }  // namespace Host

@@ -92,11 +92,17 @@ class Listener {
   // In the same form, with the port that was taken.
   std::string Endpoint() const;
 
-  // Waits for a connection; nothing once the signal is raised.
-  std::optional<Socket> Accept(const StopSignal& stop);
+  // Waits for a connection. Nothing once the signal is raised, or when one waits that the process
+  // lacks the descriptor or the memory to take (EMFILE, ENFILE, ENOMEM, ENOBUFS): `lacking` is then
+  // that error, and 0 otherwise.
+  std::optional<Socket> Accept(const StopSignal& stop, int& lacking);
+  // Takes the connection that waits with the descriptor kept for it, and closes it unanswered.
+  // False when it still cannot be taken.
+  bool Refuse();
 
  private:
   Common::FileDescriptor descriptor_;
+  Common::FileDescriptor spare_;  // Kept for Refuse.
 };
 
 }  // namespace Host

@@ -17,9 +17,11 @@ import http.client
 import json
 import os
 import pathlib
+import pwd
 import re
 import resource
 import select
+import shutil
 import signal
 import socket
 import struct
@@ -138,24 +140,30 @@ class Host:
         self._own_token = None
 
     def start(self, *options, env=None, listen="127.0.0.1:0", discard_log=False, descriptors=None,
-              held_to_modes=False):
+              held_to_modes=False, pass_fds=(), tasks=None, user=None, program=HOST_PROGRAM):
         """`env` adds to the environment, which holds none of the plug-in's own variables.
-        `descriptors` limits the open descriptors of the host. `held_to_modes` holds a host of root
-        to the modes of files and folders, as any other user's is."""
+        `descriptors` limits the open descriptors of the host, and `pass_fds` are left open to it.
+        `held_to_modes` holds a host of root to the modes of files and folders, as any other user's
+        is. `tasks` limits the tasks of its user, whom `user` names, as a pwd entry, to run a copy
+        of the host that `program` names (see HostTestCase.nobody_copy)."""
         inherited = {name: value for name, value in os.environ.items()
                      if not name.startswith(("OSL_", "BRENVIK_"))}
 
         def prepare():
             if descriptors:
                 resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
+            if tasks:
+                resource.setrlimit(resource.RLIMIT_NPROC, (tasks, tasks))
             if held_to_modes and os.geteuid() == 0:
                 _drop_capabilities_over_modes()
 
+        as_user = {"user": user.pw_uid, "group": user.pw_gid, "extra_groups": []} if user else {}
         with open(os.devnull if discard_log else self._log, "ab") as log:
             self.process = subprocess.Popen(
-                [HOST_PROGRAM, "--state", self.state, "--listen", listen, *options],
+                [program, "--state", self.state, "--listen", listen, *options],
                 stdout=subprocess.PIPE, stderr=log, text=True, env=inherited | (env or {}),
-                preexec_fn=prepare if descriptors or held_to_modes else None)
+                preexec_fn=prepare if descriptors or tasks or held_to_modes else None,
+                pass_fds=pass_fds, **as_user)
         ready = select.select([self.process.stdout], [], [], TIMEOUT)[0]
         line = self.process.stdout.readline() if ready else ""
         match = re.fullmatch(r"listening on http://\[?(.+?)\]?:(\d+)\n", line)
@@ -250,6 +258,42 @@ class HostTestCase(unittest.TestCase):
         host = Host(pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())))
         self.addCleanup(host.stop)
         return host
+
+    def nobody_copy(self, host):
+        """A copy of zqm-host in host.folder that the user nobody may run, and that user's pwd
+        entry. Skips the test where it cannot run as nobody."""
+        try:
+            nobody = pwd.getpwnam("nobody")
+        except KeyError:
+            self.skipTest("no user nobody to run as")
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to run as another user")
+        host.folder.chmod(0o755)  # Others may pass, to find a folder that they may not enter.
+        # The build may lie below a folder that only its owner may enter, and a umask of 077 makes
+        # its programs and folders its owner's alone: the copies are open to all whatever the umask.
+        program = host.folder / "bin" / HOST_PROGRAM.name
+        for built, copy in ((HOST_PROGRAM, program), (PLUGIN, host.folder / "lib" / PLUGIN.name)):
+            copy.parent.mkdir()
+            copy.parent.chmod(0o755)
+            shutil.copy2(built, copy)
+            copy.chmod(0o755)
+        try:
+            subprocess.run([program, "--help"], capture_output=True, timeout=TIMEOUT, check=False,
+                           user=nobody.pw_uid, group=nobody.pw_gid, extra_groups=[])
+        except PermissionError:
+            self.skipTest(f"the user nobody cannot reach {host.folder}, which the test runs from")
+        return program, nobody
+
+    def as_nobody(self, host):
+        """A function that runs a copy of zqm-host, in host.folder, as the user nobody."""
+        program, nobody = self.nobody_copy(host)
+
+        def run(*arguments):
+            return subprocess.run([program, *arguments], capture_output=True, text=True,
+                                  timeout=TIMEOUT, check=False, user=nobody.pw_uid,
+                                  group=nobody.pw_gid, extra_groups=[])
+
+        return run
 
     def start_host(self, *options, **keywords):
         host = self.new_host()

@@ -161,35 +161,6 @@ class CommandLine(HostTestCase):
                               f"{', '.join(scopes)}, each with an optional :RESOURCE",
                               result.stderr)
 
-    def as_nobody(self, host):
-        """A function that runs a copy of zqm-host, in host.folder, as the user nobody."""
-        try:
-            nobody = pwd.getpwnam("nobody")
-        except KeyError:
-            self.skipTest("no user nobody to run as")
-        if os.geteuid() != 0:
-            self.skipTest("needs root, to run as another user")
-        host.folder.chmod(0o755)  # Others may pass, to find a folder that they may not enter.
-        # The build may lie below a folder that only its owner may enter, and a umask of 077 makes
-        # its programs and folders its owner's alone: the copies are open to all whatever the umask.
-        program = host.folder / "bin" / HOST_PROGRAM.name
-        for built, copy in ((HOST_PROGRAM, program), (PLUGIN, host.folder / "lib" / PLUGIN.name)):
-            copy.parent.mkdir()
-            copy.parent.chmod(0o755)
-            shutil.copy2(built, copy)
-            copy.chmod(0o755)
-
-        def run(*arguments):
-            return subprocess.run([program, *arguments], capture_output=True, text=True,
-                                  timeout=TIMEOUT, check=False, user=nobody.pw_uid,
-                                  group=nobody.pw_gid, extra_groups=[])
-
-        try:
-            run("--help")
-        except PermissionError:
-            self.skipTest(f"the user nobody cannot reach {host.folder}, which the test runs from")
-        return run
-
     def test_the_token_command_refuses_another_users_folder_as_the_host_does(self):
         host = self.new_host()
         as_nobody = self.as_nobody(host)

@@ -4,13 +4,16 @@ import base64
 import concurrent.futures
 import http.client
 import json
+import os
+import pathlib
 import re
 import socket
+import subprocess
 import threading
 import time
 
 import api_description
-from harness import HostTestCase, read_answers, wait_until
+from harness import TIMEOUT, HostTestCase, read_answers, wait_until
 from management_server import ManagementServer
 
 VALIDATE = "/api/zqm/local_encryption/validate_password"
@@ -22,6 +25,30 @@ SHORT_TOKEN_SECONDS = 2
 # How long the host waits for a client that sends nothing, or for the rest of a head, before it
 # closes the connection.
 PATIENCE_SECONDS = 30
+
+
+def is_open(connection):
+    """Whether the host has yet to end the connection, which has nothing to read."""
+    connection.setblocking(False)
+    try:
+        return connection.recv(1, socket.MSG_PEEK) != b""
+    except BlockingIOError:
+        return True
+    finally:
+        connection.setblocking(True)
+
+
+def tasks_of(user):
+    """The tasks that the processes of the user, by its real ID, run now."""
+    tasks = 0
+    for status in pathlib.Path("/proc").glob("[0-9]*/status"):
+        try:
+            fields = dict(line.split(":", 1) for line in status.read_text().splitlines())
+        except OSError:
+            continue
+        if int(fields["Uid"].split()[0]) == user:
+            tasks += int(fields["Threads"])
+    return tasks
 
 
 def read_status(stream):
@@ -191,13 +218,6 @@ class Limits(HostTestCase):
         sending.sendall(b"\r\n")
         self.assertEqual(read_status(sent), 200)
 
-        def is_open(connection):
-            connection.setblocking(False)
-            try:
-                return connection.recv(1, socket.MSG_PEEK) != b""
-            except BlockingIOError:
-                return True
-
         # Had they been left open, the answer would have come only once the earlier ones had
         # timed out.
         still_open = [is_open(connection) for connection in idle]
@@ -207,18 +227,90 @@ class Limits(HostTestCase):
 
     def test_a_bound_past_what_the_descriptors_allow_is_lowered_to_it(self):
         """Strangers held to the bound given would take the descriptors that the host needs to
-        accept a token holder's connection."""
+        accept a token holder's connection. Those that it has open at its start count too."""
         descriptors = 300
         host = self.start_host("--max-connections", "1000", descriptors=descriptors)
-        bound = descriptors - 128
-        self.assertIn(f"keeps at most {bound} connections open, not the 1000 of --max-connections",
-                      host.log)
+        bound = int(re.search(r"keeps at most (\d+) connections open, not the 1000 of "
+                              r"--max-connections", host.log)[1])
+        self.assertLess(bound, descriptors - 128 - 3)
         for _ in range(descriptors):
             self.enterContext(host.connect())
         asking = time.monotonic()
         self.ok(host.get("/api/zqm/account"))
         # Not once the host's patience with them has run out.
         self.assertLess(time.monotonic() - asking, PATIENCE_SECONDS)
+
+    def test_the_host_holds_the_bound_that_its_line_gives_and_takes_that_bound_as_given(self):
+        descriptors = 300
+        host = self.start_host("--max-connections", "1000", descriptors=descriptors)
+        bound = int(re.search(r"keeps at most (\d+) connections open", host.log)[1])
+        read = f"GET /api/zqm/account HTTP/1.1\r\nAuthorization: Bearer {host.token(':agent')}" \
+               "\r\n\r\n"
+
+        def answered():
+            """A new connection, once its read has been answered."""
+            connection = self.enterContext(host.connect())
+            stream = self.enterContext(connection.makefile("rb"))
+            connection.sendall(read.encode())
+            self.assertEqual(read_status(stream), 200)
+            return connection
+
+        # A connection beyond the bound closes the one idle longest before its thread starts.
+        held = [answered() for _ in range(bound)]
+        self.assertTrue(all(is_open(connection) for connection in held))
+        answered()
+        wait_until(lambda: not is_open(held[0]))
+        self.assertTrue(all(is_open(connection) for connection in held[1:]))
+        for given, line in ((bound, False), (bound + 1, True)):
+            other = self.start_host("--max-connections", str(given), descriptors=descriptors)
+            self.assertEqual(f"keeps at most {bound} connections open, not the {given} of "
+                             "--max-connections" in other.log, line, other.log)
+
+    def assert_token_holders_served(self, host, token, strangers, most):
+        """With more idle strangers than the host can hold, each of which has sent a byte of a head,
+        every token holder's new connection is answered, and at least the strangers beyond `most`
+        are closed."""
+        idle = [self.enterContext(host.connect()) for _ in range(strangers)]
+        for connection in idle:
+            connection.sendall(b"G")
+        for _ in range(13):
+            asking = time.monotonic()
+            self.ok(host.get("/api/zqm/account", token=token))
+            # Not once the host's patience with the strangers has run out.
+            self.assertLess(time.monotonic() - asking, PATIENCE_SECONDS)
+        closed = sum(not is_open(connection) for connection in idle)
+        self.assertGreaterEqual(closed, strangers - most)
+        self.assertLess(closed, strangers)
+
+    def test_descriptors_left_open_by_the_parent_leave_room_for_a_token_holder(self):
+        descriptors, inherited = 512, 300
+        left = [os.open(os.devnull, os.O_RDONLY) for _ in range(inherited)]
+        try:
+            host = self.start_host("--max-connections", "1000", descriptors=descriptors,
+                                   pass_fds=left)
+        finally:
+            for descriptor in left:
+                os.close(descriptor)
+        bound = int(re.search(r"keeps at most (\d+) connections open", host.log)[1])
+        self.assertLess(bound, descriptors - inherited)
+        self.assert_token_holders_served(host, host.token("protection:readwrite"), strangers=400,
+                                         most=bound)
+
+    def test_a_task_limit_of_an_ordinary_user_leaves_room_for_a_token_holder(self):
+        """A task limit does not hold root, so the host runs as another user."""
+        host = self.new_host()
+        program, nobody = self.nobody_copy(host)
+        host.state.mkdir(mode=0o700)
+        os.chown(host.state, nobody.pw_uid, nobody.pw_gid)
+        room = 60
+        host.start("--max-connections", "1000", program=program, user=nobody,
+                   tasks=tasks_of(nobody.pw_uid) + room)
+        self.assertLess(int(re.search(r"keeps at most (\d+) connections open", host.log)[1]), room)
+        token = subprocess.run(
+            [program, "token", "--state", host.state, "--scope=protection:readwrite"],
+            capture_output=True, text=True, timeout=TIMEOUT, check=True, user=nobody.pw_uid,
+            group=nobody.pw_gid, extra_groups=[]).stdout.strip()
+        self.assert_token_holders_served(host, token, strangers=95, most=room)
 
     def test_a_token_holders_connection_makes_way_once_its_token_expires(self):
         """Its next head arrives, so the host may not close it while its token is accepted, and

@@ -21,6 +21,7 @@
 #include "host/server/shares.h"
 #include "http/access/link_constraints.h"
 #include "http/register_handler.h"
+#include "tests/host/server/system_calls.h"
 #include "tests/support/capture.h"
 #include "tests/support/errors.h"
 #include "tests/support/wait.h"
@@ -80,6 +81,11 @@ class Client {
     EXPECT_EQ(connect(socket_.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
               0);
     EXPECT_EQ(send(socket_.Get(), request.data(), request.size(), 0), std::ssize(request));
+  }
+
+  // Its end of a connection made already.
+  explicit Client(Common::FileDescriptor socket) : socket_(std::move(socket)) {
+    setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVTIMEO, &kReceiveWait, sizeof kReceiveWait);
   }
 
   std::string ReadUntilClosed() {
@@ -1300,6 +1306,220 @@ TEST_F(HttpServer, ANewcomerWhoseThreadCannotStartIsRefusedInTheLineOfRefusals) 
   EXPECT_THAT(Client(endpoint_, quick).ReadUntilClosed(), EndsWith("quick"));
 }
 
+// The ways in which the host may be unable to hold a newcomer, and the start of the reason that
+// the line of a refusal gives.
+struct Shortage {
+  const char* what;
+  int acceptError;  // 0 where the newcomer's thread cannot start.
+  const char* reason;
+};
+const Shortage kShortages[] = {
+    {"its thread cannot start", 0, "its thread cannot start: [^\n]+"},
+    {"no descriptor is left", EMFILE, "it cannot be taken: Too many open files"},
+    {"no descriptor is left to the system", ENFILE,
+     "it cannot be taken: Too many open files in system"},
+    {"no memory is left", ENOMEM, "it cannot be taken: Cannot allocate memory"},
+    {"no buffer is left", ENOBUFS, "it cannot be taken: No buffer space available"},
+};
+
+// While it lives, the host cannot hold a newcomer as the shortage says.
+class ShortOf : Common::NonCopyable {
+ public:
+  explicit ShortOf(const Shortage& shortage) {
+    if (shortage.acceptError == 0) {
+      threads_.emplace();
+    } else {
+      accepts_.emplace(shortage.acceptError);
+    }
+  }
+
+ private:
+  std::optional<ThreadsCannotStart> threads_;
+  std::optional<AcceptFailure> accepts_;
+};
+
+// A newcomer that the host cannot hold closes a connection as one beyond the bound does, a
+// stranger's before the token holders' idle ones, and is taken once the thread of the one closed
+// has let go of what it held: here the stranger's handler holds on after its failed read, until the
+// test lets it go. Each newcomer stays, as a token holder's idle connection.
+TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsTakenOnceAClosedConnectionsThreadLetsGo) {
+  RouteQuickAndHeldAfterAFailedRead();
+  const Server server(std::move(listener_), router_, {.patience = std::chrono::minutes(10)},
+                      HoldsGoodToken);
+  const Testing::LogCapture log(Common::kLogWarning);
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  std::vector<Client> holders;
+  for (int i = 0; i < 2; ++i) {
+    holders.emplace_back(endpoint_, quick);
+    EXPECT_THAT(holders.back().ReadUntil("quick"), EndsWith("quick"));
+  }
+  int closed = 0;
+  for (const Shortage& shortage : kShortages) {
+    SCOPED_TRACE(shortage.what);
+    std::optional<Client> stranger;
+    {
+      // Once its thread waits for the body, the stranger's may be closed: a look and a read for
+      // the head, and a read for the body.
+      const ReadWatch watch(ReadWatch::kNextAccepted);
+      stranger.emplace(Invited("PUT /held HTTP/1.1\r\n" + Length(10)));
+      ASSERT_TRUE(
+          Testing::WaitUntil("the stranger's body awaited", [&] { return watch.Begun() >= 3; }));
+    }
+    const ShortOf shortOf(shortage);
+    Client newcomer(endpoint_, quick);
+    EXPECT_TRUE(stranger->IsClosedByServer());
+    ++closed;
+    ASSERT_TRUE(
+        Testing::WaitUntil("the stranger's failed read", [&] { return failedReads_ >= closed; }));
+    released_.release();
+    EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
+    holders.push_back(std::move(newcomer));
+  }
+  for (Client& holder : holders) {
+    holder.Send(quick);
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  }
+  EXPECT_EQ(failedReads_, closed);
+  EXPECT_THAT(log.Text(), Not(HasSubstr("refused")));
+}
+
+// Only when none may be closed is the newcomer closed unanswered, and counted in the one line of
+// refusals, with why.
+TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsRefusedWhenNoConnectionMayBeClosed) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  for (const Shortage& shortage : kShortages) {
+    SCOPED_TRACE(shortage.what);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    const Server server(std::move(listener), router_, {.patience = std::chrono::minutes(10)},
+                        HoldsGoodToken);
+    const Testing::LogCapture log(Common::kLogWarning);
+    // A token holder's whose next head arrives.
+    Client holder(endpoint, quick + "GET /qu");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    {
+      const ShortOf shortOf(shortage);
+      EXPECT_TRUE(Client(endpoint, quick).IsClosedByServer());
+    }
+    ASSERT_TRUE(Testing::WaitUntil("the refusal's line", [&] { return !log.Text().empty(); }));
+    EXPECT_THAT(log.Text(), testing::MatchesRegex(
+                                std::string("host: refused a new connection, 1 since the last such "
+                                            "line: ") +
+                                shortage.reason + ", and none of the 1 open may be closed\n"));
+    holder.Send("ick HTTP/1.1\r\n\r\n");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  }
+}
+
+// A connection served by ServeConnection on a thread of the test's own, whose state the test
+// judges as the server would, with the client's end of it.
+class ServedConnection : Common::NonCopyable {
+ public:
+  explicit ServedConnection(const Router& router)
+      : shared_(router, {.patience = std::chrono::minutes(10)}, HoldsGoodToken) {
+    int pair[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    client_.emplace(Common::FileDescriptor(pair[1]));
+    watch_.emplace(pair[0]);
+    thread_ = std::jthread(
+        [this, socket = Socket(Common::FileDescriptor(pair[0]), "127.0.0.1", stop_)]() mutable {
+          ServeConnection(std::move(socket), shared_, state_);
+        });
+  }
+  ~ServedConnection() {
+    client_->EndSending();
+    thread_.join();
+  }
+
+  Client& Peer() { return *client_; }
+
+  // Of the reads of the connection's thread, from its start.
+  ReadWatch& Watch() { return *watch_; }
+  std::optional<ConnectionState::Rank> Closable() const {
+    return state_.Closable(Deadline::clock::now());
+  }
+
+ private:
+  const StopSignal stop_;
+  ConnectionShared shared_;
+  ConnectionState state_;
+  std::optional<Client> client_;
+  std::optional<ReadWatch> watch_;
+  std::jthread thread_;
+};
+
+const std::string kHolderQuick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+
+// While a token holder's connection waits for its next request, its thread only looks at what has
+// come, which stays in the socket, so that the server sees it there: once something has come, the
+// connection is not closed, though its thread has yet to take it in.
+TEST_F(HttpServer, AConnectionLooksAtItsNextRequestWithoutReadingItWhileItMayBeClosed) {
+  RouteBlockedAndQuick();
+  ServedConnection connection(router_);
+  ReadWatch& watch = connection.Watch();
+  connection.Peer().Send(kHolderQuick);
+  EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
+  watch.HoldNextRead();
+  connection.Peer().Send("GET /qu");
+  ASSERT_TRUE(Testing::WaitUntil("the thread held once it has seen the next request",
+                                 [&] { return watch.IsHolding(); }));
+  EXPECT_FALSE(connection.Closable());
+  watch.Release();
+  connection.Peer().Send("ick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
+  EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
+}
+
+// The server looks at a token holder's socket after it has read how the connection stands, and
+// reads that again after the look: a change between the two, which the count of changes shows even
+// where the connection has come back to where it stood, means the look saw too late, and the
+// connection is not closed for it. Here the server's look is held while the connection's thread
+// takes in its next request.
+TEST_F(HttpServer, AConnectionThatMovesOnWhileTheServerLooksAtItsSocketIsNotClosed) {
+  RouteBlockedAndQuick();
+  struct Case {
+    const char* what;
+    std::string next;
+    int reads;  // Those that the connection's thread has begun once it has reached the point.
+  };
+  const Case cases[] = {
+      // Its handler runs.
+      {"at work on its next request", "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n",
+       0},
+      // A look, a read, and the look for the one after.
+      {"waiting again, its next request answered", kHolderQuick, 5},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    ServedConnection connection(router_);
+    ReadWatch& watch = connection.Watch();
+    connection.Peer().Send(kHolderQuick);
+    EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
+    // A look, a read, and the look for the next.
+    ASSERT_TRUE(Testing::WaitUntil("the thread awaiting the next request",
+                                   [&] { return watch.Begun() >= 3; }));
+    watch.HoldNextLook();
+    std::optional<ConnectionState::Rank> verdict;
+    std::jthread server([&] { verdict = connection.Closable(); });
+    ASSERT_TRUE(Testing::WaitUntil("the server's look held", [&] { return watch.IsHolding(); }));
+    connection.Peer().Send(row.next);
+    if (row.reads == 0) {
+      ASSERT_TRUE(Testing::WaitUntil("the handler running", [&] { return running_ >= 1; }));
+    } else {
+      EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
+      ASSERT_TRUE(Testing::WaitUntil("the thread awaiting the request after",
+                                     [&] { return watch.Begun() >= row.reads; }));
+    }
+    watch.Release();
+    server.join();
+    EXPECT_FALSE(verdict);
+    if (row.reads == 0) {
+      released_.release();
+      EXPECT_THAT(connection.Peer().ReadUntil("late"), EndsWith("late"));
+    }
+  }
+}
+
 void LetTheClockMove() {
   const Deadline now = Deadline::clock::now();
   ASSERT_TRUE(Testing::WaitUntil("the clock moving", [&] { return Deadline::clock::now() > now; }));
@@ -1323,8 +1543,8 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
   struct Case {
     const char* what;
     bool requestUnderWay;
-    bool nextHasCome;  // Once its answer has been sent, as behind a pipelined request.
-    bool waiting;      // For its client or for its turn.
+    bool nextRead;  // Once its answer has been sent, as behind a pipelined request.
+    bool waiting;   // For its client or for its turn.
     bool closing;
     bool strangers;  // Whether a stranger's may be closed.
     bool holders;    // Whether a token holder's may be.
@@ -1360,7 +1580,7 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
       // round.
       state.Judge(verdict.holds ? std::nullopt : std::optional(Deadline::max()));
       state.Judge(verdict.acceptedUntil);
-      if (!row.requestUnderWay) state.EndRequest(row.nextHasCome);
+      if (!row.requestUnderWay) state.EndRequest(row.nextRead ? 1 : 0);
       std::optional<ConnectionState::Waiting> waiting;
       if (row.waiting) waiting.emplace(state);
       if (row.closing) state.Close();
@@ -1389,7 +1609,7 @@ TEST(ConnectionStates, ATokenHoldersIdleOneMayNotBeClosedOnceItsNextRequestHasRe
     state.Attach(socket);
     state.BeginRequest();
     state.Judge(holds ? std::optional(Deadline::max()) : std::nullopt);
-    state.EndRequest();
+    state.EndRequest(0);
     const ConnectionState::Waiting waiting(state);
     EXPECT_TRUE(state.Closable(now));
     ASSERT_EQ(send(client.Get(), "G", 1, 0), 1);
@@ -1406,7 +1626,7 @@ TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   const auto holding = [](ConnectionState& state) {
     state.BeginRequest();
     state.Judge(Deadline::max());
-    state.EndRequest();
+    state.EndRequest(0);
   };
   ConnectionState holder;
   holding(holder);
@@ -1425,7 +1645,7 @@ TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
   // A wait begun again is counted from then.
   LetTheClockMove();
-  younger.EndRequest();
+  younger.EndRequest(0);
   EXPECT_LT(*youngest.Closable(now), *younger.Closable(now));
   holding(youngerHolder);
   EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
