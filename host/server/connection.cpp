@@ -151,10 +151,14 @@ class Connection {
     return place_->Take(state_.Closing());
   }
 
-  // False when the connection is over. A head that cannot be read has then been refused.
+  // False when the connection is over. A head that cannot be read has then been refused. One of
+  // which something has been read already, behind a pipelined request, is under way since the
+  // answer before it ended.
   bool ReadHead() {
-    if (input_.size() == 0 && !AwaitRequest()) return false;
-    state_.BeginRequest();
+    if (input_.size() == 0) {
+      if (!AwaitRequest()) return false;
+      state_.BeginRequest();
+    }
     parser_.emplace();
     parser_->header_limit(limits_.headerBytes);
     parser_->body_limit(limits_.bodyBytes);

@@ -1470,6 +1470,23 @@ TEST_F(HttpServer, AConnectionLooksAtItsNextRequestWithoutReadingItWhileItMayBeC
   EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
 }
 
+// A token holder's next request that its thread has read in part already, behind the one before it,
+// is under way from the end of that answer: the connection is not closed while it waits for the
+// rest, though nothing is left in its socket to show that something has come.
+TEST_F(HttpServer, AConnectionWhoseNextRequestItHasReadInPartIsNotClosedAsItWaitsForTheRest) {
+  RouteBlockedAndQuick();
+  ServedConnection connection(router_);
+  const ReadWatch& watch = connection.Watch();
+  connection.Peer().Send(kHolderQuick + "GET /qu");
+  EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
+  // A look, the read that brought both, and the read of the rest.
+  ASSERT_TRUE(Testing::WaitUntil("the thread awaiting the rest of the next request",
+                                 [&] { return watch.Begun() >= 3; }));
+  EXPECT_FALSE(connection.Closable());
+  connection.Peer().Send("ick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n");
+  EXPECT_THAT(connection.Peer().ReadUntil("quick"), EndsWith("quick"));
+}
+
 // The server looks at a token holder's socket after it has read how the connection stands, and
 // reads that again after the look: a change between the two, which the count of changes shows even
 // where the connection has come back to where it stood, means the look saw too late, and the
