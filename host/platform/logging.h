@@ -36,8 +36,9 @@ inline constexpr LogBudget kServedLogBudget{.burst = 256 * 1024, .perSecond = 4 
 inline constexpr LogBudget kRefusedLogBudget{.burst = 32 * 1024, .perSecond = 1024};
 
 // Of a request without an accepted token, which decides the budget that its lines draw on: one
-// that the host answers 401 or 403, closes, or does not read whole is refused, whatever answered
-// it; any other is served.
+// answered 401 or 403 with no error document (refused at the door: its token, its Host or Origin),
+// or that the host closes or does not read whole, is refused; any other is served, also one whose
+// handler fails its own work with 401 or 403 and an error document.
 enum class RequestOutcome { kServed, kRefused };
 
 // While one lives, the lines that the calling thread writes are those of a request without a token

@@ -11,6 +11,7 @@
 #include "host/errors.h"
 #include "host/platform/logging.h"
 #include "host/server/request.h"
+#include "net/header_names.h"
 
 namespace Host {
 namespace {
@@ -35,9 +36,15 @@ Refusal RefusalOfParseError(const boost::system::error_code& error) {
   return static_cast<Refusal>(status);
 }
 
-// What refuses a request for who sent it, or where from.
-bool IsRefusal(std::uint16_t status) {
-  return status == Http::Status::kUnauthorized || status == Http::Status::kForbidden;
+// Whether the request was refused at the door, for who sent it or where from: 401 or 403 without
+// an error document. A handler that fails its own work, as a registration that its server refuses,
+// answers with one, whatever the status.
+bool IsRefusal(const Reply& reply) {
+  if (reply.status != Http::Status::kUnauthorized && reply.status != Http::Status::kForbidden) {
+    return false;
+  }
+  const auto type = reply.headers.find(Http::kContentTypeHeader);
+  return type == reply.headers.end() || type->second != Http::kJsonContentType;
 }
 
 // The plug-in compares names byte for byte, so the standard ones get their usual spelling.
@@ -321,8 +328,8 @@ std::optional<Reply> Connection::Answer() {
   place_.reset();
   // One whose body the host did not read whole, as when it closed the connection, is refused.
   if (lines) {
-    lines->Settle(refusal_ || IsRefusal(reply.status) ? RequestOutcome::kRefused
-                                                      : RequestOutcome::kServed);
+    lines->Settle(refusal_ || IsRefusal(reply) ? RequestOutcome::kRefused
+                                               : RequestOutcome::kServed);
   }
   if (!refusal_) return reply;
   if (*refusal_ == kNoAnswer) return std::nullopt;

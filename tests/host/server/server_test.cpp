@@ -16,10 +16,12 @@
 #include <gmock/gmock.h>
 #include <re2/re2.h>
 
+#include "common/diagnostics/log.h"
 #include "common/errors.h"
 #include "host/server/request.h"
 #include "host/server/shares.h"
 #include "http/access/link_constraints.h"
+#include "http/error_response.h"
 #include "http/register_handler.h"
 #include "tests/host/server/system_calls.h"
 #include "tests/support/capture.h"
@@ -449,10 +451,24 @@ TEST_F(HttpServer, ARequestRefusedOnItsHeadIsAnsweredBeforeItsBodyIsRead) {
   EXPECT_EQ(calls, 0);
 }
 
+// A handler that fails its own work, as a registration that its server refuses: 403 with an error
+// document, and a line longer than what a refused token's record leaves of a budget.
+const std::string kRefusedByItsServer = "its server refused the login " + std::string(1024, '.');
+
+std::unique_ptr<Http::Response> RefusedByItsServer(std::unique_ptr<Http::Request>,
+                                                   const Runtime::ServiceHolder&) {
+  ZQM_LOG(Common::kLogError, "test", "%s", kRefusedByItsServer.c_str());
+  return Http::MakeErrorResponseWithStatus(Http::Status::kForbidden,
+                                           Common::Error(Common::kOperationFailed));
+}
+
 // A request refused for each fault of its token, one at a time and a second apart, logs its lines
 // whole, the header masked; one closed while its body arrives is refused too, and once the budget
-// of the refused is spent, its lines are counted whole, while a token holder's are written whole.
+// of the refused is spent, its lines are counted whole, while a token holder's are written whole,
+// and so are those of one that a handler refuses on its own work.
 TEST_F(HttpServer, ARefusedRequestLogsItsLinesWholeWhileTheBudgetHoldsThem) {
+  Http::Register(router_, Runtime::ServiceHolder(nullptr), {"/server", Http::Method::Get},
+                 RefusedByItsServer, Http::Callers::Any);
   Http::Register(router_, Runtime::ServiceHolder(nullptr), {"/token", Http::Method::Get}, Count,
                  Http::MakeLinkConstraints(std::make_shared<OneTokenValidator>(), {Http::kAgent}),
                  Http::Callers::Any);
@@ -530,6 +546,10 @@ TEST_F(HttpServer, ARefusedRequestLogsItsLinesWholeWhileTheBudgetHoldsThem) {
     EXPECT_THAT(Client(endpoint_, noToken).ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
   }
   EXPECT_GT(spent, 1);
+  EXPECT_THAT(
+      Client(endpoint_, "GET /server HTTP/1.1\r\nConnection: close\r\n\r\n").ReadUntilClosed(),
+      StartsWith("HTTP/1.1 403"));
+  EXPECT_THAT(log.Text(), HasSubstr("\ntest: " + kRefusedByItsServer + "\n"));
   {
     // One whose body the host refuses to read, while another's holds the budget of the bodies, is
     // refused too, though the served budget holds it: counted by the time its answer comes.
