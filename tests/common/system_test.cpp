@@ -1,11 +1,18 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include <gmock/gmock.h>
 
 #include "common/errors.h"
 #include "common/system/file_descriptor.h"
+#include "common/system/made_entry.h"
 #include "common/system/process.h"
 #include "common/system/resource_str.h"
 #include "common/system/shared_library.h"
@@ -13,6 +20,7 @@
 #include "host/platform/system_root.h"
 #include "tests/support/environment.h"
 #include "tests/support/errors.h"
+#include "tests/support/temp_dir.h"
 
 namespace Common {
 namespace {
@@ -43,6 +51,30 @@ TEST(SafeCloseDeathTest, BadCloseAbortsUnlessSuppressed) {
   DisableSafeCloseCheck();
   EXPECT_EQ(SafeClose(kNotOpen), -1);
   EnableSafeCloseCheck();
+}
+
+// A folder or a node is opened as soon as it is made, so that it can lose its ACL and take its
+// mode; one that cannot be opened, as where the process may open no more descriptors, is not left.
+TEST(MadeEntry, WhatCannotBeOpenedOnceMadeIsNotLeft) {
+  const Testing::TempDir folder;
+  const std::pair<const char*, std::function<int(const std::string&)>> cases[] = {
+      {"folder", [](const std::string& path) { return MakeFolder(path, S_IRWXU); }},
+      {"pipe", [](const std::string& path) { return MakeNode(path, S_IFIFO | S_IRUSR, 0); }},
+  };
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    const std::string path = folder / name;
+    const rlimit none = {0, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const int made = make(path);
+    const int error = errno;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(made, -1);
+    EXPECT_EQ(error, EMFILE);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
+  }
 }
 
 TEST(Resources, MissingNameIsAnError) {

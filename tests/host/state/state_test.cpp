@@ -91,6 +91,65 @@ TEST(Database, SharedMemoryIsMadeAndMappedThroughTheSeam) {
   }
 }
 
+// SQLite's files are made by the seam's maker alone: where it cannot make the state file, SQLite's
+// open of it fails, and where it cannot make a journal or the shared memory, the statement that
+// needs it fails; nothing is made in its place.
+TEST(Database, WhatNeedsAFileThatTheMakerCannotMakeFailsAndNothingIsMadeInstead) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "DELETE"}, {"-journal", "DELETE"}, {"-wal", "WAL"}, {"-shm", "WAL"}};
+  for (const auto& [suffix, journal] : cases) {
+    SCOPED_TRACE(std::string("state.db") + suffix);
+    const Testing::TempDir folder;
+    const fs::path file = folder / "state.db";
+    const fs::path refused = file.string() + suffix;
+    const ScopedFaults full([&refused](FileCall call, const fs::path& path) {
+      return call == FileCall::kMake && path == refused ? ENOSPC : 0;
+    });
+    sqlite3* opened = nullptr;
+    const int opening = sqlite3_open_v2(
+        file.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, StateFileSystem());
+    EXPECT_EQ(opening == SQLITE_OK, refused != file) << sqlite3_errstr(opening);
+    if (opening == SQLITE_OK) {
+      const std::string statements =
+          std::string("PRAGMA journal_mode = ") + journal + "; CREATE TABLE t (x)";
+      EXPECT_NE(sqlite3_exec(opened, statements.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(refused)));
+    EXPECT_EQ(sqlite3_close(opened), SQLITE_OK);
+  }
+}
+
+// Another process may make a file of SQLite's between the look for it and its make: what is there
+// then is opened as it stands, neither refused nor made anew.
+TEST(Database, AFileMadeMeanwhileIsOpenedAsItStands) {
+  const Testing::TempDir folder;
+  const fs::path theirs = folder / "theirs.db";
+  const fs::path file = folder / "state.db";
+  sqlite3* opened = nullptr;
+  ASSERT_EQ(sqlite3_open(theirs.c_str(), &opened), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(opened, "CREATE TABLE t (x); INSERT INTO t VALUES (42)", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3_close(opened), SQLITE_OK);
+  bool made = false;
+  const ScopedFaults another([&](FileCall call, const fs::path& path) {
+    if (call == FileCall::kMake && path == file && !made) made = fs::copy_file(theirs, file);
+    return 0;
+  });
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            StateFileSystem()),
+            SQLITE_OK);
+  EXPECT_TRUE(made);
+  std::int64_t found = 0;
+  const auto read = [](void* into, int, char** values, char**) {
+    *static_cast<std::int64_t*>(into) = std::atoll(values[0]);
+    return 0;
+  };
+  EXPECT_EQ(sqlite3_exec(opened, "SELECT x FROM t", read, &found, nullptr), SQLITE_OK);
+  EXPECT_EQ(found, 42);
+  EXPECT_EQ(sqlite3_close(opened), SQLITE_OK);
+}
+
 TEST(Database, KeepsATransactionWholeOrNotAtAll) {
   const Testing::TempDir folder;
   {
