@@ -68,6 +68,7 @@ Application::Application(Options options, const std::filesystem::path& plugin)
                        ", in place of the missing one; the state held no secret, so none is lost");
   }
   BuildRoutes(plugin);
+  // Its bound is counted here, once, with the store open and the plug-in loaded.
   ConnectionLimits limits{.bodyBytes = options_.bodyLimit};
   // More would let the connections take the descriptors and the threads that the host needs to
   // accept and serve.

@@ -1,9 +1,9 @@
 // How many connections the host can hold, by what the process may still open and start.
-#include <sys/resource.h>
+#include "host/server/capacity.h"
+
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -28,7 +28,7 @@ rlim_t Room(rlim_t limit, rlim_t used, rlim_t reserved) {
   return free > 2 * reserved ? free - reserved : free / 2;
 }
 
-// The number of entries of a folder of /proc, which counts what the process has open or runs.
+// The number of entries of a folder, as of /proc, which counts what a process has open or runs.
 rlim_t CountEntries(const std::filesystem::path& folder) {
   rlim_t count = 0;
   std::error_code error;
@@ -51,11 +51,11 @@ std::optional<rlim_t> StatusField(std::istream& status, std::string_view key) {
   return std::nullopt;
 }
 
-// The tasks that processes whose real user is `user` run, as far as /proc shows them.
-rlim_t TasksOfUser(uid_t user) {
+// The tasks that processes whose real user is `user` run, as far as `processes` shows them.
+rlim_t TasksOfUser(const std::filesystem::path& processes, uid_t user) {
   rlim_t tasks = 0;
   std::error_code error;
-  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+  for (std::filesystem::directory_iterator entry(processes, error), end; !error && entry != end;
        entry.increment(error)) {
     const std::string name = entry->path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -76,8 +76,8 @@ std::optional<rlim_t> ReadNumber(const std::filesystem::path& file) {
 
 // What the task limits of the control groups of the process leave, at each level whose files can
 // be read: the unified hierarchy's, or the pids controller's.
-std::optional<rlim_t> TasksLeftByGroups() {
-  std::ifstream groups("/proc/self/cgroup");
+std::optional<rlim_t> TasksLeftByGroups(const Capacity& capacity) {
+  std::ifstream groups(capacity.processes / "self/cgroup");
   std::optional<rlim_t> left;
   for (std::string line; std::getline(groups, line);) {
     const std::size_t controllers = line.find(':');
@@ -86,8 +86,8 @@ std::optional<rlim_t> TasksLeftByGroups() {
     const std::string_view named =
         std::string_view(line).substr(controllers + 1, path - controllers - 1);
     std::filesystem::path top;
-    if (named.empty()) top = "/sys/fs/cgroup";
-    if (named == "pids") top = "/sys/fs/cgroup/pids";
+    if (named.empty()) top = capacity.controlGroups;
+    if (named == "pids") top = capacity.controlGroups / "pids";
     if (top.empty()) continue;
     for (std::filesystem::path group =
              top / std::filesystem::path(line.substr(path + 1)).relative_path();
@@ -106,21 +106,35 @@ std::optional<rlim_t> TasksLeftByGroups() {
 
 }  // namespace
 
-std::size_t DefaultConnections() {
+Capacity MachineCapacity() {
+  Capacity capacity;
   rlimit limit{};
-  getrlimit(RLIMIT_NOFILE, &limit);
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) capacity.descriptorLimit = limit.rlim_cur;
   // Less the descriptor of the count's own folder.
-  const rlim_t open = std::max<rlim_t>(CountEntries("/proc/self/fd"), 1) - 1;
-  rlim_t bound = Room(std::min(limit.rlim_cur, kMostConnections + kReservedDescriptors + open),
-                      open, kReservedDescriptors);
+  capacity.openDescriptors = std::max<rlim_t>(CountEntries(capacity.processes / "self/fd"), 1) - 1;
+  if (getrlimit(RLIMIT_NPROC, &limit) == 0) capacity.taskLimit = limit.rlim_cur;
+  capacity.user = getuid();
+  return capacity;
+}
+
+std::size_t CountConnections(const Capacity& capacity) {
+  rlim_t bound =
+      std::min(Room(capacity.descriptorLimit, capacity.openDescriptors, kReservedDescriptors),
+               kMostConnections);
   // The kernel holds no task of root to the limit of its user's tasks.
-  if (getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && getuid() != 0) {
-    bound = std::min(bound, Room(limit.rlim_cur, TasksOfUser(getuid()), kReservedTasks));
+  if (capacity.taskLimit != RLIM_INFINITY && capacity.user != 0) {
+    bound = std::min(bound, Room(capacity.taskLimit, TasksOfUser(capacity.processes, capacity.user),
+                                 kReservedTasks));
   }
-  if (const std::optional<rlim_t> left = TasksLeftByGroups()) {
+  if (const std::optional<rlim_t> left = TasksLeftByGroups(capacity)) {
     bound = std::min(bound, Room(*left, 0, kReservedTasks));
   }
   return std::max<rlim_t>(bound, 1);
+}
+
+std::size_t DefaultConnections() {
+  static const std::size_t connections = CountConnections(MachineCapacity());
+  return connections;
 }
 
 }  // namespace Host

@@ -14,12 +14,9 @@
 
 namespace Host {
 
-// As many connections as the host can hold from now on, each with a descriptor and a thread: the
-// fewer of the descriptors that the process may still open (its soft limit less those open) and
-// of the tasks that its limits leave (the soft limit of its user's tasks less those that the user
-// runs, which does not hold root, and a control group's limit of tasks less those in it, at each
-// level that can be read), each less the room that serving needs. Limits that change later, or
-// that this cannot know, the server meets by making room.
+// As many connections as this process can hold by CountConnections (host/server/capacity.h),
+// counted once, at the first call, which the host makes at its start. Limits that change later, or
+// that the count cannot know, the server meets by making room.
 std::size_t DefaultConnections();
 
 struct ConnectionLimits {

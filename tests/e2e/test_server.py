@@ -5,8 +5,8 @@ import concurrent.futures
 import http.client
 import json
 import os
-import pathlib
 import re
+import resource
 import socket
 import subprocess
 import threading
@@ -38,17 +38,38 @@ def is_open(connection):
         connection.setblocking(True)
 
 
-def tasks_of(user):
-    """The tasks that the processes of the user, by its real ID, run now."""
-    tasks = 0
-    for status in pathlib.Path("/proc").glob("[0-9]*/status"):
+def tasks_left(user, limit):
+    """The tasks that a new process of the user, a pwd entry, may run under a limit of `limit` on
+    the tasks of that user, as the kernel counts them: its own and the threads that it can start
+    before the kernel refuses one."""
+    reading, writing = os.pipe()
+    child = os.fork()
+    if child == 0:
+        # Runs nothing but itself, which another user need not reach.
+        failed = True
         try:
-            fields = dict(line.split(":", 1) for line in status.read_text().splitlines())
-        except OSError:
-            continue
-        if int(fields["Uid"].split()[0]) == user:
-            tasks += int(fields["Threads"])
-    return tasks
+            os.setgroups([])
+            os.setgid(user.pw_gid)
+            os.setuid(user.pw_uid)
+            resource.setrlimit(resource.RLIMIT_NPROC, (limit, limit))
+            threading.stack_size(64 * 1024)
+            hold, started = threading.Event(), 0
+            try:
+                while started < limit:
+                    threading.Thread(target=hold.wait, daemon=True).start()
+                    started += 1
+            except RuntimeError:
+                pass
+            os.write(writing, str(started).encode())
+            failed = False
+        finally:
+            os._exit(failed)
+    os.close(writing)
+    with open(reading, encoding="ascii") as pipe:
+        started = pipe.read()
+    if os.waitpid(child, 0)[1] != 0:
+        raise AssertionError(f"cannot start tasks as {user.pw_name}")
+    return int(started) + 1
 
 
 def read_status(stream):
@@ -292,7 +313,9 @@ class Limits(HostTestCase):
             for descriptor in left:
                 os.close(descriptor)
         bound = int(re.search(r"keeps at most (\d+) connections open", host.log)[1])
-        self.assertLess(bound, descriptors - inherited)
+        # Beside those and its standard output, its log and its listener, at most 209 are left, a
+        # room of at most 256 that the host halves.
+        self.assertLessEqual(bound, (descriptors - inherited - 3) // 2)
         self.assert_token_holders_served(host, host.token("protection:readwrite"), strangers=400,
                                          most=bound)
 
@@ -302,10 +325,15 @@ class Limits(HostTestCase):
         program, nobody = self.nobody_copy(host)
         host.state.mkdir(mode=0o700)
         os.chown(host.state, nobody.pw_uid, nobody.pw_gid)
-        room = 60
+        probed, room = 1024, 60
+        left = tasks_left(nobody, probed)
+        self.assertGreater(left, 1, "the user nobody runs too many tasks for the test")
+        # The user's other tasks, as the kernel counts them, and the room beside them.
         host.start("--max-connections", "1000", program=program, user=nobody,
-                   tasks=tasks_of(nobody.pw_uid) + room)
-        self.assertLess(int(re.search(r"keeps at most (\d+) connections open", host.log)[1]), room)
+                   tasks=probed - left + room)
+        # The host takes at least its main thread of the room, and halves a room of at most 64.
+        self.assertLessEqual(
+            int(re.search(r"keeps at most (\d+) connections open", host.log)[1]), (room - 1) // 2)
         token = subprocess.run(
             [program, "token", "--state", host.state, "--scope=protection:readwrite"],
             capture_output=True, text=True, timeout=TIMEOUT, check=True, user=nobody.pw_uid,
