@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/app/services.h"
+#include "host/platform/logging.h"
 #include "host/server/server.h"
 
 namespace Host {
@@ -34,9 +35,15 @@ class Application : Common::NonCopyable {
     AddonSet& addons;
   };
 
+  struct HeldBackCount {
+    ~HeldBackCount() { WriteHeldBackCount(); }
+  };
+
   // The order is that of the shutdown, read from the bottom: requests end, the handlers go, then
   // the plug-in's add-ons and with them its timers, then the stand-ins, and only then the plug-in's
-  // code. What is above the plug-in, it may use until it is unloaded.
+  // code. What is above the plug-in, it may use until it is unloaded. Last, once no request is
+  // left, the count of those held back since the last line that counts them.
+  HeldBackCount heldBackCount_;
   Options options_;  // Its seed's objects go to the store, which lets them go once it holds them.
   // Before the folder, so that a port that cannot be had leaves the folder as it was.
   Listener listener_;

@@ -17,6 +17,13 @@ class IntervalCount {
   // Counts one event at `now`. The number to report with it, or 0 when it is not yet time.
   std::size_t Add(Clock::time_point now);
 
+  // The number to report at `now`, counted since the last report: 0 when there is none or it is
+  // not yet time.
+  std::size_t Due(Clock::time_point now);
+
+  // The number to report at `now` whatever the time, counted since the last report; 0 when none.
+  std::size_t Take(Clock::time_point now);
+
  private:
   const Clock::duration interval_;
   std::optional<Clock::time_point> reported_;

@@ -186,30 +186,50 @@ class Output {
   }
 
   // Writes the record whole when the budget of the outcome holds it; else counts it, and writes in
-  // place of at most one a second the count since the last such line and the gist of the record
-  // that brings it.
+  // its place, at most once a second, the count since the last such line with the record's gist.
   void Settle(const Host::TokenFreeLines::Record& record, Host::RequestOutcome outcome) {
     if (record.count == 0) return;
     const Common::ScopedLock lock(mutex_);
-    const Clock::time_point now = clock_ ? clock_() : Clock::now();
+    const Clock::time_point now = Now();
     Budget& budget = outcome == Host::RequestOutcome::kServed ? *served_ : *refused_;
     if (record.count == record.lines.size() && budget.Take(record.bytes, now)) {
       for (const auto& line : record.lines) Emit(line.level, line.text, line.time);
       return;
     }
     heldBackLines_ += record.count;
-    const std::size_t requests = heldBack_->Add(now);
-    if (requests == 0) return;
-    Emit(record.gistLevel,
-         fmt::format("host: held back {} of {} without an accepted token since the last such "
-                     "line: {}",
-                     Counted(std::exchange(heldBackLines_, 0), "line"),
-                     Counted(requests, "request"), record.gist),
-         spdlog::log_clock::now());
+    gistLevel_ = record.gistLevel;
+    gist_ = record.gist;
+    WriteCount(heldBack_->Add(now));
+  }
+
+  void WriteHeldBackCount() {
+    const Common::ScopedLock lock(mutex_);
+    WriteCount(heldBack_->Take(Now()));
   }
 
  private:
+  Clock::time_point Now() const ZQM_REQUIRES(mutex_) { return clock_ ? clock_() : Clock::now(); }
+
+  // Every line but the one that counts the lines held back: that one comes first once its second
+  // is over, so that what is counted is written at the latest with the next line of any kind.
   void Emit(int level, const std::string& line, spdlog::log_clock::time_point time)
+      ZQM_REQUIRES(mutex_) {
+    WriteCount(heldBack_->Due(Now()));
+    Put(level, line, time);
+  }
+
+  // The line that counts the `requests` held back since the last such line, when there are some.
+  void WriteCount(std::size_t requests) ZQM_REQUIRES(mutex_) {
+    if (requests == 0) return;
+    Put(gistLevel_,
+        fmt::format("host: held back {} of {} without an accepted token since the last such line: "
+                    "{}",
+                    Counted(std::exchange(heldBackLines_, 0), "line"), Counted(requests, "request"),
+                    gist_),
+        spdlog::log_clock::now());
+  }
+
+  void Put(int level, const std::string& line, spdlog::log_clock::time_point time)
       ZQM_REQUIRES(mutex_) {
     constexpr spdlog::level::level_enum kLevels[] = {spdlog::level::debug, spdlog::level::info,
                                                      spdlog::level::warn, spdlog::level::err,
@@ -226,6 +246,8 @@ class Output {
   Host::LogClock clock_ ZQM_GUARDED_BY(mutex_);
   std::optional<Host::IntervalCount> heldBack_ ZQM_GUARDED_BY(mutex_){kHeldBackInterval};
   std::size_t heldBackLines_ ZQM_GUARDED_BY(mutex_) = 0;  // Since the last line that counts them.
+  int gistLevel_ ZQM_GUARDED_BY(mutex_) = 0;              // Of the last record counted,
+  std::string gist_ ZQM_GUARDED_BY(mutex_);               // and its gist.
   std::optional<Budget> served_ ZQM_GUARDED_BY(mutex_){Host::kServedLogBudget};
   std::optional<Budget> refused_ ZQM_GUARDED_BY(mutex_){Host::kRefusedLogBudget};
   spdlog::logger logger_ ZQM_GUARDED_BY(mutex_){"zqm",
@@ -279,6 +301,8 @@ int Host::SetLogLevel(int level) { return threshold.exchange(level); }
 void Host::SetLogSink(LogSink sink) { TheOutput().SetSink(std::move(sink)); }
 
 void Host::SetLogClock(LogClock clock) { TheOutput().SetClock(std::move(clock)); }
+
+void Host::WriteHeldBackCount() { TheOutput().WriteHeldBackCount(); }
 
 Host::TokenFreeLines::TokenFreeLines() : record_(std::make_unique<Record>()) {
   tokenFree = record_.get();

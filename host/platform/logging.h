@@ -44,11 +44,12 @@ enum class RequestOutcome { kServed, kRefused };
 // While one lives, the lines that the calling thread writes are those of a request without a token
 // that the host accepts, which any local user may send as fast as the host answers. They are one
 // record: kept, with their times, until the request is settled, and then written whole and together
-// when the budget of its outcome holds them all, or else counted whole. In place of at most one a
-// second of the records counted, a line says how many lines of how many requests were held back
-// since the last such line, with the gist of the last record's most severe line (its first line
-// and, for an error's chain, the head of its last cause, which says why). A token holder's request
-// makes none, so its lines are never budgeted. One at a time on a thread.
+// when the budget of its outcome holds them all, or else counted whole. Once a second since the
+// last line that counts them is over, the next record counted, or else the next line of the log of
+// any kind, brings a line that says how many lines of how many requests were held back since that
+// line, with the gist of the last record counted: its most severe line (its first line and, for an
+// error's chain, the head of its last cause, which says why). A token holder's request makes none,
+// so its lines are never budgeted. One at a time on a thread.
 class TokenFreeLines : Common::NonCopyable {
  public:
   TokenFreeLines();
@@ -63,6 +64,11 @@ class TokenFreeLines : Common::NonCopyable {
  private:
   std::unique_ptr<Record> record_;
 };
+
+// Writes the line that counts the requests held back since the last such line, whatever the time,
+// when there are some. The host's stop calls it once no request is left, before its last line, so
+// that every request without an accepted token is written whole or counted.
+void WriteHeldBackCount();
 
 // What paces the lines held back and refills the budgets. It is called under the log's lock and
 // must not log.

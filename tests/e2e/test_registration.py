@@ -204,11 +204,25 @@ class Direct(RegistrationTestCase):
                 self.assertNotIn("held back", "".join(logged[1]))
                 self.assertEqual(logged[1], logged[0])
 
-    def test_a_flood_of_bad_tokens_leaves_a_registration_its_record(self):
-        """From several callers at once: over 5 s, what the flood logs grows the log by at most
-        64 KiB, and a registration without a token, once the flood is counted, logs its record
+    def test_a_flood_of_refusals_at_the_door_leaves_a_registration_its_record(self):
+        """From several callers at once, refused for their token, their Host or their Origin: over
+        5 s, what the flood logs grows the log by at most 64 KiB, as the budget of the refused
+        allows, and a registration without a token, once the flood is counted, logs its record
         whole."""
-        start, began = len(self.host.log.encode()), time.monotonic()
+        refusals = [
+            ("/api/zqm/account", lambda port: {"Authorization": "Bearer bad.token.signature"}, 401),
+            (ROUTE, lambda port: {"Host": f"attacker.example:{port}"}, 403),
+            (ROUTE, lambda port: {"Origin": "https://attacker.example"}, 403),
+        ]
+        for path, headers_for, status in refusals:
+            self.restart()  # With both budgets full.
+            headers = headers_for(self.host.address[1])
+            with self.subTest(headers=headers):
+                self.flood_then_register(path, headers, status)
+            self.done(self.unregister(), 204)
+
+    def flood_then_register(self, path, headers, status):
+        begin, began = len(self.host.log), time.monotonic()
         flooding = threading.Event()
         flooding.set()
 
@@ -216,19 +230,22 @@ class Direct(RegistrationTestCase):
             connection = http.client.HTTPConnection(*self.host.address, timeout=TIMEOUT)
             with contextlib.closing(connection):
                 while flooding.is_set():
-                    connection.request("GET", "/api/zqm/account",
-                                       headers={"Authorization": "Bearer bad.token.signature"})
+                    connection.request("GET", path, headers=headers)
                     response = connection.getresponse()
                     response.read()
-                    self.assertEqual(response.status, 401)
+                    self.assertEqual(response.status, status)
 
         with concurrent.futures.ThreadPoolExecutor(4) as pool:
             callers = [pool.submit(flood) for _ in range(4)]
             try:
-                wait_until(lambda: "host: held back " in self.host.log)
+                # A caller that stopped raises what stopped it.
+                wait_until(lambda: "host: held back " in self.host.log[begin:]
+                           or any(caller.done() and caller.result() for caller in callers))
                 self.done(self.register(self.local))
                 log = self.host.log
-                first = log.index("[RestApi][AgentRegistration] status: running, agentType")
+                start = "[RestApi][AgentRegistration] status: running, agentType"
+                self.assertIn(start, log[begin:], "the registration's record is written")
+                first = log.index(start, begin)
                 last = log.index("rest_api: [RestApi] POST /api/zqm/registration", first)
                 record = log[log.rindex("\n", 0, first) + 1:log.index("\n", last) + 1]
                 for line in "saving zmq.host='", "status: success.", "curl: [", "Recv header":
@@ -241,10 +258,11 @@ class Direct(RegistrationTestCase):
                 flooding.clear()
             for caller in callers:
                 caller.result()
-        grown = len(self.host.log.encode()) - start - len(record.encode())
+        grown = len(self.host.log[begin:].encode()) - len(record.encode())
         self.assertLess(grown, 64 * 1024)
-        self.assertRegex(self.host.log, r"host: held back [0-9]+ lines of [0-9]+ requests without "
-                                        r"an accepted token since the last such line: rest_api: ")
+        self.assertRegex(self.host.log[begin:], r"host: held back [0-9]+ lines of [0-9]+ requests "
+                                                r"without an accepted token since the last such "
+                                                r"line: rest_api: ")
 
     def test_a_regional_server_without_https_is_sent_nothing(self):
         self.done(self.register(self.cloud))

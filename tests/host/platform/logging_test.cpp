@@ -1,5 +1,7 @@
 #include "host/platform/logging.h"
 
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -150,10 +152,115 @@ TEST(TokenFreeLines, AreCountedInALineASecondWithTheGistOfTheRecordThatBringsIt)
   }
 }
 
+// What is counted since the last count line is written, once a second since that line is over,
+// before the next line of the log of any kind: a token holder's, another thread's, a record written
+// whole of either outcome; and at the stop whatever the time. Its gist is the last record's
+// counted. Each row comes when the clock has reached its instant, and writes the text given.
+TEST(TokenFreeLines, WhatIsCountedIsWrittenWithTheNextLineOnceItsSecondIsOverAndAtTheStop) {
+  const std::string filler(kRefusedLogBudget.burst, 'f');  // More than a budget holds.
+  const auto counted = [&](const char* gist) {
+    return [&filler, gist] {
+      const TokenFreeLines record;
+      ZQM_LOG_INFO("%s", filler.c_str());
+      ZQM_LOG_ERROR("%s", gist);
+    };
+  };
+  const auto whole = [](RequestOutcome outcome, const char* text) {
+    return [outcome, text] {
+      TokenFreeLines record;
+      ZQM_LOG_INFO("%s", text);
+      record.Settle(outcome);
+    };
+  };
+  const auto holder = [](const char* text) { return [text] { ZQM_LOG_ERROR("%s", text); }; };
+  const auto count = [](const char* numbers, const char* gist) {
+    return std::string(kHeldBack) + numbers +
+           " without an accepted token since the last such line: " + gist + "\n";
+  };
+  const auto one = [&](const char* gist) { return count("2 lines of 1 request", gist); };
+  const std::tuple<int, std::function<void()>, std::string> cases[] = {
+      {0, counted("first"), one("first")},
+      {10, counted("second"), ""},
+      {999, holder("a token holder's"), "a token holder's\n"},
+      {1000, holder("a token holder's"), one("second") + "a token holder's\n"},
+      {1000, counted("third"), ""},
+      {2000, whole(RequestOutcome::kServed, "served"), one("third") + "served\n"},
+      {2000, counted("fourth"), ""},
+      {3000, whole(RequestOutcome::kRefused, "refused"), one("fourth") + "refused\n"},
+      {3000, counted("fifth"), ""},
+      {4000, [] { std::thread([] { ZQM_LOG_ERROR("another thread's"); }).join(); },
+       one("fifth") + "another thread's\n"},
+      {4000, counted("sixth"), ""},
+      {4000, counted("seventh"), ""},
+      {4001, WriteHeldBackCount, count("4 lines of 2 requests", "seventh")},
+      {4001, WriteHeldBackCount, ""},
+      {6000, holder("once none is left"), "once none is left\n"},
+      // The first counted once a second since the last count line is over, lines between or not.
+      {6500, counted("eighth"), one("eighth")},
+      {6501, counted("ninth"), ""},
+      {6502, WriteHeldBackCount, one("ninth")},
+  };
+  const Testing::LogCapture log;
+  Testing::LogClock clock;
+  std::string expected;
+  int now = 0;
+  for (const auto& [at, next, written] : cases) {
+    SCOPED_TRACE(at);
+    clock.Advance(std::chrono::milliseconds(at - now));
+    now = at;
+    next();
+    expected += written;
+    EXPECT_EQ(log.Text(), expected);
+  }
+}
+
+// Over floods and pauses of records of both outcomes, some written whole and some counted, with a
+// token holder's lines among them, every request and every line is written whole or counted once
+// the host stops.
+TEST(TokenFreeLines, EveryRequestIsWrittenWholeOrCounted) {
+  constexpr int kRequests = 3000;
+  constexpr int kLinesEach = 2;
+  constexpr int kFlood = 400;  // Requests 0 to 2 ms apart, then a pause longer than a second.
+  const Testing::LogCapture log;
+  Testing::LogClock clock;
+  for (int request = 0; request < kRequests; ++request) {
+    const bool pause = request % kFlood == kFlood - 1;
+    clock.Advance(std::chrono::milliseconds(pause ? 1500 : request % 3));
+    if (pause || request % 7 == 0) ZQM_LOG_ERROR("a token holder's");
+    TokenFreeLines record;
+    ZQM_LOG_INFO("request %d: %s", request, std::string(request % 5 * 500, 'x').c_str());
+    ZQM_LOG_ERROR("request %d", request);
+    record.Settle(request % 3 == 0 ? RequestOutcome::kServed : RequestOutcome::kRefused);
+  }
+  WriteHeldBackCount();
+
+  const std::string text = log.Text();
+  std::istringstream lines(text);
+  const std::regex countLine(std::string(kHeldBack) + "([0-9]+) lines? of ([0-9]+) requests? .*");
+  std::size_t countedLines = 0;
+  std::size_t countedRequests = 0;
+  std::size_t writtenLines = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::smatch numbers; std::regex_match(line, numbers, countLine)) {
+      countedLines += std::stoul(numbers[1]);
+      countedRequests += std::stoul(numbers[2]);
+    } else if (line.starts_with("request ")) {
+      ++writtenLines;
+    }
+  }
+  EXPECT_EQ(writtenLines % kLinesEach, 0U);
+  EXPECT_EQ(writtenLines / kLinesEach + countedRequests, kRequests);
+  EXPECT_EQ(writtenLines + countedLines, kRequests * kLinesEach);
+  EXPECT_GT(countedRequests, kRequests / 2);  // The budgets held back most.
+  EXPECT_GT(writtenLines / kLinesEach, 100U);
+}
+
 // The gist is cut where a character begins, and never inside an escape that the log wrote.
 TEST(TokenFreeLines, TheGistIsCutAtAWholeCharacterAndBeforeAnEscape) {
   constexpr std::size_t kGistBytes = 320;
   const std::string prefix(kGistBytes - 3, 'a');
+  const std::string nineShort(kGistBytes - 9, 'a');
+  const std::string sixShort(kGistBytes - 6, 'a');
   // Each escape of the log, and a character of two bytes and one of four, cut by the limit.
   const std::pair<std::string, std::string> cases[] = {
       {prefix + "\xE2\x80\xA8", prefix},  // U+2028, escaped as "\u2028"
@@ -162,12 +269,19 @@ TEST(TokenFreeLines, TheGistIsCutAtAWholeCharacterAndBeforeAnEscape) {
       {prefix + "bc\xC3\xA9", prefix + "bc"},
       {prefix + "b\xF0\x9F\x98\x80", prefix + "b"},
       {prefix + "\\u20", prefix + "\\u2"},  // Not an escape: the text's own backslash.
+      // U+E0001, a tag, escaped as "\U000E0001", the longest escape: cut where it begins, also
+      // when only its last digit is beyond the limit.
+      {prefix + "\xF3\xA0\x80\x81", prefix},
+      {nineShort + "\xF3\xA0\x80\x81", nineShort},
+      {sixShort + "\xE2\x80\xA8"
+                  "b",
+       sixShort + "\\u2028"},  // An escape that ends at it stays.
   };
   const std::string filler(kRefusedLogBudget.burst, 'f');  // More than the budget holds.
   const Testing::LogCapture log;
   Testing::LogClock clock;
   for (const auto& [text, gist] : cases) {
-    SCOPED_TRACE(gist.substr(prefix.size() - 2));
+    SCOPED_TRACE(gist.substr(nineShort.size() - 2));
     const std::size_t before = log.Text().size();
     {
       const TokenFreeLines record;

@@ -560,18 +560,15 @@ TEST_F(HttpServer, ARefusedRequestLogsItsLinesWholeWhileTheBudgetHoldsThem) {
   }
   closeWhileItsBodyArrives(kHolderPut);
   ASSERT_TRUE(logged(2));
-  // A second later, the refusals held back meanwhile are counted in the line that the next one
-  // counted brings.
+  // A second later, the refusals held back meanwhile are counted in a line before the next one's.
   EXPECT_THAT(Client(endpoint_, noToken).ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
   clock.Advance(std::chrono::seconds(1));
-  for (int sent = 0; !log.Text().ends_with("header not found.\n"); ++sent) {
-    ASSERT_LT(sent, 1000);
-    EXPECT_THAT(Client(endpoint_, noToken).ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
-  }
-  EXPECT_THAT(log.Text(), testing::MatchesRegex(
-                              ".*host: held back [0-9]+ lines of [0-9]+ requests without an "
-                              "accepted token since the last such line: rest_api: [^\n]*Request "
-                              "not allowed: Authorization header not found\\.\n"));
+  const std::size_t before = log.Text().size();
+  EXPECT_THAT(Client(endpoint_, noToken).ReadUntilClosed(), StartsWith("HTTP/1.1 401"));
+  EXPECT_THAT(log.Text().substr(before),
+              testing::MatchesRegex("host: held back [0-9]+ lines of [0-9]+ requests without an "
+                                    "accepted token since the last such line: rest_api: [^\n]*"
+                                    "Request not allowed: Authorization header not found\\.\n.*"));
 }
 
 // The invitation to send the body comes when the body is first asked for.
