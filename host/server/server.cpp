@@ -56,10 +56,13 @@ void Server::Work(Worker& worker) {
   }
 }
 
-std::size_t Server::Open(const std::list<Tracked>& connections) {
-  const Common::ScopedLock lock(mutex_);
+std::size_t Server::Open(std::list<Tracked>& connections) {
+  {
+    const Common::ScopedLock lock(mutex_);
+    connections.remove_if([](const Tracked& connection) { return connection.letGo; });
+  }
   return std::ranges::count_if(connections, [](const Tracked& connection) {
-    return !connection.letGo && !connection.state.IsClosing() && !connection.state.IsOver();
+    return !connection.state.IsClosing() && !connection.state.IsOver();
   });
 }
 
@@ -119,15 +122,14 @@ void Server::LogRefusal(int level, const std::string& reason) {
 void Server::AcceptConnections() {
   std::list<Tracked> connections;
   std::list<Worker> workers;
+  // Those that threads still serve hold what a newcomer lacks, also once they are no longer open.
   const auto noneMayClose = [&] {
-    return ", and none of the " + std::to_string(Open(connections)) + " open may be closed";
+    const std::size_t open = Open(connections);
+    return ", and none of the " + std::to_string(open) + " open may be closed, of " +
+           std::to_string(connections.size()) + " that threads still serve";
   };
   for (int lacking = 0;;) {
     std::optional<Socket> socket = listener_.Accept(stop_, lacking);
-    {
-      const Common::ScopedLock lock(mutex_);
-      connections.remove_if([](const Tracked& connection) { return connection.letGo; });
-    }
     if (!socket) {
       if (lacking == 0) break;
       if (MakeRoomAndAwait(connections)) continue;

@@ -25,9 +25,10 @@ namespace Host {
 // or no descriptor or memory is left to accept it, closes one by the same rule, and is taken once
 // the thread of the one closed has let go of what it held (waiting as long as `limits.patience`
 // for it, and then closing the next). When none may be closed, the new connection is closed at
-// once instead, and a line says so at most once a second. The lines that a request without a token
-// that the host accepts makes the host log are one record, written whole or counted whole, as
-// TokenFreeLines says.
+// once instead, and a line says so at most once a second; for one that the host cannot hold, it
+// also says how many connections threads still serve, open or not, as they hold what it lacks.
+// The lines that a request without a token that the host accepts makes the host log are one
+// record, written whole or counted whole, as TokenFreeLines says.
 class Server : Common::NonCopyable {
  public:
   // Starts serving. The router must outlive the server.
@@ -44,8 +45,9 @@ class Server : Common::NonCopyable {
   void AcceptConnections();
   // Serves the connections that the acceptor gives it until the server stops.
   void Work(Worker& worker);
-  // Those that do not close already.
-  std::size_t Open(const std::list<Tracked>& connections);
+  // Drops those whose threads have let go of them; of the rest, those that neither close already
+  // nor are over.
+  std::size_t Open(std::list<Tracked>& connections);
   // The one that ConnectionState lets close first, closed; nothing when none may be.
   static Tracked* CloseFirst(std::list<Tracked>& connections);
   // False when no connection may be closed to make room for another beside the `open` ones.

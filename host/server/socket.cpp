@@ -243,12 +243,14 @@ std::optional<Socket> Listener::Accept(const StopSignal& stop, int& lacking) {
   return std::nullopt;
 }
 
+// The connection is closed before the spare is made again: a process at its limit has room for
+// one of the two only, and the spare must be there for the next refusal.
 bool Listener::Refuse() {
   spare_.Reset();
-  const Common::FileDescriptor connection(
-      accept4(descriptor_.Get(), nullptr, nullptr, kConnectionFlags));
+  const bool refused = static_cast<bool>(
+      Common::FileDescriptor(accept4(descriptor_.Get(), nullptr, nullptr, kConnectionFlags)));
   spare_.Reset(fcntl(descriptor_.Get(), F_DUPFD_CLOEXEC, 0));
-  return static_cast<bool>(connection);
+  return refused;
 }
 
 }  // namespace Host

@@ -96,8 +96,8 @@ class Listener {
   // lacks the descriptor or the memory to take (EMFILE, ENFILE, ENOMEM, ENOBUFS): `lacking` is then
   // that error, and 0 otherwise.
   std::optional<Socket> Accept(const StopSignal& stop, int& lacking);
-  // Takes the connection that waits with the descriptor kept for it, and closes it unanswered.
-  // False when it still cannot be taken.
+  // Takes the connection that waits with the descriptor kept for it, closes it unanswered, and
+  // keeps a descriptor again for the next one. False when it still cannot be taken.
   bool Refuse();
 
  private:

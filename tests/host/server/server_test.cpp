@@ -221,6 +221,21 @@ class HttpServer : public testing::Test {
     return client;
   }
 
+  // As Invited, with `part` of the body sent, once the connection's thread waits for the rest: only
+  // then may a stranger's be closed, as its thread is at work on it between two reads.
+  Client AwaitingItsBody(const std::string& head, std::string_view part = {}) const {
+    const ReadWatch watch(ReadWatch::kNextAccepted);
+    Client client = Invited(head);
+    if (!part.empty()) client.Send(part);
+    // A look and a read for the head, the read that brings the part, and the read of the rest.
+    const int reads = part.empty() ? 3 : 4;
+    if (!Testing::WaitUntil("the rest of the body awaited",
+                            [&] { return watch.Begun() >= reads; })) {
+      throw Testing::DeadlinePassed("the rest of the body awaited");
+    }
+    return client;
+  }
+
   // "/quick" as above, and "PUT /held", which answers with the size of its body or, once its read
   // has failed, counts it in `failedReads_` and holds its thread until `released_` lets it go.
   void RouteQuickAndHeldAfterAFailedRead();
@@ -325,7 +340,14 @@ TEST_F(HttpServer, HandlersWorkOnABoundedNumberOfRequestsAndAnswerAllAtShutdown)
 
   std::vector<Client> blocked;
   {
-    const Server server(std::move(listener_), router_, {.handlers = kHandlers});
+    // Every request counts as a token holder's, as without a check; the count of those judged
+    // tells when a request has been read and waits for its handler.
+    std::atomic<int> judged = 0;
+    const Server server(std::move(listener_), router_, {.handlers = kHandlers},
+                        [&judged](const Http::Headers&) {
+                          ++judged;
+                          return std::optional(Deadline::max());
+                        });
     // Neither a client that has yet to finish its request nor one that waits after an answer
     // holds a handler.
     const Client slow(endpoint_, "GET /qu");
@@ -338,6 +360,9 @@ TEST_F(HttpServer, HandlersWorkOnABoundedNumberOfRequestsAndAnswerAllAtShutdown)
       blocked.emplace_back(endpoint_, "GET /block HTTP/1.1\r\nConnection: close\r\n\r\n");
     }
     ASSERT_TRUE(Testing::WaitUntil("every handler running", [&] { return running_ >= kHandlers; }));
+    // The shutdown answers the requests that wait for a handler, not those that no thread has read.
+    ASSERT_TRUE(Testing::WaitUntil("every blocked request waiting for a handler",
+                                   [&] { return judged >= 2 * kHandlers + kBlocked; }));
     // Without the bound the others would come in meanwhile; with it, no wait could be too short.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(running_, kHandlers);
@@ -1212,8 +1237,7 @@ TEST_F(HttpServer, AStrangerClosedWhileItsBodyArrivesIsAnsweredNothingAndHoldsNo
                        .patience = std::chrono::minutes(10)},
                       HoldsGoodToken);
   const std::string put = "PUT /held HTTP/1.1\r\n";
-  Client stranger = Invited(put + Length(10));
-  stranger.Send("x");
+  Client stranger = AwaitingItsBody(put + Length(10), "x");
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
   Client holder(endpoint_, quick);
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
@@ -1240,7 +1264,7 @@ TEST_F(HttpServer, BeyondItsBoundConnectionsThatCloseAlreadyLeaveRoom) {
   RouteQuickAndHeldAfterAFailedRead();
   const Server server(std::move(listener_), router_,
                       {.connections = 3, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
-  Client stranger = Invited("PUT /held HTTP/1.1\r\n" + Length(2));
+  Client stranger = AwaitingItsBody("PUT /held HTTP/1.1\r\n" + Length(2));
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
   Client holder(endpoint_, quick);
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
@@ -1266,7 +1290,7 @@ TEST_F(HttpServer, BeyondItsBoundTheLineOfARefusalCountsTheConnectionsThatAreOpe
   const Server server(std::move(listener_), router_,
                       {.connections = 2, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
   const Testing::LogCapture log(Common::kLogWarning);
-  Client stranger = Invited("PUT /held HTTP/1.1\r\n" + Length(2));
+  Client stranger = AwaitingItsBody("PUT /held HTTP/1.1\r\n" + Length(2));
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
   // Token holders whose next head arrives, which may not be closed.
   std::vector<Client> holders;
@@ -1373,18 +1397,10 @@ TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsTakenOnceAClosedConnectionsTh
   int closed = 0;
   for (const Shortage& shortage : kShortages) {
     SCOPED_TRACE(shortage.what);
-    std::optional<Client> stranger;
-    {
-      // Once its thread waits for the body, the stranger's may be closed: a look and a read for
-      // the head, and a read for the body.
-      const ReadWatch watch(ReadWatch::kNextAccepted);
-      stranger.emplace(Invited("PUT /held HTTP/1.1\r\n" + Length(10)));
-      ASSERT_TRUE(
-          Testing::WaitUntil("the stranger's body awaited", [&] { return watch.Begun() >= 3; }));
-    }
+    Client stranger = AwaitingItsBody("PUT /held HTTP/1.1\r\n" + Length(10));
     const ShortOf shortOf(shortage);
     Client newcomer(endpoint_, quick);
-    EXPECT_TRUE(stranger->IsClosedByServer());
+    EXPECT_TRUE(stranger.IsClosedByServer());
     ++closed;
     ASSERT_TRUE(
         Testing::WaitUntil("the stranger's failed read", [&] { return failedReads_ >= closed; }));
@@ -1423,10 +1439,89 @@ TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsRefusedWhenNoConnectionMayBeC
     EXPECT_THAT(log.Text(), testing::MatchesRegex(
                                 std::string("host: refused a new connection, 1 since the last such "
                                             "line: ") +
-                                shortage.reason + ", and none of the 1 open may be closed\n"));
+                                shortage.reason +
+                                ", and none of the 1 open may be closed, of 1 that threads still "
+                                "serve\n"));
     holder.Send("ick HTTP/1.1\r\n\r\n");
     EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
   }
+}
+
+// The descriptor kept for refusals is kept again after each, before anything else can take the
+// room that the refused connection gives back: here the room left over is taken before the next
+// newcomer. A refusal whose accept fails all the same refuses nothing, and is not counted; its
+// newcomer is refused by the next try. The second line comes a second after the first, so that it
+// counts only what came since.
+TEST_F(HttpServer, EachNewcomerThatTheHostCannotHoldIsRefusedAndCountedOnceInTheLineOfItsSecond) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const Server server(std::move(listener_), router_, {.patience = std::chrono::minutes(10)},
+                      HoldsGoodToken);
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  // A token holder's whose next head arrives, which may not be closed.
+  Client holder(endpoint_, quick + "GET /qu");
+  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  const Testing::LogCapture log(Common::kLogWarning);
+  const std::string line =
+      "host: refused a new connection, 1 since the last such line: it cannot be taken: Too many "
+      "open files, and none of the 1 open may be closed, of 1 that threads still serve\n";
+  AcceptFailure shortage(EMFILE);
+  shortage.FailNextWithRoom();
+  Client first(endpoint_, quick);
+  EXPECT_TRUE(first.IsClosedByServer());
+  ASSERT_TRUE(Testing::WaitUntil("the first refusal's line", [&] { return !log.Text().empty(); }));
+  const Deadline seen = Deadline::clock::now();
+  shortage.TakeRoom();
+  ASSERT_TRUE(Testing::WaitUntil("a second since the first line", [&] {
+    return Deadline::clock::now() >= seen + std::chrono::seconds(1);
+  }));
+  Client second(endpoint_, quick);
+  EXPECT_TRUE(second.IsClosedByServer());
+  ASSERT_TRUE(Testing::WaitUntil("the second refusal's line",
+                                 [&] { return log.Text().size() > line.size(); }));
+  EXPECT_EQ(log.Text(), line + line);
+  holder.Send("ick HTTP/1.1\r\n\r\n");
+  EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+}
+
+// Of the connections that threads still serve, a connection that is over counts no longer as
+// open, though its thread has yet to let go of it (here its close is held); one whose thread has
+// let go counts no longer at all (here a stranger's, closed for a newcomer that the host could not
+// hold, which is taken once that thread has let go).
+TEST_F(HttpServer, TheLineOfARefusalCountsTheConnectionsOpenAndThoseThatThreadsStillServe) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  RouteReadingBody(Http::Method::Put, "/size");
+  const Server server(std::move(listener_), router_, {.patience = std::chrono::minutes(10)},
+                      HoldsGoodToken);
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  Client stranger = AwaitingItsBody(kStrangerPut + Length(2));
+  // A token holder's whose next head arrives, which may not be closed.
+  std::optional<Client> holder;
+  {
+    const AcceptFailure shortage(EMFILE);
+    holder.emplace(endpoint_, quick + "GET /qu");
+    EXPECT_THAT(holder->ReadUntil("quick"), EndsWith("quick"));
+  }
+  EXPECT_TRUE(stranger.IsClosedByServer());
+  ReadWatch watch(ReadWatch::kNextAccepted);
+  watch.HoldClose();
+  Client ending(endpoint_, "GET /quick HTTP/1.1\r\nConnection: close\r\n\r\n");
+  EXPECT_THAT(ending.ReadUntilClosed(), EndsWith("quick"));
+  ending.EndSending();
+  ASSERT_TRUE(
+      Testing::WaitUntil("the ending connection's close held", [&] { return watch.IsHolding(); }));
+  const Testing::LogCapture log(Common::kLogWarning);
+  {
+    const AcceptFailure shortage(EMFILE);
+    EXPECT_TRUE(Client(endpoint_, quick).IsClosedByServer());
+    ASSERT_TRUE(Testing::WaitUntil("the refusal's line", [&] { return !log.Text().empty(); }));
+  }
+  EXPECT_EQ(log.Text(),
+            "host: refused a new connection, 1 since the last such line: it cannot be taken: Too "
+            "many open files, and none of the 1 open may be closed, of 2 that threads still "
+            "serve\n");
+  watch.Release();
+  holder->Send("ick HTTP/1.1\r\n\r\n");
+  EXPECT_THAT(holder->ReadUntil("quick"), EndsWith("quick"));
 }
 
 // A connection served by ServeConnection on a thread of the test's own, whose state the test

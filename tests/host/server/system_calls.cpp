@@ -1,18 +1,38 @@
 #include "tests/host/server/system_calls.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdarg>
 #include <mutex>
 
 namespace {
 
-std::atomic<int> acceptFailure = 0;
+// Of the AcceptFailure: its error, 0 while there is none, and the room given back since.
+std::atomic<int> shortage = 0;
+std::atomic<int> room = 0;
+std::atomic<bool> failNextWithRoom = false;
 
-enum class Hold { kNone, kRead, kLook };
+// Takes the room of one descriptor. False, with errno set, where the shortage leaves none.
+bool TakeOne() {
+  const int error = shortage;
+  if (error == 0) return true;
+  for (int left = room; left > 0;) {
+    if (room.compare_exchange_weak(left, left - 1)) return true;
+  }
+  errno = error;
+  return false;
+}
+
+void GiveOneBack() {
+  if (shortage != 0) ++room;
+}
+
+enum class Hold { kNone, kRead, kLook, kClose };
 
 // Of the ReadWatch.
 std::atomic<int> watched = -1;
@@ -33,9 +53,17 @@ void HoldIf(Hold kind) {
 
 }  // namespace
 
-Host::AcceptFailure::AcceptFailure(int error) { acceptFailure = error; }
+Host::AcceptFailure::AcceptFailure(int error) {
+  room = 0;
+  failNextWithRoom = false;
+  shortage = error;
+}
 
-Host::AcceptFailure::~AcceptFailure() { acceptFailure = 0; }
+Host::AcceptFailure::~AcceptFailure() { shortage = 0; }
+
+void Host::AcceptFailure::TakeRoom() { room = 0; }
+
+void Host::AcceptFailure::FailNextWithRoom() { failNextWithRoom = true; }
 
 Host::ReadWatch::ReadWatch(int descriptor) {
   begun = 0;
@@ -53,6 +81,8 @@ int Host::ReadWatch::Begun() const { return begun; }
 void Host::ReadWatch::HoldNextRead() { nextHold = Hold::kRead; }
 
 void Host::ReadWatch::HoldNextLook() { nextHold = Hold::kLook; }
+
+void Host::ReadWatch::HoldClose() { nextHold = Hold::kClose; }
 
 bool Host::ReadWatch::IsHolding() const {
   const std::scoped_lock lock(mutex);
@@ -72,21 +102,49 @@ extern "C" {
 decltype(accept4) __real_accept4;
 decltype(close) __real_close;
 decltype(recv) __real_recv;
+int __real_fcntl(int descriptor, int command, ...);
 
 int __wrap_accept4(int socket, sockaddr* address, socklen_t* length, int flags) {
-  if (const int error = acceptFailure; error != 0) {
-    errno = error;
+  if (shortage != 0 && room > 0 && failNextWithRoom.exchange(false)) {
+    errno = ENOMEM;
     return -1;
   }
+  if (!TakeOne()) return -1;
   const int accepted = __real_accept4(socket, address, length, flags);
+  if (accepted < 0) {
+    const int error = errno;
+    GiveOneBack();
+    errno = error;
+    return accepted;
+  }
   int unknown = Host::ReadWatch::kNextAccepted;
-  if (accepted >= 0) watched.compare_exchange_strong(unknown, accepted);
+  watched.compare_exchange_strong(unknown, accepted);
   return accepted;
 }
 
+// Every command of fcntl takes an integer or a pointer, which a pointer's register holds either
+// way.
+int __wrap_fcntl(int descriptor, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void* const argument = va_arg(arguments, void*);
+  va_end(arguments);
+  const bool duplicates = command == F_DUPFD || command == F_DUPFD_CLOEXEC;
+  if (duplicates && !TakeOne()) return -1;
+  const int result = __real_fcntl(descriptor, command, argument);
+  if (duplicates && result < 0) {
+    const int error = errno;
+    GiveOneBack();
+    errno = error;
+  }
+  return result;
+}
+
 int __wrap_close(int descriptor) {
-  acceptFailure = 0;
-  return __real_close(descriptor);
+  if (descriptor == watched) HoldIf(Hold::kClose);
+  const int result = __real_close(descriptor);
+  if (result == 0) GiveOneBack();
+  return result;
 }
 
 ssize_t __wrap_recv(int socket, void* buffer, size_t size, int flags) {

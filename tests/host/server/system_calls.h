@@ -6,19 +6,26 @@
 
 namespace Host {
 
-// From its start, every accept fails with `error` until a descriptor is closed: as where the
-// process has just run out of descriptors, or of memory, and a closed connection gives some back.
-// One at a time.
+// While it lives, the process is short of what a descriptor needs, as one at its limit of
+// descriptors, or out of memory, is: each accept, and each descriptor duplicated, fails with
+// `error` but for the room that a descriptor closed since gives back, one each. One at a time.
 class AcceptFailure : Common::NonCopyable {
  public:
   explicit AcceptFailure(int error);
   ~AcceptFailure();
+
+  // Takes the room given back so far, as other threads that open files take it.
+  void TakeRoom();
+  // The next accept that finds room fails all the same, and leaves the room, as where the memory
+  // that it needs beside the descriptor has run out meanwhile.
+  void FailNextWithRoom();
 };
 
 // Watches the reads of one socket, and holds one when asked to: a read that may wait, as the
 // connection's own thread makes, once it has brought something; a look that does not wait, as the
-// server makes to see whether something has come, before it looks. It lets a read held go when
-// asked to, and when it ends. One at a time.
+// server makes to see whether something has come, before it looks. It holds the socket's close as
+// well when asked to, before the close. It lets a call held go when asked to, and when it ends.
+// One at a time.
 class ReadWatch : Common::NonCopyable {
  public:
   // For the socket of the connection that accept gives next.
@@ -31,6 +38,7 @@ class ReadWatch : Common::NonCopyable {
   int Begun() const;
   void HoldNextRead();
   void HoldNextLook();
+  void HoldClose();
   bool IsHolding() const;
   void Release();
 };
