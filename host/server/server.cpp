@@ -113,10 +113,14 @@ Server::Worker* Server::FreeWorker(std::list<Worker>& workers, std::string& fail
 
 // A flood of refusals, for whatever reason, is one line a second.
 void Server::LogRefusal(int level, const std::string& reason) {
-  const std::size_t count = refusals_.Add(Deadline::clock::now());
+  lastRefusal_ = {level, reason};
+  WriteRefusals(refusals_.Add(Deadline::clock::now()));
+}
+
+void Server::WriteRefusals(std::size_t count) const {
   if (count == 0) return;
-  ZQM_LOG(level, "host", "refused a new connection, %zu since the last such line: %s", count,
-          reason.c_str());
+  ZQM_LOG(lastRefusal_.first, "host", "refused a new connection, %zu since the last such line: %s",
+          count, lastRefusal_.second.c_str());
 }
 
 void Server::AcceptConnections() {
@@ -162,6 +166,7 @@ void Server::AcceptConnections() {
     worker->connection = &connection;
     worker->woken.notify_one();
   }
+  WriteRefusals(refusals_.Take(Deadline::clock::now()));
   {
     const Common::ScopedLock lock(mutex_);
     for (Worker& worker : workers) {

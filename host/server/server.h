@@ -25,7 +25,8 @@ namespace Host {
 // or no descriptor or memory is left to accept it, closes one by the same rule, and is taken once
 // the thread of the one closed has let go of what it held (waiting as long as `limits.patience`
 // for it, and then closing the next). When none may be closed, the new connection is closed at
-// once instead, and a line says so at most once a second; for one that the host cannot hold, it
+// once instead, and a line says so at most once a second, with the number since the last such
+// line, and once more as the server stops for those since; for one that the host cannot hold, it
 // also says how many connections threads still serve, open or not, as they hold what it lacks.
 // The lines that a request without a token that the host accepts makes the host log are one
 // record, written whole or counted whole, as TokenFreeLines says.
@@ -58,14 +59,19 @@ class Server : Common::NonCopyable {
   // A thread free to serve a connection, started if none is; nothing, with `failure` set, when
   // none can start.
   Worker* FreeWorker(std::list<Worker>& workers, std::string& failure);
-  // One line a second at most, with the number since the last one and why the one that brings it
-  // was refused.
+  // One line a second at most, with the number since the last one and why the last of them was
+  // refused; those of the last second are written when the server stops.
   void LogRefusal(int level, const std::string& reason);
+  // The line that counts `count` refusals, with why the last was refused, when there are some.
+  void WriteRefusals(std::size_t count) const;
 
   Listener listener_;
   ConnectionShared shared_;
   StopSignal stop_;
-  IntervalCount refusals_{std::chrono::seconds(1)};  // Of the acceptor.
+  // Of the acceptor: the refusals since the last line that counts them, and the last one's level
+  // and reason.
+  IntervalCount refusals_{std::chrono::seconds(1)};
+  std::pair<int, std::string> lastRefusal_;
   // Over the connections that the workers serve: which serves which, and which have let go.
   Common::PlainMutex mutex_;
   std::condition_variable letGo_;  // A connection's thread has let go of it, or the server stops.

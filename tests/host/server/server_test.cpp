@@ -1450,12 +1450,13 @@ TEST_F(HttpServer, ANewcomerThatTheHostCannotHoldIsRefusedWhenNoConnectionMayBeC
 // The descriptor kept for refusals is kept again after each, before anything else can take the
 // room that the refused connection gives back: here the room left over is taken before the next
 // newcomer. A refusal whose accept fails all the same refuses nothing, and is not counted; its
-// newcomer is refused by the next try. The second line comes a second after the first, so that it
-// counts only what came since.
-TEST_F(HttpServer, EachNewcomerThatTheHostCannotHoldIsRefusedAndCountedOnceInTheLineOfItsSecond) {
+// newcomer is refused by the next try. The first refusal brings its line; the second, within the
+// same second, is counted in the line that the server writes as it stops.
+TEST_F(HttpServer, EachNewcomerThatTheHostCannotHoldIsRefusedAndCountedOnceInALine) {
   Route("/quick", [](const Http::Uri&) { return "quick"; });
-  const Server server(std::move(listener_), router_, {.patience = std::chrono::minutes(10)},
-                      HoldsGoodToken);
+  std::optional<Server> server(std::in_place, std::move(listener_), router_,
+                               ConnectionLimits{.patience = std::chrono::minutes(10)},
+                               HoldsGoodToken);
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
   // A token holder's whose next head arrives, which may not be closed.
   Client holder(endpoint_, quick + "GET /qu");
@@ -1464,23 +1465,21 @@ TEST_F(HttpServer, EachNewcomerThatTheHostCannotHoldIsRefusedAndCountedOnceInThe
   const std::string line =
       "host: refused a new connection, 1 since the last such line: it cannot be taken: Too many "
       "open files, and none of the 1 open may be closed, of 1 that threads still serve\n";
-  AcceptFailure shortage(EMFILE);
-  shortage.FailNextWithRoom();
-  Client first(endpoint_, quick);
-  EXPECT_TRUE(first.IsClosedByServer());
-  ASSERT_TRUE(Testing::WaitUntil("the first refusal's line", [&] { return !log.Text().empty(); }));
-  const Deadline seen = Deadline::clock::now();
-  shortage.TakeRoom();
-  ASSERT_TRUE(Testing::WaitUntil("a second since the first line", [&] {
-    return Deadline::clock::now() >= seen + std::chrono::seconds(1);
-  }));
-  Client second(endpoint_, quick);
-  EXPECT_TRUE(second.IsClosedByServer());
-  ASSERT_TRUE(Testing::WaitUntil("the second refusal's line",
-                                 [&] { return log.Text().size() > line.size(); }));
-  EXPECT_EQ(log.Text(), line + line);
+  {
+    AcceptFailure shortage(EMFILE);
+    shortage.FailNextWithRoom();
+    Client first(endpoint_, quick);
+    EXPECT_TRUE(first.IsClosedByServer());
+    ASSERT_TRUE(
+        Testing::WaitUntil("the first refusal's line", [&] { return !log.Text().empty(); }));
+    shortage.TakeRoom();
+    Client second(endpoint_, quick);
+    EXPECT_TRUE(second.IsClosedByServer());
+  }
   holder.Send("ick HTTP/1.1\r\n\r\n");
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+  server.reset();
+  EXPECT_EQ(log.Text(), line + line);
 }
 
 // Of the connections that threads still serve, a connection that is over counts no longer as
