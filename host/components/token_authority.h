@@ -15,9 +15,6 @@
 
 namespace Host {
 
-// The key's file in the state folder. Without it, a new key is made, and older tokens fail.
-inline constexpr char kTokenKeyFile[] = "token.key";
-
 // Where a host that serves the folder keeps the fingerprint of the key that it signs with, so that
 // `zqm-host token` can tell whether the key's file still holds that key. The fingerprint tells
 // nothing of the key, and names the folder too. It is written at each start, and counts only while

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <sqlite3.h>
 
 #include "common/diagnostics/log.h"
+#include "common/text/strings.h"
 #include "common/thread/lock.h"
 #include "host/errors.h"
 #include "host/state/sqlite_files.h"
@@ -32,6 +35,27 @@ int Bind(sqlite3_stmt* statement, int index, std::int64_t number) {
 }
 
 std::filesystem::path LogOf(const std::filesystem::path& file) { return file.string() + "-wal"; }
+
+// The URI that opens the file read-only as it lies: without a log or locks, as a file that nothing
+// changes. Every byte of the path but a letter, a digit and "/._-" is percent-encoded.
+std::string AsItLies(const std::filesystem::path& file) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  constexpr int kHighDigit = 4;
+  constexpr unsigned kLowDigit = 0xF;
+  constexpr std::string_view kKept = "/._-";
+  std::string uri = "file://";
+  for (const char c : std::filesystem::absolute(file).string()) {
+    if (Common::IsAsciiLetter(c) || Common::IsAsciiDigit(c) || kKept.find(c) != kKept.npos) {
+      uri += c;
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kDigits[byte >> kHighDigit];
+      uri += kDigits[byte & kLowDigit];
+    }
+  }
+  return uri + "?immutable=1";
+}
 
 // SQLite opens these beside the file when it finds them, and gives a new one the file's
 // permissions.
@@ -61,16 +85,10 @@ Database::Bytes Database::Row::Blob(int column) const {
 
 Database::Database(const std::filesystem::path& file, Writes writes)
     : file_(file), id_(OpenStateFile(file)), connection_(nullptr, sqlite3_close) {
-  logFound_ = access(LogOf(file).c_str(), F_OK) == 0;
-  sqlite3* connection = nullptr;
-  const int result = sqlite3_open_v2(
-      file.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, StateFileSystem());
-  connection_.reset(connection);
-  Check(result);
-  // Exclusive locking lets the log do without a shared-memory file; it is set before anything is
-  // read. A file in the log's mode opens in it, so only a new one needs the switch, which writes.
-  Execute("PRAGMA locking_mode = EXCLUSIVE");
-  Execute("PRAGMA synchronous = FULL");
+  const Common::ScopedLock lock(mutex_);
+  // SQLite makes a log to read a file in the log's mode where it has none, unless it reads the file
+  // as it lies; a log that is there, as a crash leaves it, holds what the file lacks.
+  Connect(writes == Writes::kHeld && access(LogOf(file).c_str(), F_OK) != 0);
   if (writes == Writes::kHeld) {
     Hold(true);
   } else {
@@ -81,12 +99,27 @@ Database::Database(const std::filesystem::path& file, Writes writes)
 Database::~Database() {
   const Common::ScopedLock lock(mutex_);
   connection_.reset();
-  // A held file that had no log is given none: SQLite opens an empty one to read.
-  if (held_ && !logFound_) unlink(LogOf(file_).c_str());
+}
+
+void Database::Connect(bool asItLies) {
+  connection_.reset();
+  asItLies_ = asItLies;
+  const std::string name = asItLies ? AsItLies(file_) : file_.string();
+  const int flags = asItLies ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI : SQLITE_OPEN_READWRITE;
+  sqlite3* connection = nullptr;
+  const int result =
+      sqlite3_open_v2(name.c_str(), &connection, flags | SQLITE_OPEN_NOMUTEX, StateFileSystem());
+  connection_.reset(connection);
+  Check(result);
+  // Exclusive locking lets the log do without a shared-memory file; it is set before anything is
+  // read. A file in the log's mode opens in it, so only a new one needs the switch, which writes.
+  Execute("PRAGMA locking_mode = EXCLUSIVE");
+  Execute("PRAGMA synchronous = FULL");
 }
 
 void Database::AllowWrites() {
   const Common::ScopedLock lock(mutex_);
+  if (asItLies_) Connect(false);
   Hold(false);
   Execute("PRAGMA journal_mode = WAL");
   for (const char* const create : std::exchange(waitingTables_, {})) Execute(create);

@@ -46,8 +46,9 @@ class Database : Common::NonCopyable {
     sqlite3_stmt* statement_;
   };
 
-  // Held, the database writes nothing until AllowWrites: a statement that would write fails, and
-  // closing leaves the file and its log byte for byte as they were, even the log of a crash.
+  // Held, the database writes nothing until AllowWrites: a statement that would write fails,
+  // nothing is made beside the file, and closing leaves the file and its log byte for byte as they
+  // were, even the log of a crash, and the folder with the same entries and times.
   enum class Writes { kAllowed, kHeld };
 
   // Creates the file if there is none. Refuses a file, or one that SQLite keeps beside it, that is
@@ -78,6 +79,8 @@ class Database : Common::NonCopyable {
   void Transact(const std::function<void()>& changes);
 
  private:
+  // Opens the connection, or opens it again, to read the file as it lies or to write.
+  void Connect(bool asItLies) ZQM_REQUIRES(mutex_);
   void Check(int result) const ZQM_REQUIRES(mutex_);
   void CheckInPlace() const;
   void Hold(bool held);
@@ -89,7 +92,7 @@ class Database : Common::NonCopyable {
   std::vector<const char*> waitingTables_ ZQM_GUARDED_BY(mutex_);
   bool held_ ZQM_GUARDED_BY(mutex_) = false;
   std::function<void()> guard_ ZQM_GUARDED_BY(mutex_);
-  bool logFound_ = false;  // Whether the log was there before the hold opened it.
+  bool asItLies_ ZQM_GUARDED_BY(mutex_) = false;  // Read-only, until writes are allowed.
 };
 
 }  // namespace Host

@@ -51,7 +51,9 @@ void CheckOwnFile(const struct stat& status, const fs::path& path, FileKind kind
   // the state, replace it.
   if (status.st_uid != geteuid()) {
     throw Refusal(kind, path,
-                  "is not owned by the running user; if what it holds is yours, as root, " +
+                  "is owned by the user " +
+                      Named(SystemAccounts().UserName(status.st_uid), status.st_uid) +
+                      ", not by the running user; if what it holds is yours, as root, " +
                       RunCommand({"chown", RunningUserName(), path.string()}));
   }
   if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
@@ -59,6 +61,25 @@ void CheckOwnFile(const struct stat& status, const fs::path& path, FileKind kind
                   "may be read or written by its group or by others; " +
                       RunCommand({"chmod", "600", path.string()}));
   }
+}
+
+// A file that the system would not open for the running user is judged by its entry, which lstat
+// reads without access to the file, so that the refusal names its owner and what to run as the
+// refusal of an open file does; one of theirs is refused where its mode keeps them out.
+[[noreturn]] void RefuseUnopened(const fs::path& path, int flags, FileKind kind) {
+  const int error = errno;
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) {
+    CheckOwnFile(status, path, kind);
+    const mode_t needed = (flags & O_ACCMODE) == O_RDONLY ? S_IRUSR : S_IRUSR | S_IWUSR;
+    if (error == EACCES && (status.st_mode & needed) != needed) {
+      throw Refusal(kind, path,
+                    "may not be read or written by its owner, the running user; " +
+                        RunCommand({"chmod", "600", path.string()}));
+    }
+  }
+  errno = error;
+  throw SystemFailure("cannot open " + path.string());
 }
 
 struct stat StatusOf(const fs::path& path) {
@@ -267,6 +288,34 @@ bool IsPlainWord(std::string_view word) {
   });
 }
 
+// Whether the word, between single quotes, shows on a terminal as the bytes that a shell reads
+// from it: UTF-8 that a log line would show as it stands, with no control or format character.
+bool IsShownAsItIs(std::string_view word) { return Common::EscapeForLog(word) == word; }
+
+// The word as bash's $'...' reads it back, byte for byte, in printable ASCII alone: the error text
+// that a refusal becomes is UTF-16, which keeps no byte that is not UTF-8.
+void AppendAsAnsiC(std::string& command, std::string_view word) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  constexpr int kHighDigit = 4;
+  constexpr unsigned kLowDigit = 0xF;
+  constexpr unsigned char kDelete = 0x7F;
+  command += "$'";
+  for (const char c : word) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || c == '\'') {
+      command += '\\';
+      command += c;
+    } else if (byte >= ' ' && byte < kDelete) {
+      command += c;
+    } else {
+      command += "\\x";
+      command += kDigits[byte >> kHighDigit];
+      command += kDigits[byte & kLowDigit];
+    }
+  }
+  command += '\'';
+}
+
 }  // namespace
 
 std::string RunCommand(std::initializer_list<std::string_view> words) {
@@ -275,18 +324,20 @@ std::string RunCommand(std::initializer_list<std::string_view> words) {
     command += ' ';
     if (IsPlainWord(word)) {
       command += word;
-      continue;
-    }
-    // Between single quotes everything stands as it is but the quote, which closes them.
-    command += '\'';
-    for (const char c : word) {
-      if (c == '\'') {
-        command += "'\\''";
-      } else {
-        command += c;
+    } else if (IsShownAsItIs(word)) {
+      // Between single quotes everything stands as it is but the quote, which closes them.
+      command += '\'';
+      for (const char c : word) {
+        if (c == '\'') {
+          command += "'\\''";
+        } else {
+          command += c;
+        }
       }
+      command += '\'';
+    } else {
+      AppendAsAnsiC(command, word);
     }
-    command += '\'';
   }
   return command;
 }
@@ -314,7 +365,7 @@ OwnFile OpenOwnFile(const fs::path& path, int flags, FileKind kind, bool create)
     throw Refusal(kind, path, "is a symbolic link; put the file itself in its place");
   }
   if (!file && errno == EISDIR) throw Refusal(kind, path, kNotRegular);
-  if (!file) throw SystemFailure("cannot open " + path.string());
+  if (!file) RefuseUnopened(path, flags, kind);
   struct stat status {};
   if (fstat(file.Get(), &status) != 0) throw SystemFailure("cannot read " + path.string());
   CheckOwnFile(status, path, kind);

@@ -34,7 +34,10 @@ Common::Error CannotMake(const std::filesystem::path& folder,
                          Common::LineTag where = Common::LineTag::Here());
 
 // "run: " and the command of `words`, each quoted where a shell would not read it as that one word,
-// so that a refusal that ends with it can be pasted into a shell as it stands.
+// so that a refusal that ends with it can be pasted into bash as it stands and names the same
+// bytes. A word that is not UTF-8, or holds a control or format character, is written as $'...',
+// with \xNN for each byte that is not printable ASCII, so that the command is the same after the
+// error text's UTF-16 and shows on a terminal as bash reads it.
 std::string RunCommand(std::initializer_list<std::string_view> words);
 
 // What a refusal calls the file, such as "the key file".
@@ -50,9 +53,10 @@ struct OwnFile {
 
 // Opens the file at `path` with `flags` (O_RDONLY or O_RDWR) without following a symbolic link and
 // without waiting, as for a named pipe, and refuses it unless it is a regular file that the running
-// user owns and nobody else may read or write. With `create`, a missing file is made with mode 0600
-// and no ACL, whatever the folder passes on, and never replaces another; without, a missing file
-// gives no descriptor.
+// user owns and nobody else may read or write. A file that the system does not let the running
+// user open is refused for what its entry shows, with its owner and what to run, as an open one is.
+// With `create`, a missing file is made with mode 0600 and no ACL, whatever the folder passes on,
+// and never replaces another; without, a missing file gives no descriptor.
 OwnFile OpenOwnFile(const std::filesystem::path& path, int flags, FileKind kind,
                     bool create = false);
 

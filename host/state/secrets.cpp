@@ -15,6 +15,7 @@
 
 #include "common/diagnostics/log.h"
 #include "common/system/random.h"
+#include "common/text/utf8.h"
 #include "host/errors.h"
 #include "host/state/own_files.h"
 
@@ -31,12 +32,8 @@ constexpr std::size_t kHeaderSize = kNonceSize + kTagSize;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What follows the key's name in the names of the copies that a host keeps of it, and in the name
-// of the spare that it holds for them.
+// What follows the key's name in the names of the copies that a host keeps of it.
 constexpr char kKeptInfix[] = ".kept-";
-constexpr char kSpareSuffix[] = ".spare";
-
-fs::path SpareOf(const fs::path& file) { return file.string() + kSpareSuffix; }
 
 // A spare that is another name of a file, as a crash between the link and the unlink of a move
 // leaves it, goes with that file when it is written over in place: it is no copy.
@@ -122,16 +119,19 @@ std::string PutBack(const fs::path& kept, const fs::path& file) {
 // The flaw without the command that it gives for `file`, as "; run: chmod 600 FILE", where the line
 // ends with the command that puts a copy of the key in its place, which mends that too.
 std::string WithoutItsCommand(const std::string& flaw, const fs::path& file) {
-  const std::size_t named = flaw.find(file.string());
+  // The flaw names the file as the text of an error shows it, which keeps no byte that is not
+  // UTF-8.
+  const std::string shown = Common::ConvertToUtf8(Common::ToUtf16String(file.string()));
+  const std::size_t named = flaw.find(shown);
   const std::size_t advice =
-      named == std::string::npos ? named : flaw.find("; ", named + file.string().size());
+      named == std::string::npos ? named : flaw.find("; ", named + shown.size());
   if (advice == std::string::npos || flaw.find("run: ", advice) == std::string::npos) return flaw;
   return flaw.substr(0, advice);
 }
 
 // The first, by name, of the copies that a host kept beside `file` that opens the secrets, else the
 // spare where it does; empty when none does.
-fs::path FindKeptCopy(Database& database, const fs::path& file) {
+fs::path FindKeptCopy(Database& database, const fs::path& file, const fs::path& spare) {
   const std::string prefix = file.filename().string() + kKeptInfix;
   std::vector<fs::path> copies;
   std::error_code error;
@@ -139,7 +139,7 @@ fs::path FindKeptCopy(Database& database, const fs::path& file) {
     if (entry.path().filename().string().starts_with(prefix)) copies.push_back(entry.path());
   }
   std::ranges::sort(copies);
-  copies.push_back(SpareOf(file));
+  copies.push_back(spare);
   for (const fs::path& copy : copies) {
     std::optional<SecretKey> key;
     try {
@@ -158,7 +158,7 @@ fs::path FindKeptCopy(Database& database, const fs::path& file) {
 Secrets::Secrets(StateFolder& state)
     : database_(state.GetDatabase()),
       file_(state.Path() / kSecretsKeyFile),
-      spare_(SpareOf(file_)) {
+      spare_(state.Path() / kSecretsKeySpare) {
   const bool none = CountSecrets(database_) == 0;
   // A spare that others may read or change gives the key away as its own file would.
   OpenOwnFile(spare_, O_RDONLY, kKeyFileKind);
@@ -182,7 +182,7 @@ Secrets::Secrets(StateFolder& state)
     }
   }
   if (!flaw.empty()) {
-    if (const fs::path kept = FindKeptCopy(database_, file_); !kept.empty()) {
+    if (const fs::path kept = FindKeptCopy(database_, file_, spare_); !kept.empty()) {
       flaw = WithoutItsCommand(flaw, file_);
       remedy = "a host kept the key that they are sealed with in " + kept.string() + ": " +
                PutBack(kept, file_);

@@ -86,6 +86,23 @@ bool WasUsedWithItsState(const fs::path& folder) {
                 " before; remove that folder to start afresh");
 }
 
+// Refuses, before anything is made in the folder, what opening its files and making its system root
+// would refuse later in a start. The key of the secrets waits for Secrets, which only reads and
+// names the copy of the key that opens them: only a used folder holds it.
+void CheckFilesOf(const fs::path& folder, const Accounts& accounts) {
+  for (const char* const name : {kTokenKeyFile, kSecretsKeySpare}) {
+    OpenOwnFile(folder / name, O_RDONLY, kKeyFile);
+  }
+  CheckOwnFolder(folder / kSystemRoot, accounts, kSystemRootKind);
+}
+
+// Whether a host has used the folder, once nothing in it refuses a start: what would refuse it
+// later refuses it here, before the start makes anything.
+bool CheckBeforeUse(const fs::path& folder, const Accounts& accounts) {
+  CheckFilesOf(folder, accounts);
+  return WasUsedWithItsState(folder);
+}
+
 std::vector<fs::path> ListFolder(const fs::path& folder) {
   std::vector<fs::path> entries;
   std::error_code error;
@@ -175,7 +192,7 @@ StateFolder::StateFolder(const fs::path& path, Use use, const Accounts& accounts
       made_(FirstMissing(path, accounts_)),
       path_(MakeStateFolder(path, accounts_)),
       lock_(LockFolder(path_)),
-      used_(WasUsedWithItsState(path_)),
+      used_(CheckBeforeUse(path_, accounts_)),
       firstStart_{.made = made_,
                   .folder = path_,
                   .found = ListFolder(path_),

@@ -21,6 +21,11 @@ namespace Host {
 // `accounts`), and so is a used folder whose state file is now missing or empty: starting afresh
 // there would lose its state without a word.
 //
+// Nothing is made in a folder that a file of it refuses: the token key's file, the spare of the key
+// of the secrets and the system root are judged first, as their opening and making judge them, and
+// the state file and the files beside it as they are opened, before the state file is made. The key
+// of the secrets itself, which only a used folder holds, Secrets judges, which only reads.
+//
 // A host opens it for a start, which puts it on trial until the host says how the start went. A
 // used folder changes in nothing until AllowWrites: its state file is held, and what may refuse it
 // reads before anything writes. A new folder that is destroyed before Keep is taken back to what it
@@ -77,8 +82,12 @@ class StateFolder : Common::NonCopyable {
   Settings settings_;
 };
 
-// The files of keys, which a host and `zqm-host token` make.
+// The files of keys, which a host and `zqm-host token` make. Without the token key's, a new key is
+// made, and older tokens fail; the key of the secrets has a spare copy beside its file (see
+// Secrets).
 inline constexpr char kSecretsKeyFile[] = "secrets.key";
+inline constexpr char kSecretsKeySpare[] = "secrets.key.spare";
+inline constexpr char kTokenKeyFile[] = "token.key";
 
 using SecretKey = std::array<std::uint8_t, 32>;
 

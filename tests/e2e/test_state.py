@@ -26,6 +26,20 @@ def snapshot(folder):
             for path in sorted(folder.rglob("*"))}
 
 
+def entries_as_they_are(folder):
+    """Every entry from the folder down with its kind and mode, owner, size, inode, times of change
+    and bytes, and the times of the folder above, which making or removing anything beside it
+    changes."""
+    def seen(path):
+        status = path.lstat()
+        content = (path.is_file() and not path.is_symlink()
+                   and hashlib.sha256(path.read_bytes()).hexdigest())
+        return (status.st_mode, status.st_uid, status.st_gid, status.st_size, status.st_ino,
+                status.st_mtime_ns, status.st_ctime_ns, content)
+    return {folder.parent: folder.parent.lstat().st_mtime_ns} | {
+        path: seen(path) for path in [folder, *sorted(folder.rglob("*"))]}
+
+
 def foreign_key(state):
     """Puts a key of the right size that opens nothing in place of secrets.key."""
     key = state / "secrets.key"
@@ -420,10 +434,17 @@ class State(HostTestCase):
                 self.assertEqual(snapshot(host.folder)[pathlib.Path("aside")], found)
 
     def test_what_a_refusal_says_to_run_runs_in_a_shell_as_it_stands(self):
-        # A folder whose name a shell would split, expand and refuse to parse unquoted.
-        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())) / "a b'c $(exit 7);(d)*"
-        folder.mkdir(0o700)
-        host = Host(folder)
+        # Folders whose names a shell would split, expand and refuse to parse unquoted, and one that
+        # is not UTF-8 and holds an ESC, which a terminal obeys, a backslash and a line feed.
+        for name in "a b'c $(exit 7);(d)*", os.fsdecode(b"a\xff\x1b[31m \\b'\nc"):
+            with self.subTest(name=name):
+                folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())) / name
+                folder.mkdir(0o700)
+                self.refusals_run_as_they_stand(Host(folder))
+        if os.geteuid() != 0:
+            self.skipTest("the row of another user's key needs root, to give it away")
+
+    def refusals_run_as_they_stand(self, host):
         self.addCleanup(host.stop)
         host.start()
         self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
@@ -438,6 +459,11 @@ class State(HostTestCase):
 
         def owned_by_another():
             os.chown(token_key, os.geteuid() + 1, -1)
+
+        def shown(path):
+            """The path as the line names it outside its command: with U+FFFD for each byte that
+            is not UTF-8."""
+            return os.fsencode(path).decode(errors="replace")
 
         rows = [
             # (what is wrong, how it comes about, the command that the refusal gives)
@@ -461,22 +487,26 @@ class State(HostTestCase):
             with self.subTest(case):
                 if spoil() is False:
                     continue  # The file system keeps no ACL.
-                line = self.refused(host).removesuffix("\n")
-                # Whatever else the line says comes before "run:", and names no file to move
-                # aside that is not there.
+                result = run_host("--state", state, "--listen", "127.0.0.1:0")
+                self.assertEqual(result.returncode, 1)
+                line = result.stderr.removeprefix("zqm-host: ").removesuffix("\n")
+                # Whatever else the line says comes before "run:", and it names the key to move
+                # aside before the spare takes its place, where that key is there.
                 self.assertEqual(line.count("run: "), 1, line)
-                for moved in re.findall(r"move (.+?) aside", line):
-                    self.assertTrue(os.path.lexists(moved), line)
+                moved = re.findall(r"move (.+?) aside", line, re.DOTALL)
+                self.assertEqual(moved, [shown(key)] if command[0] == "mv" and
+                                 os.path.lexists(key) else [], line)
                 given = line.split("run: ")[1]
                 words = subprocess.run(["bash", "-c", f"printf '%s\\0' {given}"],
-                                       capture_output=True, text=True, check=False)
-                self.assertEqual((words.returncode, words.stderr), (0, ""), line)
-                self.assertEqual(words.stdout.split("\0")[:-1], [str(word) for word in command])
+                                       capture_output=True, check=False)
+                self.assertEqual((words.returncode, words.stderr), (0, b""), line)
+                self.assertEqual(words.stdout.split(b"\0")[:-1],
+                                 [os.fsencode(word) for word in command])
                 if shutil.which(command[0]) is None:
                     os.removexattr(state, "system.posix_acl_default")  # What it would do.
                 else:
-                    for moved in re.findall(r"move (.+?) aside", line):
-                        os.rename(moved, f"{moved}.aside")
+                    if moved:
+                        key.rename(f"{key}.aside")
                     subprocess.run(["bash", "-c", given], cwd="/", check=True, timeout=TIMEOUT)
                 host.start()
                 self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
@@ -520,6 +550,131 @@ class State(HostTestCase):
                         self.assertIn(f"lies in {place}, which another user may change (others may "
                                       "write it)", result.stderr)
                         self.assertEqual(place_as_it_is(place), before)
+
+    def test_a_refused_start_says_what_to_run_and_leaves_every_entry_and_time_as_it_was(self):
+        host = self.start_host()
+        self.assertIsNone(self.ok(host.post("/api/zqm/local_encryption", PASSWORD)))
+        host.stop()
+        names = ("state.db", "state.db-wal", "state.db-shm", "secrets.key", "secrets.key.spare",
+                 "token.key")
+        me = pwd.getpwuid(os.geteuid()).pw_name
+
+        def spoiled(owner, mode):
+            """Gives the file, made empty where it is missing, that owner and mode."""
+            def spoil(file):
+                made = not file.exists()
+                if made:
+                    file.touch(0o600)
+                kept = file.stat().st_uid
+                os.chown(file, owner, -1)
+                file.chmod(mode)
+
+                def restore():
+                    if made:
+                        file.unlink()
+                    else:
+                        os.chown(file, kept, -1)
+                        file.chmod(0o600)
+                return restore
+            return spoil
+
+        def said(file, why, runner):
+            """The refusal of the file, which ends with what to run for the user who runs the
+            host: for the key of the secrets, the command that puts the spare, which opens them,
+            in its place."""
+            if file.name == "secrets.key":
+                spare = file.with_name("secrets.key.spare")
+                return (f"the key file {file} {why.split('; ')[0]}; a host kept the key that they "
+                        f"are sealed with in {spare}: move {file} aside, then run: mv {spare} "
+                        f"{file}")
+            kind = "state file" if file.name.startswith("state.db") else "key file"
+            command = (f"chown {runner} {file}" if "is owned by" in why else
+                       f"chmod 600 {file}")
+            return f"the {kind} {file} {why}run: {command}"
+
+        def owned_by(name):
+            return (f"is owned by the user {name}, not by the running user; if what it holds is "
+                    "yours, as root, ")
+
+        opened = "may be read or written by its group or by others; "
+        shut = "may not be read or written by its owner, the running user; "
+        # (what it is, the state folder, who starts it, how a file is spoiled, why it is refused)
+        rows = [(f"{name} {oct(mode)}", host.state, run_host, name, spoiled(os.geteuid(), mode),
+                 opened) for name in names for mode in (0o640, 0o604, 0o620, 0o602)]
+        # A folder that only the token command has used, which a start would fill.
+        fresh = host.folder / "fresh"
+        run_host("token", "--state", fresh, "--scope", "protection:readonly")
+        rows += [(f"{name} {oct(mode)} of a folder that a host never used", fresh, run_host, name,
+                  spoiled(os.geteuid(), mode), opened)
+                 for name, mode in (("token.key", 0o640), ("token.key", 0o602),
+                                    ("secrets.key.spare", 0o640))]
+        place = host.folder / "place"
+        place.mkdir(mode=0o700)
+        place.chmod(0o777)
+
+        def opened_to_others(folder):
+            folder.chmod(0o777)
+            return lambda: folder.chmod(0o700)
+        rows += [("the state folder open to others", host.state, run_host, "", opened_to_others,
+                  f"the state folder {host.state} may be changed by another user (others may "
+                  f"write it); run: chmod 700 {host.state}"),
+                 ("its system root open to others", host.state, run_host, "root",
+                  opened_to_others,
+                  f"the system root {host.root} may be changed by another user (others may "
+                  f"write it); run: chmod 700 {host.root}"),
+                 ("a new folder in one open to others", place / "new" / "state", run_host, "",
+                  lambda state: lambda: None,
+                  f"the state folder {place / 'new' / 'state'} lies in {place}, which another "
+                  "user may change (others may write it); put it in a folder of your own")]
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            as_nobody = self.as_nobody(host)
+            theirs = host.folder / "theirs"
+            shutil.copytree(host.state, theirs, symlinks=True)
+            for path in theirs, *theirs.rglob("*"):
+                os.chown(path, nobody.pw_uid, nobody.pw_gid, follow_symlinks=False)
+            given = host.folder / "given"
+            given.mkdir(mode=0o755)
+            os.chown(given, nobody.pw_uid, -1)
+            rows += [(f"{name} of nobody", host.state, run_host, name,
+                      spoiled(nobody.pw_uid, 0o600), owned_by("nobody")) for name in names]
+            # Root's files, which nobody cannot open, and nobody's own that its mode shuts.
+            rows += [(f"{name} of root 0o600 to nobody", theirs, as_nobody, name,
+                      spoiled(0, 0o600), owned_by("root")) for name in names]
+            rows += [("state.db of root 0o644 to nobody", theirs, as_nobody, "state.db",
+                      spoiled(0, 0o644), owned_by("root")),
+                     ("token.key of root 0o644 to nobody", theirs, as_nobody, "token.key",
+                      spoiled(0, 0o644), owned_by("root")),
+                     ("state.db 0o400 to nobody", theirs, as_nobody, "state.db",
+                      spoiled(nobody.pw_uid, 0o400), shut),
+                     ("secrets.key 0o200 to nobody", theirs, as_nobody, "secrets.key",
+                      spoiled(nobody.pw_uid, 0o200), shut),
+                     ("token.key 0o200 to nobody", theirs, as_nobody, "token.key",
+                      spoiled(nobody.pw_uid, 0o200), shut),
+                     ("a new folder in another user's", given / "state", run_host, "",
+                      lambda state: lambda: None,
+                      f"the state folder {given / 'state'} lies in {given}, which another user "
+                      "may change (another user owns it); put it in a folder of your own")]
+        for case, state, start, name, spoil, why in rows:
+            with self.subTest(case):
+                restore = spoil(state / name)
+                try:
+                    existing = next(folder for folder in (state, *state.parents)
+                                    if folder.exists())
+                    before = entries_as_they_are(existing)
+                    result = start("--state", state, "--listen", "127.0.0.1:0")
+                    runner = "nobody" if start is not run_host else me
+                    line = said(state / name, why, runner) if name in names else why
+                    self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                     (1, "", f"zqm-host: {line}\n"))
+                    self.assertEqual(entries_as_they_are(existing), before)
+                finally:
+                    restore()
+        host.start()
+        self.assertTrue(self.ok(host.get("/api/zqm/local_encryption"))["is_password_set"])
+        if os.geteuid() != 0:
+            self.skipTest("the rows of another user's files need root, to give them away and to "
+                          "run as another user")
 
     def test_a_named_pipe_in_place_of_a_file_is_refused_without_waiting_for_a_writer(self):
         host = self.start_host()

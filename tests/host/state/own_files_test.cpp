@@ -15,6 +15,8 @@
 #include <future>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -558,6 +560,30 @@ TEST(StateFolder, ARefusedFolderIsNotMade) {
     fs::remove_all(place);
   }
   if (!other) GTEST_SKIP() << kNeedsOtherUser;
+}
+
+// A word is quoted only as far as bash needs to read it back as its bytes and a terminal to show it
+// as it is: one that is not UTF-8, or holds a control or format character, goes as $'...' in
+// printable ASCII, which the UTF-16 of an error's text keeps.
+TEST(RunCommand, QuotesEachWordInTheLeastFormThatBashReadsBackAndATerminalShows) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"/tmp/state-1_x@%+=:,.", "/tmp/state-1_x@%+=:,."},
+      {"", "''"},
+      {"/tmp/a b", "'/tmp/a b'"},
+      {"it's", R"('it'\''s')"},
+      {"$(exit 7);(d)*\\", R"('$(exit 7);(d)*\')"},
+      {"/tmp/\u00e9t\u00e9", "'/tmp/\u00e9t\u00e9'"},
+      {"/tmp/\xff", R"($'/tmp/\xff')"},
+      {"a\x1b[31m", R"($'a\x1b[31m')"},
+      {"a\nb", R"($'a\x0ab')"},
+      {"a\x7f", R"($'a\x7f')"},
+      {"\u0085", R"($'\xc2\x85')"},        // A control of Latin-1.
+      {"\u202ex", R"($'\xe2\x80\xaex')"},  // An override of the order that a terminal shows.
+      {"\u00e9's\\\xff", R"($'\xc3\xa9\'s\\\xff')"},
+  };
+  for (const auto& [word, quoted] : cases) {
+    EXPECT_EQ(RunCommand({"mv", word}), "run: mv " + std::string(quoted)) << word;
+  }
 }
 
 // A file that another user puts in place of one of the state is refused at once; a named pipe would

@@ -2,6 +2,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -296,10 +297,23 @@ TEST(StateFolder, AUsedFolderOnTrialWritesNothingUntilItIsAllowed) {
     state.GetSettings().Set("key", "value");
     Secrets(state).Set("name", "secret");
   }
+  // Each entry's bytes and times, and the folder's times, which making and removing a file beside
+  // the state file changes.
   const auto contents = [&] {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
-      files[entry.path().string()] = entry.is_regular_file() ? Testing::ReadFile(entry.path()) : "";
+    const auto times = [](const std::filesystem::path& path) {
+      struct stat status {};
+      EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+      return std::to_string(status.st_mtim.tv_sec) + '.' + std::to_string(status.st_mtim.tv_nsec) +
+             ' ' + std::to_string(status.st_ctim.tv_sec) + '.' +
+             std::to_string(status.st_ctim.tv_nsec);
+    };
+    files[folder.Path().string()] = times(folder.Path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
+      files[entry.path().string()] =
+          times(entry.path()) +
+          (entry.is_regular_file() ? ' ' + Testing::ReadFile(entry.path()) : "");
+    }
     return files;
   };
   const auto before = contents();
@@ -487,7 +501,7 @@ TEST(StateFolder, AStateOrKeyFileThatIsNotTheUsersAloneIsRefusedAndLeftAlone) {
        "; run: chmod 600 "},
       {opened(fs::perms::others_write), "may be read or written by its group or by others",
        "; run: chmod 600 "},
-      {given, "is not owned by the running user",
+      {given, "is owned by the user nobody, not by the running user",
        "; if what it holds is yours, as root, run: chown ", true},
   };
   int round = 0;
