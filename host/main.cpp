@@ -11,6 +11,7 @@
 
 #include "common/diagnostics/log.h"
 #include "common/diagnostics/log_bind.h"
+#include "common/text/strings.h"
 #include "common/text/utf8.h"
 #include "host/app/application.h"
 #include "host/app/command_line.h"
@@ -21,6 +22,12 @@
 namespace {
 
 constexpr char kProgram[] = "zqm-host";
+
+// One line of the program's own on standard error, which a control character in a path it names
+// cannot split or turn into a terminal's command: it is escaped as the log escapes it.
+void Say(std::string_view line) {
+  std::cerr << kProgram << ": " << Common::EscapeForLog(line) << '\n';
+}
 
 sem_t stopRequested;
 
@@ -54,8 +61,7 @@ std::string Serve(Host::Options options) {
   // Taken whole, so that no copy here keeps what the seed holds while the host serves.
   Host::Application application(std::move(options), Host::DefaultPluginPath());
   // Before the line that tells a caller to go on, so that the caller finds them.
-  for (const std::string& notice : application.Notices())
-    std::cerr << "zqm-host: " << notice << '\n';
+  for (const std::string& notice : application.Notices()) Say(notice);
   std::cout << "listening on http://" << application.Endpoint() << std::endl;
   WaitForStop();
   const std::string loss = application.PrepareStop();
@@ -116,11 +122,10 @@ int Run(const Host::TokenCommand& token) {
   const Host::TokenAuthority tokens(key ? *key : Host::LoadOrCreateKeyFile(keyFile));
   std::cout << tokens.Issue(token.subject, token.scopes, token.expiresIn) << '\n';
   if (newFolder) {
-    std::cerr << "zqm-host: made the new state folder " << folder.string()
-              << "; only a host started with it accepts this token\n";
+    Say("made the new state folder " + folder.string() +
+        "; only a host started with it accepts this token");
   } else if (!key) {
-    std::cerr << "zqm-host: made a new token key in " << folder.string()
-              << "; tokens made before it are refused\n";
+    Say("made a new token key in " + folder.string() + "; tokens made before it are refused");
   }
   return EXIT_SUCCESS;
 }
@@ -131,7 +136,7 @@ int Run(const Host::HelpCommand& help) {
 }
 
 int Fail(std::string_view reason) {
-  std::cerr << "zqm-host: " << reason << '\n';
+  Say(reason);
   return EXIT_FAILURE;
 }
 

@@ -318,27 +318,29 @@ void AppendAsAnsiC(std::string& command, std::string_view word) {
 
 }  // namespace
 
-std::string RunCommand(std::initializer_list<std::string_view> words) {
-  std::string command = "run:";
-  for (const std::string_view word : words) {
-    command += ' ';
-    if (IsPlainWord(word)) {
-      command += word;
-    } else if (IsShownAsItIs(word)) {
-      // Between single quotes everything stands as it is but the quote, which closes them.
-      command += '\'';
-      for (const char c : word) {
-        if (c == '\'') {
-          command += "'\\''";
-        } else {
-          command += c;
-        }
-      }
-      command += '\'';
+std::string ShellWord(std::string_view word) {
+  if (IsPlainWord(word)) return std::string(word);
+  std::string quoted;
+  if (!IsShownAsItIs(word)) {
+    AppendAsAnsiC(quoted, word);
+    return quoted;
+  }
+  // Between single quotes everything stands as it is but the quote, which closes them.
+  quoted += '\'';
+  for (const char c : word) {
+    if (c == '\'') {
+      quoted += "'\\''";
     } else {
-      AppendAsAnsiC(command, word);
+      quoted += c;
     }
   }
+  quoted += '\'';
+  return quoted;
+}
+
+std::string RunCommand(std::initializer_list<std::string_view> words) {
+  std::string command = "run:";
+  for (const std::string_view word : words) command.append(" ").append(ShellWord(word));
   return command;
 }
 

@@ -33,11 +33,15 @@ Common::Error CannotRead(const std::filesystem::path& path,
 Common::Error CannotMake(const std::filesystem::path& folder,
                          Common::LineTag where = Common::LineTag::Here());
 
-// "run: " and the command of `words`, each quoted where a shell would not read it as that one word,
-// so that a refusal that ends with it can be pasted into bash as it stands and names the same
-// bytes. A word that is not UTF-8, or holds a control or format character, is written as $'...',
-// with \xNN for each byte that is not printable ASCII, so that the command is the same after the
-// error text's UTF-16 and shows on a terminal as bash reads it.
+// The word as bash reads it back as that one word, byte for byte: as it stands where nothing in it
+// quotes, expands or splits, else between single quotes. A word that is not UTF-8, or holds a
+// control or format character, is written as $'...', with \xNN for each byte that is not
+// printable ASCII, so that it is the same after the error text's UTF-16 and shows on a terminal as
+// bash reads it.
+std::string ShellWord(std::string_view word);
+
+// "run: " and the command of `words`, each a ShellWord, so that a refusal that ends with it can be
+// pasted into bash as it stands and names the same bytes.
 std::string RunCommand(std::initializer_list<std::string_view> words);
 
 // What a refusal calls the file, such as "the key file".

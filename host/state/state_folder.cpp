@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "common/system/random.h"
+#include "common/text/utf8.h"
 #include "host/errors.h"
 #include "host/state/file_calls.h"
 
@@ -154,11 +155,21 @@ void MoveKey(const fs::path& from, const fs::path& to) {
   SyncFolder(to);
 }
 
+// The plug-in names the files below the system root in UTF-16: a path that does not come back
+// from it as the same bytes, as one that is not UTF-8, would lead its files to another folder.
+void RequireNamedAlike(const fs::path& folder, FileKind kind) {
+  if (Common::ConvertToUtf8(Common::ToUtf16String(folder.native())) == folder.native()) return;
+  throw Failure(std::string(kind) + " " + ShellWord(folder.native()) +
+                " has a path that is not UTF-8, in which the plug-in cannot name the files that it "
+                "keeps there; give a folder whose path is UTF-8 with --state DIR");
+}
+
 // The folders that it makes are their owner's alone from the start, whatever the umask, and pass on
 // no ACL; one that exists keeps its permissions. What may refuse the path is judged before anything
 // is made, and once more after, for what changed meanwhile.
 fs::path MakeStateFolder(const fs::path& path, const Accounts& accounts, FileKind kind) {
   const fs::path folder = CheckOwnFolder(path, accounts, kind);
+  RequireNamedAlike(folder, kind);
   const fs::path missing = FirstMissing(folder, accounts);
   std::vector<fs::path> made;
   for (fs::path below = folder; !missing.empty(); below = below.parent_path()) {

@@ -435,14 +435,49 @@ class State(HostTestCase):
 
     def test_what_a_refusal_says_to_run_runs_in_a_shell_as_it_stands(self):
         # Folders whose names a shell would split, expand and refuse to parse unquoted, and one that
-        # is not UTF-8 and holds an ESC, which a terminal obeys, a backslash and a line feed.
-        for name in "a b'c $(exit 7);(d)*", os.fsdecode(b"a\xff\x1b[31m \\b'\nc"):
+        # holds an ESC, which a terminal obeys, a backslash and a line feed.
+        for name in "a b'c $(exit 7);(d)*", "a\x1b[31m \\b'\nc":
             with self.subTest(name=name):
                 folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())) / name
                 folder.mkdir(0o700)
                 self.refusals_run_as_they_stand(Host(folder))
         if os.geteuid() != 0:
             self.skipTest("the row of another user's key needs root, to give it away")
+
+    def test_a_folder_whose_path_is_not_utf8_is_refused_by_its_very_bytes(self):
+        """The plug-in could not name its files there: they would land in another folder. Its
+        refusals, of the folder open to others and then of its path, name its bytes as bash reads
+        them back, and a start that they refuse makes nothing, in the folder or beside it."""
+        above = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        state = above / os.fsdecode(b"a\xff\x1b \\b'\nc")
+        state.mkdir()
+        state.chmod(0o777)
+
+        def words(text):
+            result = subprocess.run(["bash", "-c", f"printf '%s\\0' {text}"], capture_output=True,
+                                    check=True, timeout=TIMEOUT)
+            return result.stdout.split(b"\0")[:-1]
+
+        def refused():
+            before = sorted(os.listdir(os.fsencode(above))), os.stat(above).st_mtime_ns
+            result = run_host("--state", state, "--listen", "127.0.0.1:0")
+            self.assertEqual(result.returncode, 1)
+            self.assertEqual((sorted(os.listdir(os.fsencode(above))), os.stat(above).st_mtime_ns),
+                             before)
+            self.assertEqual(list(state.iterdir()), [])
+            self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+            return result.stderr.removeprefix("zqm-host: ").removesuffix("\n")
+
+        given = refused().split("run: ")[1]
+        self.assertEqual(words(given), [b"chmod", b"700", os.fsencode(state)])
+        subprocess.run(["bash", "-c", given], cwd="/", check=True, timeout=TIMEOUT)
+        self.assertEqual(state.stat().st_mode & 0o777, 0o700)
+        line = refused()
+        named = line.removeprefix("the state folder ").split(" has a path")[0]
+        self.assertEqual(words(named), [os.fsencode(state)])
+        self.assertEqual(line, f"the state folder {named} has a path that is not UTF-8, in which "
+                               "the plug-in cannot name the files that it keeps there; give a "
+                               "folder whose path is UTF-8 with --state DIR")
 
     def refusals_run_as_they_stand(self, host):
         self.addCleanup(host.stop)
@@ -461,9 +496,9 @@ class State(HostTestCase):
             os.chown(token_key, os.geteuid() + 1, -1)
 
         def shown(path):
-            """The path as the line names it outside its command: with U+FFFD for each byte that
-            is not UTF-8."""
-            return os.fsencode(path).decode(errors="replace")
+            """The path as the line names it outside its command: with its line feeds and ESCs
+            escaped, so that the line stays one and a terminal shows it as it is."""
+            return str(path).replace("\n", "\\n").replace("\x1b", "\\x1B")
 
         rows = [
             # (what is wrong, how it comes about, the command that the refusal gives)
