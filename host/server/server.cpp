@@ -137,9 +137,11 @@ void Server::AcceptConnections() {
     if (!socket) {
       if (lacking == 0) break;
       if (MakeRoomAndAwait(connections)) continue;
+      // Why, as it stands when the refusal is decided, before its newcomer sees the close.
+      const std::string why =
+          "it cannot be taken: " + std::system_category().message(lacking) + noneMayClose();
       if (listener_.Refuse()) {
-        LogRefusal(Common::kLogError, "it cannot be taken: " +
-                                          std::system_category().message(lacking) + noneMayClose());
+        LogRefusal(Common::kLogError, why);
       } else {
         // Not even the descriptor kept for it helps: memory has run out.
         stop_.WaitUntilReady(-1, 0, Deadline::clock::now() + 50ms);

@@ -295,6 +295,36 @@ TEST(TokenFreeLines, TheGistIsCutAtAWholeCharacterAndBeforeAnEscape) {
   }
 }
 
+// The budgets are the figures that the host gives: the requests served may add 256 KiB to the log
+// at once and 4 KiB a second, those refused 32 KiB and 1 KiB a second. A record of a budget's bytes
+// is written whole, one of a byte more is counted.
+TEST(TokenFreeLines, EachBudgetHoldsItsBurstAtOnceAndItsBytesOfEachSecond) {
+  constexpr std::size_t kKiB = 1024;
+  struct Case {
+    RequestOutcome outcome;
+    std::size_t burst;
+    std::size_t perSecond;
+  };
+  for (const Case& each : {Case{RequestOutcome::kServed, 256 * kKiB, 4 * kKiB},
+                           Case{RequestOutcome::kRefused, 32 * kKiB, 1 * kKiB}}) {
+    SCOPED_TRACE(each.burst);
+    const Testing::LogCapture log;
+    Testing::LogClock clock;
+    Record(each.outcome, 1, each.burst + 1 - kLogLineFrame, 'a');
+    Record(each.outcome, 1, each.burst - kLogLineFrame, 'b');
+    clock.Advance(std::chrono::seconds(1));
+    Record(each.outcome, 1, each.perSecond + 1 - kLogLineFrame, 'c');
+    Record(each.outcome, 1, each.perSecond - kLogLineFrame, 'd');
+    const std::string text = log.Text();
+    EXPECT_EQ(Count(text, std::string(each.burst - kLogLineFrame, 'b') + "\n"), 1);
+    EXPECT_EQ(Count(text, std::string(each.perSecond - kLogLineFrame, 'd') + "\n"), 1);
+    // Of those counted, only the gist shows, which is far shorter.
+    EXPECT_EQ(Count(text, std::string(each.burst + 1 - kLogLineFrame, 'a')), 0);
+    EXPECT_EQ(Count(text, std::string(each.perSecond + 1 - kLogLineFrame, 'c')), 0);
+    EXPECT_EQ(Count(text, kHeldBack), 2);
+  }
+}
+
 // The lines of the thread that settles a record are a token holder's again, and so are those of
 // another thread, and those of a thread that has none: written as they come.
 TEST(TokenFreeLines, ATokenHoldersLinesAreNeverBudgeted) {

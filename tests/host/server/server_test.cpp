@@ -578,10 +578,17 @@ TEST_F(HttpServer, ARefusedRequestLogsItsLinesWholeWhileTheBudgetHoldsThem) {
   {
     // One whose body the host refuses to read, while another's holds the budget of the bodies, is
     // refused too, though the served budget holds it: counted by the time its answer comes.
-    const Client holding = Invited(kStrangerPut + Length(kBodies));
+    ReadWatch watch(ReadWatch::kNextAccepted);
+    watch.HoldClose();
+    std::optional<Client> holding(Invited(kStrangerPut + Length(kBodies)));
     EXPECT_THAT(Client(endpoint_, kStrangerPut + Length(1) + "\r\n").ReadUntilClosed(),
                 StartsWith("HTTP/1.1 503"));
     EXPECT_EQ(written(), 1);
+    // The record of the one that held the budget, whose read fails once it is closed, is settled
+    // before its socket closes: the last counted is the next refusal's, whose gist comes below.
+    holding.reset();
+    ASSERT_TRUE(
+        Testing::WaitUntil("the holding connection's close", [&] { return watch.IsHolding(); }));
   }
   closeWhileItsBodyArrives(kHolderPut);
   ASSERT_TRUE(logged(2));
