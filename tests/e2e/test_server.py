@@ -142,6 +142,18 @@ class Server(HostTestCase):
             f"POST {VALIDATE} HTTP/1.1\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n"
             f"0\r\nAuthorization: Bearer {self.host.token(':agent')}\r\n\r\n"), [401])
 
+    def test_a_head_may_have_32_kib(self):
+        """Counted from the request line to the empty line that ends the head, both included."""
+        body = '{"password":"x"}'
+        for size, status in [(32 * 1024, 200), (32 * 1024 + 1, 431)]:
+            with self.subTest(size):
+                rest = f"Content-Length: {len(body)}\r\nConnection: close\r\n\r\n"
+                filler = "A: \r\n"
+                filler = filler[:3] + "x" * (size - len(self.head + filler + rest)) + filler[3:]
+                head = self.head + filler + rest
+                self.assertEqual(len(head), size)
+                self.assertEqual(self.statuses(head + body), [status])
+
     def test_a_body_may_have_1_mib_unless_the_host_is_told_otherwise(self):
         body = '{"password":"x"}'.ljust(BODY_LIMIT)
         self.ok(self.host.post(VALIDATE, body))

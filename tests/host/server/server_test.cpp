@@ -669,6 +669,29 @@ TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirShareOfThePlaces) {
   for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
 }
 
+// The host's own figures: 8 requests handled at once, and of them 2 without a token.
+TEST_F(HttpServer, ByDefaultEightRequestsAreHandledAtOnceAndOfThemTwoWithoutAToken) {
+  RouteBlockedAndQuick();
+  const Server server(std::move(listener_), router_, {}, HoldsGoodToken);
+  std::vector<Client> blocked;
+  const auto block = [&](int count, const char* authorization) {
+    for (int i = 0; i < count; ++i) {
+      blocked.emplace_back(endpoint_, std::string("GET /block HTTP/1.1\r\n") + authorization +
+                                          "Connection: close\r\n\r\n");
+    }
+  };
+  block(3, "");
+  ASSERT_TRUE(Testing::WaitUntil("two handlers running", [&] { return running_ >= 2; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(running_, 2);
+  block(7, "Authorization: Bearer good\r\n");
+  ASSERT_TRUE(Testing::WaitUntil("eight handlers running", [&] { return running_ >= 8; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(running_, 8);
+  released_.release(static_cast<std::ptrdiff_t>(blocked.size()));
+  for (Client& client : blocked) EXPECT_THAT(client.ReadUntilClosed(), EndsWith("late"));
+}
+
 TEST_F(HttpServer, RequestsWithoutATokenHoldAtMostTheirPartOfTheBodyBudget) {
   RouteReadingBody(Http::Method::Put, "/size");
   const Server server(std::move(listener_), router_,
@@ -825,7 +848,7 @@ TEST_F(HttpServer, OnlyABodyUnderTheChunkedCodingAloneIsRead) {
 TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArrives) {
   RouteReadingBody(Http::Method::Post, "/size");
   const Server server(std::move(listener_), router_);
-  const int limit = static_cast<int>(ConnectionLimits{}.headerBytes);
+  constexpr int limit = 32 * 1024;  // The host's header limit.
   const std::string head = "POST /size HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string next = "POST /size HTTP/1.1\r\nContent-Length: 0\r\n\r\n";
   // A line of `bytes` before the data "abc".
