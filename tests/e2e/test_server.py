@@ -2,9 +2,13 @@
 
 import base64
 import concurrent.futures
+import grp
 import http.client
 import json
 import os
+import pathlib
+import pwd
+import random
 import re
 import resource
 import socket
@@ -28,12 +32,15 @@ PATIENCE_SECONDS = 30
 
 
 def is_open(connection):
-    """Whether the host has yet to end the connection, which has nothing to read."""
+    """Whether the host has yet to end the connection, which has nothing to read. A connection
+    that the host closed before it read what came is reset, which ends it too."""
     connection.setblocking(False)
     try:
         return connection.recv(1, socket.MSG_PEEK) != b""
     except BlockingIOError:
         return True
+    except ConnectionResetError:
+        return False
     finally:
         connection.setblocking(True)
 
@@ -70,6 +77,34 @@ def tasks_left(user, limit):
     if os.waitpid(child, 0)[1] != 0:
         raise AssertionError(f"cannot start tasks as {user.pw_name}")
     return int(started) + 1
+
+
+def unused_account():
+    """A user and group, each of an ID that no account names and no process runs as, as a pwd
+    entry: what the kernel counts of its tasks are those that the caller starts. Chosen at random,
+    so that two runs of a test at once take different ones."""
+    used = set()
+    for status in pathlib.Path("/proc").glob("[0-9]*/status"):
+        try:
+            fields = dict(line.split(":", 1) for line in status.read_text().splitlines())
+        except OSError:
+            continue  # The process has ended.
+        used.update(int(uid) for uid in fields["Uid"].split())
+    for uid in random.sample(range(60000, 65534), 200):
+        if uid in used:
+            continue
+        try:
+            pwd.getpwuid(uid)
+            continue
+        except KeyError:
+            pass
+        try:
+            grp.getgrgid(uid)
+            continue
+        except KeyError:
+            pass
+        return pwd.struct_passwd((f"user{uid}", "x", uid, uid, "", "/", "/bin/false"))
+    raise AssertionError("no unused user ID from 60000 on")
 
 
 def read_status(stream):
@@ -332,24 +367,33 @@ class Limits(HostTestCase):
                                          most=bound)
 
     def test_a_task_limit_of_an_ordinary_user_leaves_room_for_a_token_holder(self):
-        """A task limit does not hold root, so the host runs as another user."""
+        """A task limit does not hold root, so the host runs as another user: one of its own, whose
+        tasks no other test or program starts or ends while the test counts them."""
         host = self.new_host()
-        program, nobody = self.nobody_copy(host)
+        program, _ = self.nobody_copy(host)
+        user = unused_account()
         host.state.mkdir(mode=0o700)
-        os.chown(host.state, nobody.pw_uid, nobody.pw_gid)
+        os.chown(host.state, user.pw_uid, user.pw_gid)
+        # Tasks of the user beside the host's, held until the test ends.
+        others = []
+        for _ in range(5):
+            others.append(self.enterContext(subprocess.Popen(
+                ["cat"], stdin=subprocess.PIPE, user=user.pw_uid, group=user.pw_gid,
+                extra_groups=[])))
+            self.addCleanup(others[-1].stdin.close)
         probed, room = 1024, 60
-        left = tasks_left(nobody, probed)
-        self.assertGreater(left, 1, "the user nobody runs too many tasks for the test")
+        left = tasks_left(user, probed)
+        self.assertEqual(left, probed - len(others))
         # The user's other tasks, as the kernel counts them, and the room beside them.
-        host.start("--max-connections", "1000", program=program, user=nobody,
+        host.start("--max-connections", "1000", program=program, user=user,
                    tasks=probed - left + room)
         # The host takes at least its main thread of the room, and halves a room of at most 64.
         self.assertLessEqual(
             int(re.search(r"keeps at most (\d+) connections open", host.log)[1]), (room - 1) // 2)
         token = subprocess.run(
             [program, "token", "--state", host.state, "--scope=protection:readwrite"],
-            capture_output=True, text=True, timeout=TIMEOUT, check=True, user=nobody.pw_uid,
-            group=nobody.pw_gid, extra_groups=[]).stdout.strip()
+            capture_output=True, text=True, timeout=TIMEOUT, check=True, user=user.pw_uid,
+            group=user.pw_gid, extra_groups=[]).stdout.strip()
         self.assert_token_holders_served(host, token, strangers=95, most=room)
 
     def test_a_token_holders_connection_makes_way_once_its_token_expires(self):
