@@ -247,11 +247,12 @@ class Connection {
     // A large body goes out where it is rather than copied behind the head.
     const bool apart = withBody && reply.body.size() > kBodyCopiedUpTo;
     const std::string head = Serialize(reply, keepAlive, withBody && !apart);
+    const Deadline answered = Deadline::clock::now();
     const ClientSocket::Wait client(client_, place_);
     if (!client->Write(head, deadline) || (apart && !client->Write(reply.body, deadline))) {
       return false;
     }
-    state_.EndRequest(keepAlive ? input_.size() : 0);
+    state_.EndRequest(keepAlive ? input_.size() : 0, answered);
     if (keepAlive) return true;
     client->Drain(deadline);
     return false;
@@ -338,18 +339,21 @@ std::optional<Reply> Connection::Answer() {
 
 }  // namespace
 
-void ConnectionState::Set(Flag flag, bool on) {
+void ConnectionState::Change(std::uint32_t on, std::uint32_t off) {
   const std::uint32_t flags = flags_.load(std::memory_order_relaxed);
-  flags_ = (on ? flags | flag : flags & ~flag) + kChange;
+  flags_ = ((flags | on) & ~off) + kChange;
 }
 
-void ConnectionState::EndRequest(std::size_t nextRead) {
-  since_ = Deadline::clock::now().time_since_epoch().count();
-  if (nextRead == 0) Set(kUnderWay, false);
+// The next request, where something of it has been read, is under way, and its head has yet to be
+// judged.
+void ConnectionState::EndRequest(std::size_t nextRead, Deadline answered) {
+  since_ = answered.time_since_epoch().count();
+  Change(0, nextRead == 0 ? kUnderWay | kJudged : kJudged);
 }
 
 void ConnectionState::Judge(std::optional<Deadline> acceptedUntil) {
   acceptedUntil_ = acceptedUntil.value_or(Deadline::min()).time_since_epoch().count();
+  Change(kJudged, 0);
 }
 
 bool ConnectionState::HoldsToken(Deadline now) const {
@@ -358,10 +362,14 @@ bool ConnectionState::HoldsToken(Deadline now) const {
 
 std::optional<ConnectionState::Rank> ConnectionState::Closable(Deadline now) const {
   const std::uint32_t flags = flags_;
-  if ((flags & kWaiting) == 0 || IsClosing()) return std::nullopt;
+  if (IsClosing()) return std::nullopt;
   const bool holdsToken = HoldsToken(now);
-  // Had its thread moved on meanwhile, it might have read what the socket no longer holds.
-  if (holdsToken && ((flags & kUnderWay) != 0 || HasInput() || flags_ != flags)) {
+  const bool waiting = (flags & kWaiting) != 0;
+  if (holdsToken) {
+    // Had its thread moved on meanwhile, it might have read what the socket no longer holds.
+    if (!waiting || (flags & kUnderWay) != 0 || HasInput() || flags_ != flags) return std::nullopt;
+  } else if (!waiting && (flags & (kUnderWay | kJudged)) != kUnderWay) {
+    // The host works on its request, whose head it has judged, or between requests.
     return std::nullopt;
   }
   return Rank(holdsToken, Deadline(Deadline::duration(since_.load())));

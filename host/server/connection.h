@@ -70,31 +70,37 @@ struct ConnectionShared : Common::NonCopyable {
 // its thread has yet to read it.
 class ConnectionState : Common::NonCopyable {
  public:
-  // Of the connections that may be closed, the one with the lowest rank goes first: a stranger's
-  // before a token holder's, then the one whose last request ended first (or that was accepted
-  // first, when it has had none).
+  // A stranger's connection may be closed while the host waits for its client or its request's
+  // turn, and while the head of its request arrives, also as its thread takes in what a read
+  // brought; a token holder's only while the host waits for its next request and nothing of it has
+  // come. Of the connections that may be closed, the one with the lowest rank goes first: a
+  // stranger's before a token holder's, then the one whose last answer began to go out first (or
+  // that was accepted first, when it has had none).
   using Rank = std::pair<bool, Deadline>;
 
   // While it lives, the host waits for the connection's client (to send, to take an answer, to
   // close) or for the request's turn. Its thread makes one at a time.
   class Waiting : Common::NonCopyable {
    public:
-    explicit Waiting(ConnectionState& state) : state_(state) { state_.Set(kWaiting, true); }
-    ~Waiting() { state_.Set(kWaiting, false); }
+    explicit Waiting(ConnectionState& state) : state_(state) { state_.Change(kWaiting, 0); }
+    ~Waiting() { state_.Change(0, kWaiting); }
 
    private:
     ConnectionState& state_;
   };
 
   // A part of a request has come. It is under way until its answer has been sent.
-  void BeginRequest() { Set(kUnderWay, true); }
-  // The answer has been sent, and `nextRead` bytes of what follows it have been read already. Until
-  // the next request begins, the connection waits for it or for its client to close; where
+  void BeginRequest() { Change(kUnderWay, 0); }
+  // The answer, which began to go out at `answered`, has been sent, and `nextRead` bytes of what
+  // follows it have been read already. Until the next request begins, the connection waits for it
+  // or for its client to close, since `answered`: a client that has its answer and goes on to
+  // another connection finds this one the longer idle, however late its thread comes here. Where
   // something of the next has been read, as behind a pipelined request, that one is under way
   // from now on.
-  void EndRequest(std::size_t nextRead);
-  // The request under way has been judged: until when the token that it carries is accepted, or
-  // nothing when it carries none that the host accepts. Never while its thread waits.
+  void EndRequest(std::size_t nextRead, Deadline answered);
+  // The head of the request under way has been judged: until when the token that it carries is
+  // accepted, or nothing when it carries none that the host accepts. From now on the host works on
+  // the request. Never while its thread waits.
   void Judge(std::optional<Deadline> acceptedUntil);
   // Whether the token of the last request judged is still accepted at `now`.
   bool HoldsToken(Deadline now) const;
@@ -118,8 +124,9 @@ class ConnectionState : Common::NonCopyable {
  private:
   // So that one read sees the whole of how it stands. Each change adds kChange as well, so that
   // two reads that are equal saw no change between them.
-  enum Flag : std::uint32_t { kWaiting = 1, kUnderWay = 2, kChange = 4 };
-  void Set(Flag flag, bool on);
+  enum Flag : std::uint32_t { kWaiting = 1, kUnderWay = 2, kJudged = 4, kChange = 8 };
+  // Sets the flags `on` and clears those `off`.
+  void Change(std::uint32_t on, std::uint32_t off);
   // Whether something has reached its socket that its thread has yet to read.
   bool HasInput() const;
 

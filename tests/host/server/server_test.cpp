@@ -1053,6 +1053,33 @@ TEST_F(HttpServer, BeyondItsBoundAStrangersConnectionIsClosedBeforeATokenHolders
 
 // A request refused on its head counts as one without a token: its connection, which then waits
 // for its client to close, goes before a token holder's that has been idle longer.
+// Of two token holders' idle connections, the one whose answer went out first has waited longest,
+// also where its thread comes late to count its request ended: its client had that answer before it
+// went on to the other connection.
+TEST_F(HttpServer, BeyondItsBoundTheTokenHolderAnsweredFirstIsClosedFirstHoweverLateItsThread) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const Server server(std::move(listener_), router_,
+                      {.connections = 2, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  ReadWatch watch(ReadWatch::kNextAccepted);
+  watch.HoldNextSend();
+  Client first(endpoint_, quick);
+  EXPECT_THAT(first.ReadUntil("quick"), EndsWith("quick"));
+  ASSERT_TRUE(Testing::WaitUntil("the first's thread held once its answer is out",
+                                 [&] { return watch.IsHolding(); }));
+  Client second(endpoint_, quick);
+  EXPECT_THAT(second.ReadUntil("quick"), EndsWith("quick"));
+  const int reads = watch.Begun();
+  watch.Release();
+  ASSERT_TRUE(Testing::WaitUntil("the first's thread awaiting its next request",
+                                 [&] { return watch.Begun() > reads; }));
+  Client newcomer(endpoint_, quick);
+  EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
+  EXPECT_TRUE(first.IsClosedByServer());
+  second.Send(quick);
+  EXPECT_THAT(second.ReadUntil("quick"), EndsWith("quick"));
+}
+
 TEST_F(HttpServer, BeyondItsBoundAConnectionWhoseHeadWasRefusedIsAStrangers) {
   Route("/quick", [](const Http::Uri&) { return "quick"; });
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n";
@@ -1701,19 +1728,24 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
   struct Case {
     const char* what;
     bool requestUnderWay;
-    bool nextRead;  // Once its answer has been sent, as behind a pipelined request.
-    bool waiting;   // For its client or for its turn.
+    bool headArrives;  // Of the request under way: a later request's, not judged yet.
+    bool nextRead;     // Once its answer has been sent, as behind a pipelined request.
+    bool waiting;      // For its client or for its turn.
     bool closing;
     bool strangers;  // Whether a stranger's may be closed.
     bool holders;    // Whether a token holder's may be.
   };
   const Case cases[] = {
-      {"awaiting a request", false, false, true, false, true, true},
-      {"answered, with its next request read already", false, true, true, false, true, false},
-      {"awaiting the rest of a request, or its turn", true, false, true, false, true, false},
-      {"at work on a request", true, false, false, false, false, false},
-      {"at work between requests", false, false, false, false, false, false},
-      {"closing", false, false, true, true, false, false},
+      {"awaiting a request", false, false, false, true, false, true, true},
+      {"answered, with its next request read already", false, false, true, true, false, true,
+       false},
+      {"answered, taking in the part of its next request read already", false, false, true, false,
+       false, true, false},
+      {"awaiting the rest of a request, or its turn", true, false, false, true, false, true, false},
+      {"taking in what a read brought of a head", true, true, false, false, false, true, false},
+      {"at work on a request", true, false, false, false, false, false, false},
+      {"at work between requests", false, false, false, false, false, false, false},
+      {"closing", false, false, false, true, true, false, false},
   };
   const Deadline now = Deadline::clock::now();
   struct Verdict {
@@ -1738,7 +1770,13 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
       // round.
       state.Judge(verdict.holds ? std::nullopt : std::optional(Deadline::max()));
       state.Judge(verdict.acceptedUntil);
-      if (!row.requestUnderWay) state.EndRequest(row.nextRead ? 1 : 0);
+      if (!row.requestUnderWay) {
+        state.EndRequest(row.nextRead ? 1 : 0, now);
+      } else if (row.headArrives) {
+        state.EndRequest(0, now);
+        { const ConnectionState::Waiting nextRead(state); }
+        state.BeginRequest();
+      }
       std::optional<ConnectionState::Waiting> waiting;
       if (row.waiting) waiting.emplace(state);
       if (row.closing) state.Close();
@@ -1751,6 +1789,19 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
   }
   // Its thread has yet to wait for the client's first request.
   EXPECT_TRUE(ConnectionState().Closable(now));
+  // Its thread takes in what a read brought of the first head, which is a stranger's until it is
+  // judged, whatever its token.
+  for (const std::optional<Deadline> acceptedUntil :
+       {std::optional<Deadline>(), std::optional(Deadline::max())}) {
+    ConnectionState first;
+    { const ConnectionState::Waiting firstRead(first); }
+    first.BeginRequest();
+    const std::optional<ConnectionState::Rank> rank = first.Closable(now);
+    ASSERT_TRUE(rank);
+    EXPECT_FALSE(rank->first);
+    first.Judge(acceptedUntil);
+    EXPECT_FALSE(first.Closable(now));
+  }
 }
 
 // Its thread may yet have to read what has come: the socket holds it.
@@ -1767,7 +1818,7 @@ TEST(ConnectionStates, ATokenHoldersIdleOneMayNotBeClosedOnceItsNextRequestHasRe
     state.Attach(socket);
     state.BeginRequest();
     state.Judge(holds ? std::optional(Deadline::max()) : std::nullopt);
-    state.EndRequest(0);
+    state.EndRequest(0, now);
     const ConnectionState::Waiting waiting(state);
     EXPECT_TRUE(state.Closable(now));
     ASSERT_EQ(send(client.Get(), "G", 1, 0), 1);
@@ -1784,7 +1835,7 @@ TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   const auto holding = [](ConnectionState& state) {
     state.BeginRequest();
     state.Judge(Deadline::max());
-    state.EndRequest(0);
+    state.EndRequest(0, Deadline::clock::now());
   };
   ConnectionState holder;
   holding(holder);
@@ -1803,7 +1854,7 @@ TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
   // A wait begun again is counted from then.
   LetTheClockMove();
-  younger.EndRequest(0);
+  younger.EndRequest(0, Deadline::clock::now());
   EXPECT_LT(*youngest.Closable(now), *younger.Closable(now));
   holding(youngerHolder);
   EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));

@@ -32,7 +32,7 @@ void GiveOneBack() {
   if (shortage != 0) ++room;
 }
 
-enum class Hold { kNone, kRead, kLook, kClose };
+enum class Hold { kNone, kRead, kLook, kClose, kSend };
 
 // Of the ReadWatch.
 std::atomic<int> watched = -1;
@@ -84,6 +84,8 @@ void Host::ReadWatch::HoldNextLook() { nextHold = Hold::kLook; }
 
 void Host::ReadWatch::HoldClose() { nextHold = Hold::kClose; }
 
+void Host::ReadWatch::HoldNextSend() { nextHold = Hold::kSend; }
+
 bool Host::ReadWatch::IsHolding() const {
   const std::scoped_lock lock(mutex);
   return holding;
@@ -102,6 +104,7 @@ extern "C" {
 decltype(accept4) __real_accept4;
 decltype(close) __real_close;
 decltype(recv) __real_recv;
+decltype(send) __real_send;
 int __real_fcntl(int descriptor, int command, ...);
 
 int __wrap_accept4(int socket, sockaddr* address, socklen_t* length, int flags) {
@@ -156,6 +159,12 @@ ssize_t __wrap_recv(int socket, void* buffer, size_t size, int flags) {
   ++begun;
   const ssize_t count = __real_recv(socket, buffer, size, flags);
   if (count > 0) HoldIf(Hold::kRead);
+  return count;
+}
+
+ssize_t __wrap_send(int socket, const void* buffer, size_t size, int flags) {
+  const ssize_t count = __real_send(socket, buffer, size, flags);
+  if (socket == watched && count > 0) HoldIf(Hold::kSend);
   return count;
 }
 }
