@@ -1,6 +1,8 @@
 #include "host/platform/logging.h"
 
+#include <functional>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -37,6 +39,27 @@ std::size_t Count(const std::string& text, std::string_view what) {
     ++count;
   }
   return count;
+}
+
+// A row of a timeline: at its instant, in milliseconds of the log's clock, what happens, and the
+// text that it adds to the log.
+using Moment = std::tuple<int, std::function<void()>, std::string>;
+
+// Runs the rows in their order, each once the clock has reached its instant; after each, the log
+// holds the texts of the rows so far.
+void ExpectTimeline(std::span<const Moment> moments) {
+  const Testing::LogCapture log;
+  Testing::LogClock clock;
+  std::string expected;
+  int now = 0;
+  for (const auto& [at, happens, written] : moments) {
+    SCOPED_TRACE(at);
+    clock.Advance(std::chrono::milliseconds(at - now));
+    now = at;
+    happens();
+    expected += written;
+    EXPECT_EQ(log.Text(), expected);
+  }
 }
 
 // A record is written whole while the budget of its outcome holds it, the budget refills with
@@ -118,16 +141,20 @@ TEST(TokenFreeLines, AreCountedInALineASecondWithTheGistOfTheRecordThatBringsIt)
     ZQM_LOG_INFO("%s", filler.c_str());
     ZQM_LOG_ERROR("%s", text);
   };
-  const std::tuple<int, std::function<void()>, std::string> cases[] = {
+  const auto held = [](std::string_view text) {
+    return std::string(kHeldBack).append(text) += '\n';
+  };
+  const Moment cases[] = {
       {0, [&] { refused(refusal); },
-       "4 lines of 1 request without an accepted token since the last such line: plugin: 2: Error "
-       "0x1: Sync Constraints Request | Cause 0xa: Request not allowed: no token."},
+       held("4 lines of 1 request without an accepted token since the last such line: plugin: 2: "
+            "Error "
+            "0x1: Sync Constraints Request | Cause 0xa: Request not allowed: no token.")},
       {0, [&] { line("second"); }, ""},
       {999, [&] { refused(refusal); }, ""},
       // The head of the last cause; a continuation line of its text is not.
       {1000, [&] { refused(deeper); },
-       "10 lines of 3 requests without an accepted token since the last such line: plugin: 2: "
-       "Error 0x1: outer | Cause 0x17: why"},
+       held("10 lines of 3 requests without an accepted token since the last such line: plugin: 2: "
+            "Error 0x1: outer | Cause 0x17: why")},
       {1500, [&] { line("one"); }, ""},
       // The first line of one that the site breaks.
       {5000,
@@ -136,20 +163,9 @@ TEST(TokenFreeLines, AreCountedInALineASecondWithTheGistOfTheRecordThatBringsIt)
          ZQM_LOG_INFO("%s", filler.c_str());
          ZQM_LOG_ERROR("a line\nof two");
        },
-       "4 lines of 2 requests without an accepted token since the last such line: a line"},
+       held("4 lines of 2 requests without an accepted token since the last such line: a line")},
   };
-  const Testing::LogCapture log;
-  Testing::LogClock clock;
-  std::string expected;
-  int now = 0;
-  for (const auto& [at, settle, written] : cases) {
-    SCOPED_TRACE(at);
-    clock.Advance(std::chrono::milliseconds(at - now));
-    now = at;
-    settle();
-    if (!written.empty()) expected.append(kHeldBack).append(written) += '\n';
-    EXPECT_EQ(log.Text(), expected);
-  }
+  ExpectTimeline(cases);
 }
 
 // What is counted since the last count line is written, once a second since that line is over,
@@ -178,7 +194,7 @@ TEST(TokenFreeLines, WhatIsCountedIsWrittenWithTheNextLineOnceItsSecondIsOverAnd
            " without an accepted token since the last such line: " + gist + "\n";
   };
   const auto one = [&](const char* gist) { return count("2 lines of 1 request", gist); };
-  const std::tuple<int, std::function<void()>, std::string> cases[] = {
+  const Moment cases[] = {
       {0, counted("first"), one("first")},
       {10, counted("second"), ""},
       {999, holder("a token holder's"), "a token holder's\n"},
@@ -200,18 +216,7 @@ TEST(TokenFreeLines, WhatIsCountedIsWrittenWithTheNextLineOnceItsSecondIsOverAnd
       {6501, counted("ninth"), ""},
       {6502, WriteHeldBackCount, one("ninth")},
   };
-  const Testing::LogCapture log;
-  Testing::LogClock clock;
-  std::string expected;
-  int now = 0;
-  for (const auto& [at, next, written] : cases) {
-    SCOPED_TRACE(at);
-    clock.Advance(std::chrono::milliseconds(at - now));
-    now = at;
-    next();
-    expected += written;
-    EXPECT_EQ(log.Text(), expected);
-  }
+  ExpectTimeline(cases);
 }
 
 // Over floods and pauses of records of both outcomes, some written whole and some counted, with a
