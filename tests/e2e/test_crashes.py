@@ -43,8 +43,12 @@ class Crashes(StoryTestCase):
         self.assertEqual(response.status, 204, response.text)
         self.folder = number
 
+    def acknowledged_of_each(self):
+        return bool(self.deployed and self.deleted and self.runs and self.folder)
+
     def kill_while_writing(self, rounds):
-        """Kills the host once the writers have finished so many rounds between them."""
+        """Kills the host once the writers have finished so many rounds between them, and each
+        kind of change has been acknowledged at least once, whatever the writers' speeds."""
         progress = threading.Semaphore(0)
         killed = threading.Event()
 
@@ -60,10 +64,16 @@ class Crashes(StoryTestCase):
         with concurrent.futures.ThreadPoolExecutor() as pool:
             writers = [pool.submit(repeat, write) for write in
                        (self.write_plans, self.write_plans, self.write_history, self.write_registry)]
-            for _ in range(rounds):
-                progress.acquire(timeout=TIMEOUT)
-            killed.set()
-            self.host.kill()
+            try:
+                done = 0
+                # A writer that failed ends the wait, and says why below.
+                while ((done < rounds or not self.acknowledged_of_each())
+                       and not any(writer.done() for writer in writers)):
+                    self.assertTrue(progress.acquire(timeout=TIMEOUT), "no writer finished a round")
+                    done += 1
+            finally:
+                killed.set()
+                self.host.kill()
         for writer in writers:
             writer.result()
 
@@ -84,4 +94,4 @@ class Crashes(StoryTestCase):
         self.assertEqual(self.deleted & plans, set())
         for activity in self.runs:
             self.assertEqual(self.activity(self.host, activity)["state"], "completed")
-        self.assertTrue(self.deployed and self.deleted and self.runs and self.folder)
+        self.assertTrue(self.acknowledged_of_each())
