@@ -153,9 +153,12 @@ class Connection {
     return client->AwaitInput(NextDeadline());
   }
 
+  // False when the connection closes, also as the place is taken. What a read brought meanwhile
+  // reaches a handler only through a place, and a head only through its judgment, so that nothing
+  // that came as the connection closed is acted on.
   bool TakePlace() {
-    const ConnectionState::Waiting waiting(state_);
-    return place_->Take(state_.Closing());
+    ConnectionState::Waiting waiting(state_);
+    return place_->Take(state_.Closing()) && waiting.Leave();
   }
 
   // False when the connection is over. A head that cannot be read has then been refused. One of
@@ -172,8 +175,7 @@ class Connection {
     std::optional<Refusal> refusal = Parse(&Parser::is_header_done, NextDeadline());
     if (!refusal) refusal = CodingRefusal();
     if (!refusal) return true;
-    Judge(nullptr);
-    if (*refusal != kNoAnswer) Send({*refusal}, /*keepAlive=*/false);
+    if (Judge(nullptr) && *refusal != kNoAnswer) Send({*refusal}, /*keepAlive=*/false);
     return false;
   }
 
@@ -260,14 +262,16 @@ class Connection {
 
   // Whether the request draws on the places and the budget of those without a token, and until
   // when its connection is a token holder's. Each request is judged on its own token, which may
-  // have expired since the last one; one without headers to judge has none.
-  void Judge(const Http::Headers* headers) {
+  // have expired since the last one; one without headers to judge has none. False when the
+  // connection closes: the request is then neither run nor answered.
+  [[nodiscard]] bool Judge(const Http::Headers* headers) {
     std::optional<Deadline> acceptedUntil;
     if (headers != nullptr) {
       acceptedUntil = shared_.holdsToken ? shared_.holdsToken(*headers) : Deadline::max();
     }
-    state_.Judge(acceptedUntil);
+    if (!state_.Judge(acceptedUntil)) return false;
     tokenFree_ = !state_.HoldsToken(Deadline::clock::now());
+    return true;
   }
 
   ClientSocket client_;
@@ -311,7 +315,7 @@ std::optional<Reply> Connection::Answer() {
   const Message& head = parser_->get();
   const std::optional<Http::Method> method = Http::ParseMethod(head.method_string());
   if (!method) {
-    Judge(nullptr);
+    if (!Judge(nullptr)) return std::nullopt;
     return Reply{Http::Status::kNotFound};
   }
   std::unique_ptr<Http::Request> request = MakeRequest(*method, head.target());
@@ -319,7 +323,7 @@ std::optional<Reply> Connection::Answer() {
   request->GetHeaders().Set(Http::kRemoteAddressHeader, client_.PeerAddress());
   request->SetBody(std::make_unique<ArrivingBody>(*this));
 
-  Judge(&request->GetHeaders());
+  if (!Judge(&request->GetHeaders())) return std::nullopt;
   // Settled before the answer is sent, so that a client that has it finds the lines in the log.
   std::optional<TokenFreeLines> lines;
   if (tokenFree_) lines.emplace();
@@ -339,9 +343,12 @@ std::optional<Reply> Connection::Answer() {
 
 }  // namespace
 
-void ConnectionState::Change(std::uint32_t on, std::uint32_t off) {
-  const std::uint32_t flags = flags_.load(std::memory_order_relaxed);
-  flags_ = ((flags | on) & ~off) + kChange;
+bool ConnectionState::Change(std::uint32_t on, std::uint32_t off) {
+  std::uint32_t flags = flags_;
+  do {
+    if ((flags & kClosing) != 0) return false;
+  } while (!flags_.compare_exchange_weak(flags, ((flags | on) & ~off) + kChange));
+  return true;
 }
 
 // The next request, where something of it has been read, is under way, and its head has yet to be
@@ -351,28 +358,29 @@ void ConnectionState::EndRequest(std::size_t nextRead, Deadline answered) {
   Change(0, nextRead == 0 ? kUnderWay | kJudged : kJudged);
 }
 
-void ConnectionState::Judge(std::optional<Deadline> acceptedUntil) {
+bool ConnectionState::Judge(std::optional<Deadline> acceptedUntil) {
   acceptedUntil_ = acceptedUntil.value_or(Deadline::min()).time_since_epoch().count();
-  Change(kJudged, 0);
+  return Change(kJudged, 0);
 }
 
 bool ConnectionState::HoldsToken(Deadline now) const {
   return now < Deadline(Deadline::duration(acceptedUntil_.load()));
 }
 
-std::optional<ConnectionState::Rank> ConnectionState::Closable(Deadline now) const {
+// What it finds holds only if the flags are the same when Close comes: had its thread moved on
+// meanwhile, it might have judged a head, or read what the socket no longer holds.
+std::optional<ConnectionState::Look> ConnectionState::Closable(Deadline now) const {
   const std::uint32_t flags = flags_;
-  if (IsClosing()) return std::nullopt;
+  if ((flags & kClosing) != 0) return std::nullopt;
   const bool holdsToken = HoldsToken(now);
   const bool waiting = (flags & kWaiting) != 0;
   if (holdsToken) {
-    // Had its thread moved on meanwhile, it might have read what the socket no longer holds.
-    if (!waiting || (flags & kUnderWay) != 0 || HasInput() || flags_ != flags) return std::nullopt;
+    if (!waiting || (flags & kUnderWay) != 0 || HasInput()) return std::nullopt;
   } else if (!waiting && (flags & (kUnderWay | kJudged)) != kUnderWay) {
     // The host works on its request, whose head it has judged, or between requests.
     return std::nullopt;
   }
-  return Rank(holdsToken, Deadline(Deadline::duration(since_.load())));
+  return Look{Rank(holdsToken, Deadline(Deadline::duration(since_.load()))), flags};
 }
 
 void ConnectionState::Attach(const Socket& socket) {
@@ -386,10 +394,13 @@ void ConnectionState::Detach() {
   socket_ = nullptr;
 }
 
-void ConnectionState::Close() {
+bool ConnectionState::Close(const Look& look) {
+  std::uint32_t flags = look.flags;
+  if (!flags_.compare_exchange_strong(flags, look.flags | kClosing)) return false;
   close_.request_stop();
   const Common::ScopedLock lock(mutex_);
   if (socket_ != nullptr) socket_->Shutdown();
+  return true;
 }
 
 bool ConnectionState::HasInput() const {
