@@ -841,10 +841,10 @@ TEST_F(HttpServer, OnlyABodyUnderTheChunkedCodingAloneIsRead) {
   EXPECT_EQ(entered, 2);
 }
 
-// Each part of a chunked body's framing between two pieces of data may hold the header limit,
-// whether it arrives in one read or in many: the line before the first chunk, the end of a chunk's
-// data with the line of the next, and the end of the last chunk's data with the last chunk's line
-// and the trailer. Whatever its part, a request refused is the connection's last.
+// Each part of a chunked body's framing may hold the header limit alone, whether it arrives in one
+// read or in many: a chunk's line, its CRLF included, whether the first, a later one behind the end
+// of a chunk's data, or the last; and the trailer section, its fields and its empty line. Whatever
+// its part, a request refused is the connection's last.
 TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArrives) {
   RouteReadingBody(Http::Method::Post, "/size");
   const Server server(std::move(listener_), router_);
@@ -854,11 +854,13 @@ TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArriv
   // A line of `bytes` before the data "abc".
   const auto extended = [](int bytes) { return "3;x=" + std::string(bytes - 6, 'e') + "\r\nabc"; };
   const std::string data = "3\r\nabc";
+  // The end of the data before it, and a last chunk's line of `bytes`.
   const auto lastExtended = [](int bytes) {
-    return "\r\n0;x=" + std::string(bytes - 10, 'e') + "\r\n\r\n";
+    return "\r\n0;x=" + std::string(bytes - 6, 'e') + "\r\n\r\n";
   };
+  // The end of the data before it, the last chunk's line, and a trailer section of `bytes`.
   const auto trailer = [](int bytes) {
-    return "\r\n0\r\nT: " + std::string(bytes - 12, 't') + "\r\n\r\n";
+    return "\r\n0\r\nT: " + std::string(bytes - 7, 't') + "\r\n\r\n";
   };
   const std::string last = "\r\n0\r\n\r\n";
   std::string chunks;
@@ -871,8 +873,8 @@ TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArriv
   const Case cases[] = {
       {"a first chunk's line at it", extended(limit) + last, 3},
       {"a first chunk's line a byte over it", extended(limit + 1) + last, -1},
-      {"a later chunk's line at it", data + "\r\n" + extended(limit - 2) + last, 6},
-      {"a later chunk's line a byte over it", data + "\r\n" + extended(limit - 1) + last, -1},
+      {"a later chunk's line at it", data + "\r\n" + extended(limit) + last, 6},
+      {"a later chunk's line a byte over it", data + "\r\n" + extended(limit + 1) + last, -1},
       {"the last chunk's line at it", data + lastExtended(limit), 3},
       {"the last chunk's line a byte over it", data + lastExtended(limit + 1), -1},
       {"a trailer at it", data + trailer(limit), 3},
