@@ -1541,6 +1541,54 @@ TEST_F(HttpServer, EachNewcomerThatTheHostCannotHoldIsRefusedAndCountedOnceInALi
   EXPECT_EQ(log.Text(), line + line);
 }
 
+// The line that counts the refusals of a second names why the last of them was refused, at the
+// level of that reason, whatever the reasons of those before it: of a newcomer that the host cannot
+// hold an error, of one beyond the bound, which the host could hold, a warning. The first refusal
+// has its line at once; the two after it, of two reasons within its second, are counted in the line
+// of the stop.
+TEST_F(HttpServer, TheLineThatCountsRefusalsNamesTheLastOnesReasonAtItsLevel) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  struct Reason {
+    bool shortOfDescriptors;  // Else beyond the bound.
+    int level;
+    const char* text;
+  };
+  const Reason cannotHold{true, Common::kLogError,
+                          "it cannot be taken: Too many open files, and none of the 1 open may be "
+                          "closed, of 1 that threads still serve"};
+  const Reason beyondTheBound{false, Common::kLogWarning, "none of the 1 open may be closed"};
+  const std::pair<Reason, Reason> cases[] = {{cannotHold, beyondTheBound},
+                                             {beyondTheBound, cannotHold}};
+  for (const auto& [earlier, last] : cases) {
+    SCOPED_TRACE(last.text);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    std::optional<Server> server(
+        std::in_place, std::move(listener), router_,
+        ConnectionLimits{.connections = 1, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+    // A token holder's whose next head arrives, which may not be closed.
+    Client holder(endpoint, quick + "GET /qu");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    const Testing::LogCapture log(Common::kLogWarning);
+    // The first is written once the acceptor is done with it.
+    for (const Reason& reason : {last, earlier, last}) {
+      std::optional<AcceptFailure> shortage;
+      if (reason.shortOfDescriptors) shortage.emplace(EMFILE);
+      EXPECT_TRUE(Client(endpoint, quick).IsClosedByServer());
+      ASSERT_TRUE(
+          Testing::WaitUntil("the first refusal's line", [&] { return !log.Text().empty(); }));
+    }
+    holder.Send("ick HTTP/1.1\r\n\r\n");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    server.reset();
+    const std::string line = "host: refused a new connection, ";
+    EXPECT_EQ(log.Text(), line + "1 since the last such line: " + last.text + "\n" + line +
+                              "2 since the last such line: " + last.text + "\n");
+    EXPECT_EQ(log.Levels(), std::vector<int>({last.level, last.level}));
+  }
+}
+
 // Of the connections that threads still serve, a connection that is over counts no longer as
 // open, though its thread has yet to let go of it (here its close is held); one whose thread has
 // let go counts no longer at all (here a stranger's, closed for a newcomer that the host could not
