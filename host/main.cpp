@@ -99,14 +99,15 @@ void RefuseAnotherKeyThanTheServingHosts(const std::filesystem::path& keyFile,
     why =
         " may not hold the key that the host that serves its folder signs with: that host holds no "
         "mark of its key in " +
-        (folder / Host::kServedTokenKeyFile).string();
+        Host::ShellPath(folder / Host::kServedTokenKeyFile);
   } else if (!*served) {
     why =
         " holds another key than the one that the host that serves its folder started with and "
         "still signs with";
   }
   if (!why.empty()) {
-    throw Host::Failure(keyFile.string() + why + "; restart that host, then make the token");
+    throw Host::Failure(Host::ShellPath(keyFile) + why +
+                        "; restart that host, then make the token");
   }
 }
 

@@ -36,17 +36,26 @@ TokenCheck MakeTokenCheck(AgentCore& agentCore) {
   };
 }
 
-// A port that another program holds is the refusal that a first start meets most: the line says
-// how to serve elsewhere.
-constexpr std::string_view kServeElsewhere =
-    "; another program serves there: give --listen 127.0.0.1:PORT to serve elsewhere, where port 0 "
-    "takes a free one";
+// What a start that cannot listen is told to give instead. A port that another program holds is
+// the refusal that a first start meets most; a port below 1024 the system keeps for root, unless
+// it was told otherwise.
+constexpr ListenRemedy kListenRemedies[] = {
+    {EADDRINUSE,
+     "; another program serves there: give --listen 127.0.0.1:PORT to serve elsewhere, where port "
+     "0 takes a free one"},
+    {EACCES,
+     "; a user other than root may not take a port below 1024: give --listen ADDRESS:PORT with a "
+     "port of 1024 or more, where port 0 takes a free one"},
+    {EADDRNOTAVAIL,
+     "; the address is none of this machine's: give --listen with an address of this machine, "
+     "such as 127.0.0.1:PORT"},
+};
 
 }  // namespace
 
 Application::Application(Options options, const std::filesystem::path& plugin)
     : options_(std::move(options)),
-      listener_(options_.listen, kServeElsewhere),
+      listener_(options_.listen, kListenRemedies),
       state_(options_.state, StateFolder::Use::kStart) {
   SetLogLevel(options_.logLevel);
   SetSystemRoot(state_.SystemRoot());
@@ -79,7 +88,8 @@ Application::Application(Options options, const std::filesystem::path& plugin)
   } else if (options_.connections != 0) {
     limits.connections = options_.connections;
   }
-  server_.emplace(std::move(listener_), router_, limits, MakeTokenCheck(services_->GetAgentCore()));
+  serving_.server.emplace(std::move(listener_), router_, limits,
+                          MakeTokenCheck(services_->GetAgentCore()));
   state_.Keep();
 }
 

@@ -36,6 +36,17 @@ Refusal RefusalOfParseError(const boost::system::error_code& error) {
   return static_cast<Refusal>(status);
 }
 
+// Of a chunked body's framing between two pieces of data, as far as it has come from the start of a
+// chunk's line: the longer of that line, its CRLF included, and what follows it, the trailer
+// section (its fields and its empty line). The parser takes each chunk's line alone, but the last
+// one only together with the trailer.
+std::size_t LongestFraming(std::string_view framing) {
+  const std::size_t lineEnd = framing.find("\r\n");
+  if (lineEnd == framing.npos) return framing.size();
+  const std::size_t line = lineEnd + 2;
+  return std::max(line, framing.size() - line);
+}
+
 // Whether the request was refused at the door, for who sent it or where from: 401 or 403 without
 // an error document. A handler that fails its own work, as a registration that its server refuses,
 // answers with one, whatever the status.
@@ -216,21 +227,32 @@ class Connection {
 
   // Nothing once the parser has reached the state.
   std::optional<Refusal> Parse(bool (Parser::*reached)() const, Deadline deadline) {
-    // What the parser has taken since the last of a body's data, or since the start: the part of
-    // the head, or the line around a chunk or the trailer, that it reads now. The parser's own
-    // limit forgets what earlier reads brought, and does not cover a chunked body's lines.
-    std::size_t framing = 0;
+    // Each part that the parser reads is counted alone: the head, and of a chunked body each line
+    // and the trailer section. Of the head it may take the request line before the fields have
+    // come. Its own limit forgets what earlier reads brought, and does not cover the framing.
+    std::size_t headTaken = 0;
     while (!(*parser_.*reached)()) {
       boost::system::error_code error = http::error::need_more;
+      const bool inHead = !parser_->is_header_done();
+      // The end of a chunk's data is a line of its own, which the parser takes with the next line.
+      const bool afterData = !parser_->get().body().empty();
       const std::size_t bodyBefore = parser_->get().body().size();
-      const std::size_t used = input_.size() != 0 ? parser_->put(input_.data(), error) : 0;
+      const std::string_view came(static_cast<const char*>(input_.data().data()), input_.size());
+      const std::size_t used = came.empty() ? 0 : parser_->put(input_.data(), error);
+      const bool data = parser_->get().body().size() != bodyBefore;
+      // What has come of the part that it reads: what it took, or all that came while it needs
+      // more.
+      std::string_view part = came.substr(0, error == http::error::need_more ? came.npos : used);
+      std::size_t longest = 0;
+      if (inHead) {
+        longest = headTaken + part.size();
+        headTaken += used;
+      } else if (!data) {
+        if (afterData) part.remove_prefix(std::min<std::size_t>(2, part.size()));
+        longest = LongestFraming(part);
+      }
       input_.consume(used);
-      const std::size_t data = parser_->get().body().size() - bodyBefore;
-      framing = (data != 0 ? 0 : framing) + used - data;
-
-      // What has come of the part that the parser still needs more of is part of it as well.
-      const std::size_t pending = error == http::error::need_more ? input_.size() : 0;
-      if (framing + pending > limits_.headerBytes) error = http::error::header_limit;
+      if (longest > limits_.headerBytes) error = http::error::header_limit;
       if (!error) continue;
       if (error != http::error::need_more) return RefusalOfParseError(error);
       if (!Receive(deadline)) return kNoAnswer;

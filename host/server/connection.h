@@ -179,12 +179,13 @@ class ConnectionState : Common::NonCopyable {
 // closed. A request holds a place from when its head has been read until its answer is ready, but
 // never while the connection waits for its client: it gives its place back while its body arrives.
 // A handler whose connection is closed while its body arrives sees the read fail, and its request
-// gets no answer; a request whose body could not be read is the connection's last. The head, each
-// line around a chunk and the trailer may each hold `headerBytes`, however their bytes arrive;
-// beyond it: 431. A transfer coding that does not end in chunked is refused with 400, as its body's
-// end is unknown; one that ends in chunked but is more than chunked alone with 501, as its body
-// would reach the handler still coded. The connection is closed after either. `state` is ended
-// just before the socket closes.
+// gets no answer; a request whose body could not be read is the connection's last. The head (up to
+// its empty line), each line of a chunked body (up to its CRLF) and the trailer section (its fields
+// and its empty line) may each hold `headerBytes` alone, however their bytes arrive; beyond it:
+// 431. A transfer coding that does not end in chunked is refused with 400, as its body's end is
+// unknown; one that ends in chunked but is more than chunked alone with 501, as its body would
+// reach the handler still coded. The connection is closed after either. `state` is ended just
+// before the socket closes.
 void ServeConnection(Socket socket, ConnectionShared& shared, ConnectionState& state);
 
 }  // namespace Host

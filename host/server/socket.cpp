@@ -202,16 +202,16 @@ bool IsNumericEndpoint(const std::string& endpoint) { return ReadEndpoint(endpoi
 
 void Socket::Shutdown() const { shutdown(descriptor_.Get(), SHUT_RDWR); }
 
-Listener::Listener(const std::string& endpoint, std::string_view whenInUse) {
+Listener::Listener(const std::string& endpoint, std::span<const ListenRemedy> remedies) {
   const auto address = ParseEndpoint(endpoint);
   descriptor_.Reset(socket(address->ai_family, SOCK_STREAM | kListenerFlags, 0));
   if (descriptor_) Enable(descriptor_, SOL_SOCKET, SO_REUSEADDR);
   if (!descriptor_ || bind(descriptor_.Get(), address->ai_addr, address->ai_addrlen) != 0 ||
       listen(descriptor_.Get(), SOMAXCONN) != 0) {
-    const bool inUse = errno == EADDRINUSE;
+    const auto remedy = std::ranges::find(remedies, errno, &ListenRemedy::error);
     const Common::Error failure = SystemFailure("cannot listen on " + endpoint);
-    if (!inUse || whenInUse.empty()) throw failure;
-    throw Failure(Common::ConvertToUtf8(failure.GetText()) + std::string(whenInUse));
+    if (remedy == remedies.end()) throw failure;
+    throw Failure(Common::ConvertToUtf8(failure.GetText()) + std::string(remedy->words));
   }
   spare_.Reset(fcntl(descriptor_.Get(), F_DUPFD_CLOEXEC, 0));
 }

@@ -83,11 +83,17 @@ class Socket {
 // a port from 0 to 65535, as "127.0.0.1:8700" or "[::1]:0".
 bool IsNumericEndpoint(const std::string& endpoint);
 
+// What a refusal to listen says to do where the system refused with that errno.
+struct ListenRemedy {
+  int error = 0;
+  std::string_view words;
+};
+
 class Listener {
  public:
   // "127.0.0.1:8700" or "[::1]:8700"; port 0 takes a free one. Throws Common::Error, whose text
-  // ends with `whenInUse` where another socket holds the address.
-  explicit Listener(const std::string& endpoint, std::string_view whenInUse = {});
+  // ends with the words of the remedy for the errno where `remedies` hold one.
+  explicit Listener(const std::string& endpoint, std::span<const ListenRemedy> remedies = {});
 
   // In the same form, with the port that was taken.
   std::string Endpoint() const;

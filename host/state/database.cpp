@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "common/diagnostics/log.h"
+#include "common/text/hex.h"
 #include "common/text/strings.h"
 #include "common/thread/lock.h"
 #include "host/errors.h"
@@ -36,22 +37,21 @@ int Bind(sqlite3_stmt* statement, int index, std::int64_t number) {
 
 std::filesystem::path LogOf(const std::filesystem::path& file) { return file.string() + "-wal"; }
 
+// What the path in a URI may hold as it stands beside letters and digits: SQLite's reader of a URI
+// ends the path at "?" or "#" and decodes "%NN", so every other byte is percent-encoded.
+constexpr std::string_view kUnescapedInUri = "/._-";
+
 // The URI that opens the file read-only as it lies: without a log or locks, as a file that nothing
-// changes. Every byte of the path but a letter, a digit and "/._-" is percent-encoded.
+// changes.
 std::string AsItLies(const std::filesystem::path& file) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  constexpr int kHighDigit = 4;
-  constexpr unsigned kLowDigit = 0xF;
-  constexpr std::string_view kKept = "/._-";
   std::string uri = "file://";
   for (const char c : std::filesystem::absolute(file).string()) {
-    if (Common::IsAsciiLetter(c) || Common::IsAsciiDigit(c) || kKept.find(c) != kKept.npos) {
+    if (Common::IsAsciiLetter(c) || Common::IsAsciiDigit(c) ||
+        kUnescapedInUri.find(c) != kUnescapedInUri.npos) {
       uri += c;
     } else {
-      const auto byte = static_cast<unsigned char>(c);
       uri += '%';
-      uri += kDigits[byte >> kHighDigit];
-      uri += kDigits[byte & kLowDigit];
+      Common::AppendHexByte(uri, static_cast<unsigned char>(c));
     }
   }
   return uri + "?immutable=1";
@@ -200,11 +200,11 @@ void Database::CheckInPlace() const {
   const Presence presence = FindFile(file_, id_);
   if (presence == Presence::kInPlace) return;
   const std::string line =
-      "the state file " + file_.string() +
+      "the state file " + ShellPath(file_) +
       (presence == Presence::kMissing ? " was removed" : " was replaced") +
       " while the host ran, so no change can be kept; " +
       (presence == Presence::kMissing ? "stop the host, then put the file back, or remove " +
-                                            file_.parent_path().string() + " to start afresh"
+                                            ShellPath(file_.parent_path()) + " to start afresh"
                                       : "restart the host to serve the file in its place");
   ZQM_LOG_ERROR("%s", line.c_str());
   throw Failure(line);
@@ -212,7 +212,7 @@ void Database::CheckInPlace() const {
 
 void Database::Check(int result) const {
   if (result == SQLITE_OK || result == SQLITE_DONE) return;
-  throw Failure(file_.string() + ": " + sqlite3_errmsg(connection_.get()));
+  throw Failure(ShellPath(file_) + ": " + sqlite3_errmsg(connection_.get()));
 }
 
 }  // namespace Host

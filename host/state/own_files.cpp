@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/system/made_entry.h"
+#include "common/text/hex.h"
 #include "common/text/strings.h"
 #include "host/errors.h"
 #include "host/state/file_calls.h"
@@ -40,7 +41,7 @@ std::string Named(const std::optional<std::string>& name, std::uint32_t id) {
 std::string RunningUserName() { return Named(SystemAccounts().UserName(geteuid()), geteuid()); }
 
 Common::Error Refusal(FileKind kind, const fs::path& path, std::string_view why) {
-  return Failure(std::string(kind) + ' ' + path.string() + ' ' + std::string(why));
+  return Failure(std::string(kind) + ' ' + ShellPath(path) + ' ' + std::string(why));
 }
 
 void CheckOwnFile(const struct stat& status, const fs::path& path, FileKind kind) {
@@ -79,7 +80,7 @@ void CheckOwnFile(const struct stat& status, const fs::path& path, FileKind kind
     }
   }
   errno = error;
-  throw SystemFailure("cannot open " + path.string());
+  throw SystemFailure("cannot open " + ShellPath(path));
 }
 
 struct stat StatusOf(const fs::path& path) {
@@ -163,7 +164,7 @@ std::optional<Acl> ReadAcl(const fs::path& folder, const char* attribute) {
   if (length >= sizeof version) std::memcpy(&version, bytes.data(), sizeof version);
   if (size < 0 || le32toh(version) != kAclVersion ||
       (length - sizeof version) % sizeof(AclEntry) != 0) {
-    throw SystemFailure("cannot read the ACL of " + folder.string());
+    throw SystemFailure("cannot read the ACL of " + ShellPath(folder));
   }
   Acl acl((length - sizeof version) / sizeof(AclEntry));
   std::memcpy(acl.data(), bytes.data() + sizeof version, acl.size() * sizeof(AclEntry));
@@ -255,11 +256,20 @@ std::string ThreatTo(const fs::path& folder, Groups& groups) {
 // The words of a refusal for the state folder, which name the path as given too where a link led
 // elsewhere.
 std::string NameOf(FileKind kind, const fs::path& given, const ResolvedPath& resolved) {
-  return std::string(kind) + ' ' + resolved.path.string() +
-         (resolved.throughLink ? ", to which " + given.string() + " leads," : "");
+  return std::string(kind) + ' ' + ShellPath(resolved.path) +
+         (resolved.throughLink ? ", to which " + ShellPath(given) + " leads," : "");
 }
 
 constexpr std::string_view kGiveYourOwn = "give a folder of your own with --state DIR";
+
+// The plug-in names the files below the system root in UTF-16: a path that does not come back from
+// it as the same bytes, as one that is not UTF-8, would lead its files to another folder.
+void RequireNamedAlike(const std::string& what, const fs::path& folder) {
+  if (Common::ConvertToUtf8(Common::ToUtf16String(folder.native())) == folder.native()) return;
+  throw Failure(what +
+                " has a path that is not UTF-8, in which the plug-in cannot name the files that it "
+                "keeps there; give a folder whose path is UTF-8 with --state DIR");
+}
 
 // "<line>: <the text of errno>". Where the system denied the running user access to `path`, the
 // first on the way that it refused, the folder above it is the one that denied it, which the line
@@ -275,7 +285,7 @@ Common::Error DeniedAccess(const std::string& line, const fs::path& path, std::s
       lstat(above.c_str(), &status) == 0
           ? "the user " + Named(SystemAccounts().UserName(status.st_uid), status.st_uid)
           : "another user";
-  return Failure(Common::ConvertToUtf8(failure.GetText()) + "; " + above.string() + ", which " +
+  return Failure(Common::ConvertToUtf8(failure.GetText()) + "; " + ShellPath(above) + ", which " +
                      owner + " owns, " + std::string(denied) + "; " + std::string(kGiveYourOwn),
                  where);
 }
@@ -295,9 +305,6 @@ bool IsShownAsItIs(std::string_view word) { return Common::EscapeForLog(word) ==
 // The word as bash's $'...' reads it back, byte for byte, in printable ASCII alone: the error text
 // that a refusal becomes is UTF-16, which keeps no byte that is not UTF-8.
 void AppendAsAnsiC(std::string& command, std::string_view word) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  constexpr int kHighDigit = 4;
-  constexpr unsigned kLowDigit = 0xF;
   constexpr unsigned char kDelete = 0x7F;
   command += "$'";
   for (const char c : word) {
@@ -309,8 +316,7 @@ void AppendAsAnsiC(std::string& command, std::string_view word) {
       command += c;
     } else {
       command += "\\x";
-      command += kDigits[byte >> kHighDigit];
-      command += kDigits[byte & kLowDigit];
+      Common::AppendHexByte(command, byte);
     }
   }
   command += '\'';
@@ -338,6 +344,8 @@ std::string ShellWord(std::string_view word) {
   return quoted;
 }
 
+std::string ShellPath(const fs::path& path) { return ShellWord(path.native()); }
+
 std::string RunCommand(std::initializer_list<std::string_view> words) {
   std::string command = "run:";
   for (const std::string_view word : words) command.append(" ").append(ShellWord(word));
@@ -345,11 +353,11 @@ std::string RunCommand(std::initializer_list<std::string_view> words) {
 }
 
 Common::Error CannotRead(const fs::path& path, Common::LineTag where) {
-  return DeniedAccess("cannot read " + path.string(), path, "keeps the running user out", where);
+  return DeniedAccess("cannot read " + ShellPath(path), path, "keeps the running user out", where);
 }
 
 Common::Error CannotMake(const fs::path& folder, Common::LineTag where) {
-  return DeniedAccess("cannot make the folder " + folder.string(), folder,
+  return DeniedAccess("cannot make the folder " + ShellPath(folder), folder,
                       "does not let the running user write in it", where);
 }
 
@@ -358,7 +366,7 @@ OwnFile OpenOwnFile(const fs::path& path, int flags, FileKind kind, bool create)
   Common::FileDescriptor file(OpenFile(path, mode));
   if (!file && errno == ENOENT && create) {
     file.Reset(MakeFile(path, mode));
-    if (!file && errno != EEXIST) throw SystemFailure("cannot make " + path.string());
+    if (!file && errno != EEXIST) throw SystemFailure("cannot make " + ShellPath(path));
     // Another process made it meanwhile.
     if (!file) file.Reset(OpenFile(path, mode));
   }
@@ -369,7 +377,7 @@ OwnFile OpenOwnFile(const fs::path& path, int flags, FileKind kind, bool create)
   if (!file && errno == EISDIR) throw Refusal(kind, path, kNotRegular);
   if (!file) RefuseUnopened(path, flags, kind);
   struct stat status {};
-  if (fstat(file.Get(), &status) != 0) throw SystemFailure("cannot read " + path.string());
+  if (fstat(file.Get(), &status) != 0) throw SystemFailure("cannot read " + ShellPath(path));
   CheckOwnFile(status, path, kind);
   return {std::move(file), FileId::Of(status)};
 }
@@ -405,7 +413,7 @@ ResolvedPath ResolvePath(const fs::path& given, const Accounts& accounts) {
       continue;
     }
     if (status.st_uid != 0 && status.st_uid != geteuid()) {
-      throw Failure("the path " + given.string() + " leads through " + next.string() +
+      throw Failure("the path " + ShellPath(given) + " leads through " + ShellPath(next) +
                     ", a symbolic link of the user " +
                     Named(accounts.UserName(status.st_uid), status.st_uid) +
                     ", who may point it elsewhere; give the folder's own path");
@@ -413,7 +421,7 @@ ResolvedPath ResolvePath(const fs::path& given, const Accounts& accounts) {
     std::error_code error;
     const fs::path target = fs::read_symlink(next, error);
     if (error || ++links > kMostLinks) {
-      throw Failure("cannot follow " + next.string() + ": " +
+      throw Failure("cannot follow " + ShellPath(next) + ": " +
                     (error ? error.message() : "too many levels of symbolic links"));
     }
     resolved.throughLink = true;
@@ -428,6 +436,8 @@ fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts, FileKind
   const ResolvedPath resolved = ResolvePath(path, accounts);
   const fs::path& folder = resolved.path;
   const std::string what = NameOf(kind, path, resolved);
+  // No command mends it, so it comes before every refusal that gives one.
+  RequireNamedAlike(what, folder);
   Groups groups(accounts);
   struct stat status {};
   if (lstat(folder.c_str(), &status) == 0) {
@@ -455,9 +465,14 @@ fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts, FileKind
     struct stat found {};
     if (lstat(above.c_str(), &found) == 0) {
       if (const std::string threat = ThreatTo(above, groups); !threat.empty()) {
-        std::string line = what + " lies in " + above.string();
-        line.append(", which another user may change (").append(threat);
-        throw Failure(line.append("); put it in a folder of your own"));
+        std::string line = what + " lies in " + ShellPath(above);
+        line.append(", which another user may change (").append(threat).append("); ");
+        line.append(kGiveYourOwn);
+        // Its owner may take away every other user's write at once: with an ACL, the group's
+        // bits are its mask, which bounds every entry but the owner's and others'.
+        if (found.st_uid == geteuid())
+          line.append(", or ").append(RunCommand({"chmod", "go-w", above.native()}));
+        throw Failure(line);
       }
     }
     if (above == above.parent_path()) return folder;

@@ -40,6 +40,10 @@ Common::Error CannotMake(const std::filesystem::path& folder,
 // bash reads it.
 std::string ShellWord(std::string_view word);
 
+// The path as every refusal names it, so that bash reads it back as the path's bytes: its
+// ShellWord.
+std::string ShellPath(const std::filesystem::path& path);
+
 // "run: " and the command of `words`, each a ShellWord, so that a refusal that ends with it can be
 // pasted into bash as it stands and names the same bytes.
 std::string RunCommand(std::initializer_list<std::string_view> words);
@@ -92,8 +96,9 @@ ResolvedPath ResolvePath(const std::filesystem::path& path,
 // /tmp is, and one that a group or an ACL entry lets others write must be sticky too. A group that
 // holds no user but the running one (a user's private group) is the running user's; an entry for
 // root, who may do all anyway, grants nothing. A folder that is not there yet is judged by the
-// folders above it, so that a refusal comes before anything is made. Returns the folder's path
-// without symbolic links.
+// folders above it, so that a refusal comes before anything is made. A folder whose path, links
+// followed, is not UTF-8, in which the plug-in cannot name its files, is refused before all of
+// these, as no command mends it. Returns the folder's path without symbolic links.
 //
 // Who belongs to a group is what `accounts` enumerate, read once for a check; a refusal calls the
 // folder `kind`. Thread-safe.

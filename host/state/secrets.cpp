@@ -101,7 +101,7 @@ std::optional<std::string> FlawOf(const fs::path& file, const SecretKey& key) {
     const std::optional<SecretKey> found = LoadKey(file);
     if (!found) return "";
     if (*found == key) return std::nullopt;
-    return file.string() +
+    return ShellPath(file) +
            " holds another key than the one that the secrets in the state file are sealed with";
   } catch (const Common::Error& error) {
     return Common::ConvertToUtf8(error.GetText());
@@ -113,15 +113,13 @@ std::string PutBack(const fs::path& kept, const fs::path& file) {
   const std::string move = RunCommand({"mv", kept.string(), file.string()});
   struct stat status {};
   const bool missing = lstat(file.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
-  return missing ? move : "move " + file.string() + " aside, then " + move;
+  return missing ? move : "move " + ShellPath(file) + " aside, then " + move;
 }
 
 // The flaw without the command that it gives for `file`, as "; run: chmod 600 FILE", where the line
 // ends with the command that puts a copy of the key in its place, which mends that too.
 std::string WithoutItsCommand(const std::string& flaw, const fs::path& file) {
-  // The flaw names the file as the text of an error shows it, which keeps no byte that is not
-  // UTF-8.
-  const std::string shown = Common::ConvertToUtf8(Common::ToUtf16String(file.string()));
+  const std::string shown = ShellPath(file);
   const std::size_t named = flaw.find(shown);
   const std::size_t advice =
       named == std::string::npos ? named : flaw.find("; ", named + shown.size());
@@ -171,20 +169,20 @@ Secrets::Secrets(StateFolder& state)
     if (none) throw;
     flaw = Common::ConvertToUtf8(error.GetText());
   }
-  const std::string startAfresh = ", or remove " + state.Path().string() + " to start afresh";
+  const std::string startAfresh = ", or remove " + ShellPath(state.Path()) + " to start afresh";
   if (!none && flaw.empty()) {
     if (!key) {
-      flaw = file_.string() + ", the key of the secrets in the state file, is missing";
+      flaw = ShellPath(file_) + ", the key of the secrets in the state file, is missing";
       remedy = "put it back" + startAfresh;
     } else if (!OpensAny(database_, *key)) {
-      flaw = "the secrets in the state file do not open with " + file_.string();
+      flaw = "the secrets in the state file do not open with " + ShellPath(file_);
       remedy = "put back the key that they were made with" + startAfresh;
     }
   }
   if (!flaw.empty()) {
     if (const fs::path kept = FindKeptCopy(database_, file_, spare_); !kept.empty()) {
       flaw = WithoutItsCommand(flaw, file_);
-      remedy = "a host kept the key that they are sealed with in " + kept.string() + ": " +
+      remedy = "a host kept the key that they are sealed with in " + ShellPath(kept) + ": " +
                PutBack(kept, file_);
     }
     throw Failure(remedy.empty() ? flaw : flaw + "; " + remedy);
@@ -242,7 +240,7 @@ std::string Secrets::KeepForStop() {
     return Common::ConvertToUtf8(error.GetText()) +
            "; no file holds the key of the secrets, so a stop now would lose them: free space on "
            "the file system of " +
-           file_.parent_path().string() + ", or mend what keeps it from being written";
+           ShellPath(file_.parent_path()) + ", or mend what keeps it from being written";
   }
 }
 
@@ -277,16 +275,16 @@ void Secrets::PutKeyInAFile() const {
           "holds",
           file_.c_str());
       flaw = FlawOf(file_, *key_);
-      if (flaw && flaw->empty()) flaw = file_.string() + " vanished as the host wrote it back";
+      if (flaw && flaw->empty()) flaw = ShellPath(file_) + " vanished as the host wrote it back";
     } catch (const Common::Error& error) {
-      flaw = file_.string() + " is missing, and the host cannot write it back: " +
+      flaw = ShellPath(file_) + " is missing, and the host cannot write it back: " +
              Common::ConvertToUtf8(error.GetText());
     }
   }
   if (!flaw) return;
   const fs::path& kept = KeptCopy();
   throw Failure(WithoutItsCommand(*flaw, file_) + "; the host keeps the key of the secrets in " +
-                kept.string() + ": " + PutBack(kept, file_));
+                ShellPath(kept) + ": " + PutBack(kept, file_));
 }
 
 bool Secrets::IsInAFile() const {
@@ -324,7 +322,7 @@ const fs::path& Secrets::KeptCopy() const {
   const fs::path copy = file_.string() + kKeptInfix + digits;
   PlaceKey(copy);
   if (const std::optional<std::string> flaw = FlawOf(copy, *key_)) {
-    throw Failure("cannot keep the key of the secrets in " + copy.string() + ": " +
+    throw Failure("cannot keep the key of the secrets in " + ShellPath(copy) + ": " +
                   (flaw->empty() ? "it vanished as it was written" : *flaw));
   }
   return kept_ = copy;

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "common/system/random.h"
-#include "common/text/utf8.h"
 #include "host/errors.h"
 #include "host/state/file_calls.h"
 
@@ -44,7 +43,7 @@ fs::path FirstMissing(const fs::path& path, const Accounts& accounts) {
 
 Common::FileDescriptor OpenFolder(const fs::path& path) {
   Common::FileDescriptor folder(OpenFile(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) throw SystemFailure("cannot open " + path.string());
+  if (!folder) throw SystemFailure("cannot open " + ShellPath(path));
   return folder;
 }
 
@@ -52,8 +51,8 @@ Common::FileDescriptor LockFolder(const fs::path& path) {
   Common::FileDescriptor folder = OpenFolder(path);
   if (flock(folder.Get(), LOCK_EX | LOCK_NB) == 0) return folder;
   throw errno == EWOULDBLOCK
-      ? Failure("the state folder " + path.string() + " is in use by another host")
-      : SystemFailure("cannot lock " + path.string());
+      ? Failure("the state folder " + ShellPath(path) + " is in use by another host")
+      : SystemFailure("cannot lock " + ShellPath(path));
 }
 
 // A serving host holds a shared lock on its state file, which a probe may test without keeping
@@ -62,7 +61,7 @@ Common::FileDescriptor MarkServed(const fs::path& folder) {
   const fs::path file = folder / kStateFileName;
   OwnFile marker = OpenOwnFile(file, O_RDONLY, kStateFileKind);
   if (!marker.descriptor || flock(marker.descriptor.Get(), LOCK_SH) != 0)
-    throw SystemFailure("cannot lock " + file.string());
+    throw SystemFailure("cannot lock " + ShellPath(file));
   return std::move(marker.descriptor);
 }
 
@@ -82,8 +81,8 @@ bool WasUsedWithItsState(const fs::path& folder) {
   const bool missing = !Exists(file);
   std::error_code error;  // What cannot be measured, SQLite refuses with its own words.
   if (!missing && fs::file_size(file, error) != 0) return true;
-  throw Failure("the state file " + file.string() + (missing ? " is missing" : " is empty") +
-                ", though a host has used " + folder.string() +
+  throw Failure("the state file " + ShellPath(file) + (missing ? " is missing" : " is empty") +
+                ", though a host has used " + ShellPath(folder) +
                 " before; remove that folder to start afresh");
 }
 
@@ -117,7 +116,7 @@ std::vector<fs::path> ListFolder(const fs::path& folder) {
 void SyncFolder(const fs::path& file) {
   const fs::path folder = file.parent_path();
   if (!SyncFile(OpenFolder(folder).Get(), folder))
-    throw SystemFailure("cannot write " + file.string());
+    throw SystemFailure("cannot write " + ShellPath(file));
 }
 
 SecretKey MakeKey() {
@@ -140,7 +139,8 @@ void WriteKey(const fs::path& path, const SecretKey& key, Existing existing) {
   };
   const bool created =
       file && WriteFile(file.Get(), key, draft) && SyncFile(file.Get(), draft) && place();
-  const Common::Error error = created ? Common::Error() : SystemFailure("cannot write " + draft);
+  const Common::Error error =
+      created ? Common::Error() : SystemFailure("cannot write " + ShellPath(draft));
   if (file) unlink(draft.c_str());
   error.ThrowIfFailure();
   SyncFolder(path);
@@ -149,19 +149,10 @@ void WriteKey(const fs::path& path, const SecretKey& key, Existing existing) {
 void MoveKey(const fs::path& from, const fs::path& to) {
   if (!LinkFile(from, to)) {
     if (errno == EEXIST) return;
-    throw SystemFailure("cannot move " + from.string() + " to " + to.string());
+    throw SystemFailure("cannot move " + ShellPath(from) + " to " + ShellPath(to));
   }
   unlink(from.c_str());
   SyncFolder(to);
-}
-
-// The plug-in names the files below the system root in UTF-16: a path that does not come back
-// from it as the same bytes, as one that is not UTF-8, would lead its files to another folder.
-void RequireNamedAlike(const fs::path& folder, FileKind kind) {
-  if (Common::ConvertToUtf8(Common::ToUtf16String(folder.native())) == folder.native()) return;
-  throw Failure(std::string(kind) + " " + ShellWord(folder.native()) +
-                " has a path that is not UTF-8, in which the plug-in cannot name the files that it "
-                "keeps there; give a folder whose path is UTF-8 with --state DIR");
 }
 
 // The folders that it makes are their owner's alone from the start, whatever the umask, and pass on
@@ -169,7 +160,6 @@ void RequireNamedAlike(const fs::path& folder, FileKind kind) {
 // is made, and once more after, for what changed meanwhile.
 fs::path MakeStateFolder(const fs::path& path, const Accounts& accounts, FileKind kind) {
   const fs::path folder = CheckOwnFolder(path, accounts, kind);
-  RequireNamedAlike(folder, kind);
   const fs::path missing = FirstMissing(folder, accounts);
   std::vector<fs::path> made;
   for (fs::path below = folder; !missing.empty(); below = below.parent_path()) {
@@ -231,7 +221,7 @@ std::optional<SecretKey> LoadKey(const fs::path& path) {
   if (!file.descriptor) return std::nullopt;
   SecretKey key;
   if (read(file.descriptor.Get(), key.data(), key.size()) != std::ssize(key)) {
-    throw Failure("the key in " + path.string() + " is damaged");
+    throw Failure("the key in " + ShellPath(path) + " is damaged");
   }
   return key;
 }

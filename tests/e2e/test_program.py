@@ -245,8 +245,8 @@ class CommandLine(HostTestCase):
              f"it); run: chmod 700 {open_folder}"),
             ("(e) through a link", ["--state", link / "state", *free],
              f"the state folder {open_folder / 'state'}, to which {link / 'state'} leads, lies in "
-             f"{open_folder}, which another user may change (others may write it); put it in a "
-             "folder of your own"),
+             f"{open_folder}, which another user may change (others may write it); give a folder "
+             f"of your own with --state DIR, or run: chmod go-w {open_folder}"),
         ]
         if acl_kept:
             try:
@@ -267,6 +267,35 @@ class CommandLine(HostTestCase):
                          ["file", "link", "open", "shared"] +
                          (["theirs"] if theirs.parent == folder else []))
         self.assertEqual(list(shared.iterdir()), [])
+
+    def test_each_refusal_to_listen_says_what_to_give(self):
+        """A port below 1024 is root's alone, and an address of TEST-NET (192.0.2.0/24) no
+        machine holds. Neither refusal touches the state folder."""
+        host = self.new_host()
+        # (what is wrong, the --listen given, the refusal)
+        rows = [
+            ("an address of no machine", "192.0.2.1:0",
+             "cannot listen on 192.0.2.1:0: Cannot assign requested address; the address is none "
+             "of this machine's: give --listen with an address of this machine, such as "
+             "127.0.0.1:PORT"),
+            ("a port below 1024", "127.0.0.1:1023",
+             "cannot listen on 127.0.0.1:1023: Permission denied; a user other than root may not "
+             "take a port below 1024: give --listen ADDRESS:PORT with a port of 1024 or more, "
+             "where port 0 takes a free one"),
+        ]
+        for case, listen, line in rows:
+            with self.subTest(case):
+                start = run_host
+                if listen.endswith(":1023"):
+                    lowest = pathlib.Path("/proc/sys/net/ipv4/ip_unprivileged_port_start")
+                    if int(lowest.read_text()) <= 1023:
+                        self.skipTest("every user may take port 1023 on this machine")
+                    if os.geteuid() == 0:
+                        start = self.as_nobody(host)
+                result = start("--state", host.state, "--listen", listen)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (1, "", f"zqm-host: {line}\n"))
+        self.assertFalse(host.state.exists())
 
     def test_a_folder_made_under_a_umask_of_002_serves_when_its_group_is_the_users_own(self):
         host = self.new_host()

@@ -193,6 +193,16 @@ class Server(HostTestCase):
                 self.assertEqual(len(head), size)
                 self.assertEqual(self.statuses(head + body), [status])
 
+    def test_a_trailer_may_have_32_kib(self):
+        """Counted from its first field to the empty line that ends it, both included."""
+        body = '{"password":"x"}'
+        chunked = f"Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n{len(body):x}\r\n{body}\r\n0\r\n"
+        for size, status in [(32 * 1024, 200), (32 * 1024 + 1, 431)]:
+            with self.subTest(size):
+                trailer = "T: " + "x" * (size - len("T: \r\n\r\n")) + "\r\n\r\n"
+                self.assertEqual(len(trailer), size)
+                self.assertEqual(self.statuses(self.head + chunked + trailer), [status])
+
     def test_a_body_may_have_1_mib_unless_the_host_is_told_otherwise(self):
         body = '{"password":"x"}'.ljust(BODY_LIMIT)
         self.ok(self.host.post(VALIDATE, body))

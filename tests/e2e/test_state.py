@@ -445,39 +445,67 @@ class State(HostTestCase):
             self.skipTest("the row of another user's key needs root, to give it away")
 
     def test_a_folder_whose_path_is_not_utf8_is_refused_by_its_very_bytes(self):
-        """The plug-in could not name its files there: they would land in another folder. Its
-        refusals, of the folder open to others and then of its path, name its bytes as bash reads
-        them back, and a start that they refuse makes nothing, in the folder or beside it."""
+        """The plug-in could not name its files there: they would land in another folder. No
+        command mends that, so it is refused before what a command would mend, as a folder open
+        to others; every path that a refusal names is its bytes as bash reads them back, and a
+        start that it refuses makes nothing, in the folder or beside it."""
         above = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
-        state = above / os.fsdecode(b"a\xff\x1b \\b'\nc")
+        strange = os.fsdecode(b"a\xff\x1b \\b'\nc")
+        state = above / strange
         state.mkdir()
         state.chmod(0o777)
+        open_folder = above / "open"
+        open_folder.mkdir()
+        open_folder.chmod(0o777)
+        (state / "link").symlink_to(open_folder)
 
         def words(text):
             result = subprocess.run(["bash", "-c", f"printf '%s\\0' {text}"], capture_output=True,
                                     check=True, timeout=TIMEOUT)
             return result.stdout.split(b"\0")[:-1]
 
-        def refused():
-            before = sorted(os.listdir(os.fsencode(above))), os.stat(above).st_mtime_ns
-            result = run_host("--state", state, "--listen", "127.0.0.1:0")
-            self.assertEqual(result.returncode, 1)
-            self.assertEqual((sorted(os.listdir(os.fsencode(above))), os.stat(above).st_mtime_ns),
-                             before)
-            self.assertEqual(list(state.iterdir()), [])
-            self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
-            return result.stderr.removeprefix("zqm-host: ").removesuffix("\n")
+        def refused(given):
+            """The line of both commands' refusal, which is the same."""
+            before = snapshot(above), [os.stat(folder).st_mtime_ns for folder in (above, state)]
+            lines = set()
+            for command in (("--listen", "127.0.0.1:0"), ("token", "--scope", ":agent")):
+                result = run_host(*command, "--state", given)
+                self.assertEqual((result.returncode, result.stdout), (1, ""), result.stderr)
+                self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+                lines.add(result.stderr.removeprefix("zqm-host: ").removesuffix("\n"))
+            self.assertEqual(
+                (snapshot(above), [os.stat(folder).st_mtime_ns for folder in (above, state)]),
+                before)
+            self.assertEqual(len(lines), 1, lines)
+            return lines.pop()
 
-        given = refused().split("run: ")[1]
-        self.assertEqual(words(given), [b"chmod", b"700", os.fsencode(state)])
-        subprocess.run(["bash", "-c", given], cwd="/", check=True, timeout=TIMEOUT)
-        self.assertEqual(state.stat().st_mode & 0o777, 0o700)
-        line = refused()
-        named = line.removeprefix("the state folder ").split(" has a path")[0]
-        self.assertEqual(words(named), [os.fsencode(state)])
-        self.assertEqual(line, f"the state folder {named} has a path that is not UTF-8, in which "
-                               "the plug-in cannot name the files that it keeps there; give a "
-                               "folder whose path is UTF-8 with --state DIR")
+        not_utf8 = ("the state folder (.+) has a path that is not UTF-8, in which the plug-in "
+                    "cannot name the files that it keeps there; give a folder whose path is UTF-8 "
+                    "with --state DIR")
+        # (what is wrong, the folder given, the one named)
+        rows = [("the state folder, open to others", state, state),
+                ("a folder on the way, open to others", state / "state", state / "state")]
+        for case, given, named in rows:
+            with self.subTest(case):
+                line = refused(given)
+                match = re.fullmatch(not_utf8, line, re.DOTALL)
+                self.assertIsNotNone(match, line)
+                self.assertEqual(words(match.group(1)), [os.fsencode(named)])
+
+        # The state folder's own path is UTF-8; the path given, which leads to it, is not.
+        given = state / "link" / "state"
+        line = refused(given)
+        match = re.fullmatch(r"the state folder (.+), to which (.+) leads, lies in (.+), which "
+                             r"another user may change \(others may write it\); give a folder of "
+                             r"your own with --state DIR, or run: (.+)", line, re.DOTALL)
+        self.assertIsNotNone(match, line)
+        self.assertEqual([words(named) for named in match.groups()],
+                         [[os.fsencode(open_folder / "state")], [os.fsencode(given)],
+                          [os.fsencode(open_folder)], [b"chmod", b"go-w", os.fsencode(open_folder)]])
+        subprocess.run(["bash", "-c", match.group(4)], cwd="/", check=True, timeout=TIMEOUT)
+        self.assertEqual(open_folder.stat().st_mode & 0o777, 0o755)
+        made = run_host("token", "--state", given, "--scope", ":agent")
+        self.assertEqual(made.returncode, 0, made.stderr)
 
     def refusals_run_as_they_stand(self, host):
         self.addCleanup(host.stop)
@@ -495,10 +523,12 @@ class State(HostTestCase):
         def owned_by_another():
             os.chown(token_key, os.geteuid() + 1, -1)
 
-        def shown(path):
-            """The path as the line names it outside its command: with its line feeds and ESCs
-            escaped, so that the line stays one and a terminal shows it as it is."""
-            return str(path).replace("\n", "\\n").replace("\x1b", "\\x1B")
+        def read_back(text):
+            """The words of the text as bash reads them."""
+            words = subprocess.run(["bash", "-c", f"printf '%s\\0' {text}"],
+                                   capture_output=True, check=False)
+            self.assertEqual((words.returncode, words.stderr), (0, b""), text)
+            return words.stdout.split(b"\0")[:-1]
 
         rows = [
             # (what is wrong, how it comes about, the command that the refusal gives)
@@ -526,17 +556,15 @@ class State(HostTestCase):
                 self.assertEqual(result.returncode, 1)
                 line = result.stderr.removeprefix("zqm-host: ").removesuffix("\n")
                 # Whatever else the line says comes before "run:", and it names the key to move
-                # aside before the spare takes its place, where that key is there.
+                # aside before the spare takes its place, where that key is there, as bash reads
+                # it back.
                 self.assertEqual(line.count("run: "), 1, line)
                 moved = re.findall(r"move (.+?) aside", line, re.DOTALL)
-                self.assertEqual(moved, [shown(key)] if command[0] == "mv" and
+                self.assertEqual([read_back(path) for path in moved],
+                                 [[os.fsencode(key)]] if command[0] == "mv" and
                                  os.path.lexists(key) else [], line)
                 given = line.split("run: ")[1]
-                words = subprocess.run(["bash", "-c", f"printf '%s\\0' {given}"],
-                                       capture_output=True, check=False)
-                self.assertEqual((words.returncode, words.stderr), (0, b""), line)
-                self.assertEqual(words.stdout.split(b"\0")[:-1],
-                                 [os.fsencode(word) for word in command])
+                self.assertEqual(read_back(given), [os.fsencode(word) for word in command])
                 if shutil.which(command[0]) is None:
                     os.removexattr(state, "system.posix_acl_default")  # What it would do.
                 else:
@@ -660,7 +688,8 @@ class State(HostTestCase):
                  ("a new folder in one open to others", place / "new" / "state", run_host, "",
                   lambda state: lambda: None,
                   f"the state folder {place / 'new' / 'state'} lies in {place}, which another "
-                  "user may change (others may write it); put it in a folder of your own")]
+                  "user may change (others may write it); give a folder of your own with --state "
+                  f"DIR, or run: chmod go-w {place}")]
         if os.geteuid() == 0:
             nobody = pwd.getpwnam("nobody")
             as_nobody = self.as_nobody(host)
@@ -689,7 +718,8 @@ class State(HostTestCase):
                      ("a new folder in another user's", given / "state", run_host, "",
                       lambda state: lambda: None,
                       f"the state folder {given / 'state'} lies in {given}, which another user "
-                      "may change (another user owns it); put it in a folder of your own")]
+                      "may change (another user owns it); give a folder of your own with --state "
+                      "DIR")]
         for case, state, start, name, spoil, why in rows:
             with self.subTest(case):
                 restore = spoil(state / name)

@@ -841,10 +841,10 @@ TEST_F(HttpServer, OnlyABodyUnderTheChunkedCodingAloneIsRead) {
   EXPECT_EQ(entered, 2);
 }
 
-// Each part of a chunked body's framing between two pieces of data may hold the header limit,
-// whether it arrives in one read or in many: the line before the first chunk, the end of a chunk's
-// data with the line of the next, and the end of the last chunk's data with the last chunk's line
-// and the trailer. Whatever its part, a request refused is the connection's last.
+// Each part of a chunked body's framing may hold the header limit alone, whether it arrives in one
+// read or in many: a chunk's line, its CRLF included, whether the first, a later one behind the end
+// of a chunk's data, or the last; and the trailer section, its fields and its empty line. Whatever
+// its part, a request refused is the connection's last.
 TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArrives) {
   RouteReadingBody(Http::Method::Post, "/size");
   const Server server(std::move(listener_), router_);
@@ -854,11 +854,13 @@ TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArriv
   // A line of `bytes` before the data "abc".
   const auto extended = [](int bytes) { return "3;x=" + std::string(bytes - 6, 'e') + "\r\nabc"; };
   const std::string data = "3\r\nabc";
+  // The end of the data before it, and a last chunk's line of `bytes`.
   const auto lastExtended = [](int bytes) {
-    return "\r\n0;x=" + std::string(bytes - 10, 'e') + "\r\n\r\n";
+    return "\r\n0;x=" + std::string(bytes - 6, 'e') + "\r\n\r\n";
   };
+  // The end of the data before it, the last chunk's line, and a trailer section of `bytes`.
   const auto trailer = [](int bytes) {
-    return "\r\n0\r\nT: " + std::string(bytes - 12, 't') + "\r\n\r\n";
+    return "\r\n0\r\nT: " + std::string(bytes - 7, 't') + "\r\n\r\n";
   };
   const std::string last = "\r\n0\r\n\r\n";
   std::string chunks;
@@ -871,8 +873,8 @@ TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArriv
   const Case cases[] = {
       {"a first chunk's line at it", extended(limit) + last, 3},
       {"a first chunk's line a byte over it", extended(limit + 1) + last, -1},
-      {"a later chunk's line at it", data + "\r\n" + extended(limit - 2) + last, 6},
-      {"a later chunk's line a byte over it", data + "\r\n" + extended(limit - 1) + last, -1},
+      {"a later chunk's line at it", data + "\r\n" + extended(limit) + last, 6},
+      {"a later chunk's line a byte over it", data + "\r\n" + extended(limit + 1) + last, -1},
       {"the last chunk's line at it", data + lastExtended(limit), 3},
       {"the last chunk's line a byte over it", data + lastExtended(limit + 1), -1},
       {"a trailer at it", data + trailer(limit), 3},
@@ -1659,6 +1661,54 @@ TEST_F(HttpServer, EachNewcomerThatTheHostCannotHoldIsRefusedAndCountedOnceInALi
   EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
   server.reset();
   EXPECT_EQ(log.Text(), line + line);
+}
+
+// The line that counts the refusals of a second names why the last of them was refused, at the
+// level of that reason, whatever the reasons of those before it: of a newcomer that the host cannot
+// hold an error, of one beyond the bound, which the host could hold, a warning. The first refusal
+// has its line at once; the two after it, of two reasons within its second, are counted in the line
+// of the stop.
+TEST_F(HttpServer, TheLineThatCountsRefusalsNamesTheLastOnesReasonAtItsLevel) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  struct Reason {
+    bool shortOfDescriptors;  // Else beyond the bound.
+    int level;
+    const char* text;
+  };
+  const Reason cannotHold{true, Common::kLogError,
+                          "it cannot be taken: Too many open files, and none of the 1 open may be "
+                          "closed, of 1 that threads still serve"};
+  const Reason beyondTheBound{false, Common::kLogWarning, "none of the 1 open may be closed"};
+  const std::pair<Reason, Reason> cases[] = {{cannotHold, beyondTheBound},
+                                             {beyondTheBound, cannotHold}};
+  for (const auto& [earlier, last] : cases) {
+    SCOPED_TRACE(last.text);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    std::optional<Server> server(
+        std::in_place, std::move(listener), router_,
+        ConnectionLimits{.connections = 1, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+    // A token holder's whose next head arrives, which may not be closed.
+    Client holder(endpoint, quick + "GET /qu");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    const Testing::LogCapture log(Common::kLogWarning);
+    // The first is written once the acceptor is done with it.
+    for (const Reason& reason : {last, earlier, last}) {
+      std::optional<AcceptFailure> shortage;
+      if (reason.shortOfDescriptors) shortage.emplace(EMFILE);
+      EXPECT_TRUE(Client(endpoint, quick).IsClosedByServer());
+      ASSERT_TRUE(
+          Testing::WaitUntil("the first refusal's line", [&] { return !log.Text().empty(); }));
+    }
+    holder.Send("ick HTTP/1.1\r\n\r\n");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    server.reset();
+    const std::string line = "host: refused a new connection, ";
+    EXPECT_EQ(log.Text(), line + "1 since the last such line: " + last.text + "\n" + line +
+                              "2 since the last such line: " + last.text + "\n");
+    EXPECT_EQ(log.Levels(), std::vector<int>({last.level, last.level}));
+  }
 }
 
 // Of the connections that threads still serve, a connection that is over counts no longer as

@@ -630,5 +630,34 @@ TEST(StateFolder, ANamedPipeInPlaceOfAFileIsRefusedWithoutWaiting) {
   }
 }
 
+// Another process may make the file between the look for it and its make: what it made is opened
+// as it stands, neither refused nor replaced.
+TEST(OwnFile, AFileMadeBetweenTheLookAndTheMakeIsOpenedAsItStands) {
+  for (const int flags : {O_RDONLY, O_RDWR}) {
+    SCOPED_TRACE(flags);
+    const Testing::TempDir folder;
+    const fs::path file = folder / "token.key";
+    std::optional<FileId> theirs;
+    const ScopedFaults another([&](FileCall call, const fs::path& path) {
+      if (call != FileCall::kMake || path != file || theirs) return 0;
+      const Common::FileDescriptor made(
+          open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
+      struct stat status {};
+      if (made && write(made.Get(), "theirs", 6) == 6 && fstat(made.Get(), &status) == 0) {
+        theirs = FileId::Of(status);
+      }
+      return 0;
+    });
+    const OwnFile opened = OpenOwnFile(file, flags, "the key file", /*create=*/true);
+    ASSERT_TRUE(theirs);
+    ASSERT_TRUE(opened.descriptor);
+    EXPECT_EQ(opened.id, *theirs);
+    char content[8] = {};
+    EXPECT_EQ(pread(opened.descriptor.Get(), content, sizeof content, 0), 6);
+    EXPECT_STREQ(content, "theirs");
+    EXPECT_EQ(FindFile(file, *theirs), Presence::kInPlace);
+  }
+}
+
 }  // namespace
 }  // namespace Host

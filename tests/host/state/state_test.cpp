@@ -290,6 +290,31 @@ TEST(StateFolder, AFailedFirstStartLeavesTheFolderAsItFoundIt) {
   EXPECT_EQ(StateFolder(state).GetSettings().Get("key"), "value");
 }
 
+// A used folder's state is read as it lies, through a URI that must name the state file's path byte
+// for byte: its reader would end the path at "?" or "#", and read "%41" as "A".
+TEST(StateFolder, AUsedFolderWhosePathHoldsWhatAUriReadsOtherwiseOpensItsStateAgain) {
+  for (const char* name : {"a?b", "a#b", "a%41b", "a b"}) {
+    SCOPED_TRACE(name);
+    const Testing::TempDir folder;
+    const fs::path state = folder / name / "state";
+    {
+      StateFolder first(state, StateFolder::Use::kStart);
+      first.GetDatabase().EnsureTable("CREATE TABLE kept (x)");
+      first.GetDatabase().Execute("INSERT INTO kept VALUES (42)");
+      first.Keep();
+    }
+    std::int64_t found = 0;
+    const std::string refusal = RefusalOf([&] {
+      StateFolder again(state, StateFolder::Use::kStart);
+      EXPECT_TRUE(again.WasUsed());
+      again.GetDatabase().Execute("SELECT x FROM kept", {},
+                                  [&found](const Database::Row& row) { found = row.Integer(0); });
+    });
+    EXPECT_EQ(refusal, "");
+    EXPECT_EQ(found, 42);
+  }
+}
+
 TEST(StateFolder, AUsedFolderOnTrialWritesNothingUntilItIsAllowed) {
   const Testing::TempDir folder;
   {
