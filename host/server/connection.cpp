@@ -109,9 +109,11 @@ class ClientSocket : Common::NonCopyable {
     }
 
     Socket* operator->() const { return &socket_; }
+    // False when the connection closes: what the wait brought is then not acted on.
+    bool Leave() { return waiting_.Leave(); }
 
    private:
-    const ConnectionState::Waiting waiting_;
+    ConnectionState::Waiting waiting_;
     Socket& socket_;
   };
 
@@ -148,13 +150,15 @@ class Connection {
  private:
   Deadline NextDeadline() const { return Deadline::clock::now() + limits_.patience; }
 
+  // False when the connection is over, also when it closed as the read brought something: a head
+  // that came so is not judged, and a body not handed on.
   bool Receive(Deadline deadline) {
     const auto space = input_.prepare(kReadSize);
-    const ClientSocket::Wait client(client_, place_);
+    ClientSocket::Wait client(client_, place_);
     const std::size_t count =
         client->Read({static_cast<char*>(space.data()), space.size()}, deadline);
     input_.commit(count);
-    return count != 0;
+    return client.Leave() && count != 0;
   }
 
   // False when the connection is over. What has come of the request stays in the socket until the
@@ -164,10 +168,11 @@ class Connection {
     return client->AwaitInput(NextDeadline());
   }
 
-  // False when the connection closes, also as the place is taken. What a read brought meanwhile
-  // reaches a handler only through a place, and a head only through its judgment, so that nothing
-  // that came as the connection closed is acted on.
+  // False when the connection closes, also as the place is taken. A place that is free is taken
+  // at once, so that a request judged, or whose body has come, waits for no turn and goes on; only
+  // one that waits for its turn may be closed meanwhile.
   bool TakePlace() {
+    if (place_->TryTake()) return true;
     ConnectionState::Waiting waiting(state_);
     return place_->Take(state_.Closing()) && waiting.Leave();
   }
