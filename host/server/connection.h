@@ -33,6 +33,8 @@ struct ConnectionLimits {
   std::size_t connections = DefaultConnections();
   // How long a client may stay idle, take to send a request, or take to read an answer.
   std::chrono::milliseconds patience = std::chrono::seconds(30);
+  // How often at most a line counts the new connections refused.
+  std::chrono::milliseconds refusalLines = std::chrono::seconds(1);
 };
 
 // When the request carries a token that the host accepts, until when it is accepted: from that

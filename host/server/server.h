@@ -73,7 +73,7 @@ class Server : Common::NonCopyable {
   StopSignal stop_;
   // Of the acceptor: the refusals since the last line that counts them, and the last one's level
   // and reason.
-  IntervalCount refusals_{std::chrono::seconds(1)};
+  IntervalCount refusals_{shared_.limits.refusalLines};
   std::pair<int, std::string> lastRefusal_;
   // Over the connections that the workers serve: which serves which, and which have let go.
   Common::PlainMutex mutex_;

@@ -1666,8 +1666,8 @@ TEST_F(HttpServer, EachNewcomerThatTheHostCannotHoldIsRefusedAndCountedOnceInALi
 // The line that counts the refusals of a second names why the last of them was refused, at the
 // level of that reason, whatever the reasons of those before it: of a newcomer that the host cannot
 // hold an error, of one beyond the bound, which the host could hold, a warning. The first refusal
-// has its line at once; the two after it, of two reasons within its second, are counted in the line
-// of the stop.
+// has its line at once; the two after it, of two reasons within its interval (ten minutes here,
+// however slow the machine), are counted in the line of the stop.
 TEST_F(HttpServer, TheLineThatCountsRefusalsNamesTheLastOnesReasonAtItsLevel) {
   Route("/quick", [](const Http::Uri&) { return "quick"; });
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
@@ -1686,9 +1686,11 @@ TEST_F(HttpServer, TheLineThatCountsRefusalsNamesTheLastOnesReasonAtItsLevel) {
     SCOPED_TRACE(last.text);
     Listener listener("127.0.0.1:0");
     const std::string endpoint = listener.Endpoint();
-    std::optional<Server> server(
-        std::in_place, std::move(listener), router_,
-        ConnectionLimits{.connections = 1, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+    std::optional<Server> server(std::in_place, std::move(listener), router_,
+                                 ConnectionLimits{.connections = 1,
+                                                  .patience = std::chrono::minutes(10),
+                                                  .refusalLines = std::chrono::minutes(10)},
+                                 HoldsGoodToken);
     // A token holder's whose next head arrives, which may not be closed.
     Client holder(endpoint, quick + "GET /qu");
     EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
