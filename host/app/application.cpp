@@ -88,7 +88,8 @@ Application::Application(Options options, const std::filesystem::path& plugin)
   } else if (options_.connections != 0) {
     limits.connections = options_.connections;
   }
-  server_.emplace(std::move(listener_), router_, limits, MakeTokenCheck(services_->GetAgentCore()));
+  serving_.server.emplace(std::move(listener_), router_, limits,
+                          MakeTokenCheck(services_->GetAgentCore()));
   state_.Keep();
 }
 

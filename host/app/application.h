@@ -35,15 +35,21 @@ class Application : Common::NonCopyable {
     AddonSet& addons;
   };
 
-  struct HeldBackCount {
-    ~HeldBackCount() { WriteHeldBackCount(); }
+  // The server stops first, and once no request is left, the count of those held back since the
+  // last line that counts them is written, so that every request without an accepted token that
+  // ends during the stop is written whole or counted.
+  struct Serving {
+    ~Serving() {
+      server.reset();
+      WriteHeldBackCount();
+    }
+    std::optional<Server> server;
   };
 
-  // The order is that of the shutdown, read from the bottom: requests end, the handlers go, then
-  // the plug-in's add-ons and with them its timers, then the stand-ins, and only then the plug-in's
-  // code. What is above the plug-in, it may use until it is unloaded. Last, once no request is
-  // left, the count of those held back since the last line that counts them.
-  HeldBackCount heldBackCount_;
+  // The order is that of the shutdown, read from the bottom: requests end and those held back are
+  // counted, the handlers go, then the plug-in's add-ons and with them its timers, then the
+  // stand-ins, and only then the plug-in's code. What is above the plug-in, it may use until it is
+  // unloaded.
   Options options_;  // Its seed's objects go to the store, which lets them go once it holds them.
   // Before the folder, so that a port that cannot be had leaves the folder as it was.
   Listener listener_;
@@ -56,7 +62,7 @@ class Application : Common::NonCopyable {
   Router router_;
   std::string endpoint_;
   std::vector<std::string> notices_;
-  std::optional<Server> server_;
+  Serving serving_;
 };
 
 // Where the build puts the plug-in, seen from the running program.

@@ -36,6 +36,17 @@ Refusal RefusalOfParseError(const boost::system::error_code& error) {
   return static_cast<Refusal>(status);
 }
 
+// Of a chunked body's framing between two pieces of data, as far as it has come from the start of a
+// chunk's line: the longer of that line, its CRLF included, and what follows it, the trailer
+// section (its fields and its empty line). The parser takes each chunk's line alone, but the last
+// one only together with the trailer.
+std::size_t LongestFraming(std::string_view framing) {
+  const std::size_t lineEnd = framing.find("\r\n");
+  if (lineEnd == framing.npos) return framing.size();
+  const std::size_t line = lineEnd + 2;
+  return std::max(line, framing.size() - line);
+}
+
 // Whether the request was refused at the door, for who sent it or where from: 401 or 403 without
 // an error document. A handler that fails its own work, as a registration that its server refuses,
 // answers with one, whatever the status.
@@ -98,9 +109,11 @@ class ClientSocket : Common::NonCopyable {
     }
 
     Socket* operator->() const { return &socket_; }
+    // False when the connection closes: what the wait brought is then not acted on.
+    bool Leave() { return waiting_.Leave(); }
 
    private:
-    const ConnectionState::Waiting waiting_;
+    ConnectionState::Waiting waiting_;
     Socket& socket_;
   };
 
@@ -137,13 +150,15 @@ class Connection {
  private:
   Deadline NextDeadline() const { return Deadline::clock::now() + limits_.patience; }
 
+  // False when the connection is over, also when it closed as the read brought something: a head
+  // that came so is not judged, and a body not handed on.
   bool Receive(Deadline deadline) {
     const auto space = input_.prepare(kReadSize);
-    const ClientSocket::Wait client(client_, place_);
+    ClientSocket::Wait client(client_, place_);
     const std::size_t count =
         client->Read({static_cast<char*>(space.data()), space.size()}, deadline);
     input_.commit(count);
-    return count != 0;
+    return client.Leave() && count != 0;
   }
 
   // False when the connection is over. What has come of the request stays in the socket until the
@@ -153,9 +168,13 @@ class Connection {
     return client->AwaitInput(NextDeadline());
   }
 
+  // False when the connection closes, also as the place is taken. A place that is free is taken
+  // at once, so that a request judged, or whose body has come, waits for no turn and goes on; only
+  // one that waits for its turn may be closed meanwhile.
   bool TakePlace() {
-    const ConnectionState::Waiting waiting(state_);
-    return place_->Take(state_.Closing());
+    if (place_->TryTake()) return true;
+    ConnectionState::Waiting waiting(state_);
+    return place_->Take(state_.Closing()) && waiting.Leave();
   }
 
   // False when the connection is over. A head that cannot be read has then been refused. One of
@@ -172,8 +191,7 @@ class Connection {
     std::optional<Refusal> refusal = Parse(&Parser::is_header_done, NextDeadline());
     if (!refusal) refusal = CodingRefusal();
     if (!refusal) return true;
-    Judge(nullptr);
-    if (*refusal != kNoAnswer) Send({*refusal}, /*keepAlive=*/false);
+    if (Judge(nullptr) && *refusal != kNoAnswer) Send({*refusal}, /*keepAlive=*/false);
     return false;
   }
 
@@ -214,21 +232,32 @@ class Connection {
 
   // Nothing once the parser has reached the state.
   std::optional<Refusal> Parse(bool (Parser::*reached)() const, Deadline deadline) {
-    // What the parser has taken since the last of a body's data, or since the start: the part of
-    // the head, or the line around a chunk or the trailer, that it reads now. The parser's own
-    // limit forgets what earlier reads brought, and does not cover a chunked body's lines.
-    std::size_t framing = 0;
+    // Each part that the parser reads is counted alone: the head, and of a chunked body each line
+    // and the trailer section. Of the head it may take the request line before the fields have
+    // come. Its own limit forgets what earlier reads brought, and does not cover the framing.
+    std::size_t headTaken = 0;
     while (!(*parser_.*reached)()) {
       boost::system::error_code error = http::error::need_more;
+      const bool inHead = !parser_->is_header_done();
+      // The end of a chunk's data is a line of its own, which the parser takes with the next line.
+      const bool afterData = !parser_->get().body().empty();
       const std::size_t bodyBefore = parser_->get().body().size();
-      const std::size_t used = input_.size() != 0 ? parser_->put(input_.data(), error) : 0;
+      const std::string_view came(static_cast<const char*>(input_.data().data()), input_.size());
+      const std::size_t used = came.empty() ? 0 : parser_->put(input_.data(), error);
+      const bool data = parser_->get().body().size() != bodyBefore;
+      // What has come of the part that it reads: what it took, or all that came while it needs
+      // more.
+      std::string_view part = came.substr(0, error == http::error::need_more ? came.npos : used);
+      std::size_t longest = 0;
+      if (inHead) {
+        longest = headTaken + part.size();
+        headTaken += used;
+      } else if (!data) {
+        if (afterData) part.remove_prefix(std::min<std::size_t>(2, part.size()));
+        longest = LongestFraming(part);
+      }
       input_.consume(used);
-      const std::size_t data = parser_->get().body().size() - bodyBefore;
-      framing = (data != 0 ? 0 : framing) + used - data;
-
-      // What has come of the part that the parser still needs more of is part of it as well.
-      const std::size_t pending = error == http::error::need_more ? input_.size() : 0;
-      if (framing + pending > limits_.headerBytes) error = http::error::header_limit;
+      if (longest > limits_.headerBytes) error = http::error::header_limit;
       if (!error) continue;
       if (error != http::error::need_more) return RefusalOfParseError(error);
       if (!Receive(deadline)) return kNoAnswer;
@@ -260,14 +289,16 @@ class Connection {
 
   // Whether the request draws on the places and the budget of those without a token, and until
   // when its connection is a token holder's. Each request is judged on its own token, which may
-  // have expired since the last one; one without headers to judge has none.
-  void Judge(const Http::Headers* headers) {
+  // have expired since the last one; one without headers to judge has none. False when the
+  // connection closes: the request is then neither run nor answered.
+  [[nodiscard]] bool Judge(const Http::Headers* headers) {
     std::optional<Deadline> acceptedUntil;
     if (headers != nullptr) {
       acceptedUntil = shared_.holdsToken ? shared_.holdsToken(*headers) : Deadline::max();
     }
-    state_.Judge(acceptedUntil);
+    if (!state_.Judge(acceptedUntil)) return false;
     tokenFree_ = !state_.HoldsToken(Deadline::clock::now());
+    return true;
   }
 
   ClientSocket client_;
@@ -311,7 +342,7 @@ std::optional<Reply> Connection::Answer() {
   const Message& head = parser_->get();
   const std::optional<Http::Method> method = Http::ParseMethod(head.method_string());
   if (!method) {
-    Judge(nullptr);
+    if (!Judge(nullptr)) return std::nullopt;
     return Reply{Http::Status::kNotFound};
   }
   std::unique_ptr<Http::Request> request = MakeRequest(*method, head.target());
@@ -319,7 +350,7 @@ std::optional<Reply> Connection::Answer() {
   request->GetHeaders().Set(Http::kRemoteAddressHeader, client_.PeerAddress());
   request->SetBody(std::make_unique<ArrivingBody>(*this));
 
-  Judge(&request->GetHeaders());
+  if (!Judge(&request->GetHeaders())) return std::nullopt;
   // Settled before the answer is sent, so that a client that has it finds the lines in the log.
   std::optional<TokenFreeLines> lines;
   if (tokenFree_) lines.emplace();
@@ -339,9 +370,12 @@ std::optional<Reply> Connection::Answer() {
 
 }  // namespace
 
-void ConnectionState::Change(std::uint32_t on, std::uint32_t off) {
-  const std::uint32_t flags = flags_.load(std::memory_order_relaxed);
-  flags_ = ((flags | on) & ~off) + kChange;
+bool ConnectionState::Change(std::uint32_t on, std::uint32_t off) {
+  std::uint32_t flags = flags_;
+  do {
+    if ((flags & kClosing) != 0) return false;
+  } while (!flags_.compare_exchange_weak(flags, ((flags | on) & ~off) + kChange));
+  return true;
 }
 
 // The next request, where something of it has been read, is under way, and its head has yet to be
@@ -351,28 +385,29 @@ void ConnectionState::EndRequest(std::size_t nextRead, Deadline answered) {
   Change(0, nextRead == 0 ? kUnderWay | kJudged : kJudged);
 }
 
-void ConnectionState::Judge(std::optional<Deadline> acceptedUntil) {
+bool ConnectionState::Judge(std::optional<Deadline> acceptedUntil) {
   acceptedUntil_ = acceptedUntil.value_or(Deadline::min()).time_since_epoch().count();
-  Change(kJudged, 0);
+  return Change(kJudged, 0);
 }
 
 bool ConnectionState::HoldsToken(Deadline now) const {
   return now < Deadline(Deadline::duration(acceptedUntil_.load()));
 }
 
-std::optional<ConnectionState::Rank> ConnectionState::Closable(Deadline now) const {
+// What it finds holds only if the flags are the same when Close comes: had its thread moved on
+// meanwhile, it might have judged a head, or read what the socket no longer holds.
+std::optional<ConnectionState::Look> ConnectionState::Closable(Deadline now) const {
   const std::uint32_t flags = flags_;
-  if (IsClosing()) return std::nullopt;
+  if ((flags & kClosing) != 0) return std::nullopt;
   const bool holdsToken = HoldsToken(now);
   const bool waiting = (flags & kWaiting) != 0;
   if (holdsToken) {
-    // Had its thread moved on meanwhile, it might have read what the socket no longer holds.
-    if (!waiting || (flags & kUnderWay) != 0 || HasInput() || flags_ != flags) return std::nullopt;
+    if (!waiting || (flags & kUnderWay) != 0 || HasInput()) return std::nullopt;
   } else if (!waiting && (flags & (kUnderWay | kJudged)) != kUnderWay) {
     // The host works on its request, whose head it has judged, or between requests.
     return std::nullopt;
   }
-  return Rank(holdsToken, Deadline(Deadline::duration(since_.load())));
+  return Look{Rank(holdsToken, Deadline(Deadline::duration(since_.load()))), flags};
 }
 
 void ConnectionState::Attach(const Socket& socket) {
@@ -386,10 +421,13 @@ void ConnectionState::Detach() {
   socket_ = nullptr;
 }
 
-void ConnectionState::Close() {
+bool ConnectionState::Close(const Look& look) {
+  std::uint32_t flags = look.flags;
+  if (!flags_.compare_exchange_strong(flags, look.flags | kClosing)) return false;
   close_.request_stop();
   const Common::ScopedLock lock(mutex_);
   if (socket_ != nullptr) socket_->Shutdown();
+  return true;
 }
 
 bool ConnectionState::HasInput() const {

@@ -68,6 +68,10 @@ struct ConnectionShared : Common::NonCopyable {
 // waits for its client with no request under way: for its next request, nothing of which has come,
 // or for its client to close after the last answer. What has reached its socket has come, though
 // its thread has yet to read it.
+//
+// Each request is either run or closed, never both: the server closes a connection only if it
+// still stands as when the server looked at it, and the thread judges a head, or goes on from a
+// wait, only if its connection is not closing, each in one atomic step.
 class ConnectionState : Common::NonCopyable {
  public:
   // A stranger's connection may be closed while the host waits for its client or its request's
@@ -78,15 +82,31 @@ class ConnectionState : Common::NonCopyable {
   // that was accepted first, when it has had none).
   using Rank = std::pair<bool, Deadline>;
 
+  // How a connection that may be closed stood when the server looked at it.
+  struct Look {
+    Rank rank;
+    std::uint32_t flags;  // For Close.
+  };
+
   // While it lives, the host waits for the connection's client (to send, to take an answer, to
   // close) or for the request's turn. Its thread makes one at a time.
   class Waiting : Common::NonCopyable {
    public:
     explicit Waiting(ConnectionState& state) : state_(state) { state_.Change(kWaiting, 0); }
-    ~Waiting() { state_.Change(0, kWaiting); }
+    ~Waiting() {
+      if (!left_) state_.Change(0, kWaiting);
+    }
+
+    // Ends the wait. False when the connection closes: its thread then acts on nothing that the
+    // wait brought (bytes read, a place taken).
+    bool Leave() {
+      left_ = true;
+      return state_.Change(0, kWaiting);
+    }
 
    private:
     ConnectionState& state_;
+    bool left_ = false;
   };
 
   // A part of a request has come. It is under way until its answer has been sent.
@@ -100,21 +120,23 @@ class ConnectionState : Common::NonCopyable {
   void EndRequest(std::size_t nextRead, Deadline answered);
   // The head of the request under way has been judged: until when the token that it carries is
   // accepted, or nothing when it carries none that the host accepts. From now on the host works on
-  // the request. Never while its thread waits.
-  void Judge(std::optional<Deadline> acceptedUntil);
+  // the request. False, and nothing judged, when the connection closes: the request is not run.
+  // Never while its thread waits.
+  [[nodiscard]] bool Judge(std::optional<Deadline> acceptedUntil);
   // Whether the token of the last request judged is still accepted at `now`.
   bool HoldsToken(Deadline now) const;
   // Nothing while it may not be closed at `now`, or closes already.
-  std::optional<Rank> Closable(Deadline now) const;
+  std::optional<Look> Closable(Deadline now) const;
 
   // The connection's socket, from when its thread starts until just before the socket closes:
   // what it holds is seen, and it is shut down on Close, also when it was closed before.
   void Attach(const Socket& socket);
   void Detach();
 
-  // Ends its waits and shuts its socket down.
-  void Close();
-  bool IsClosing() const { return close_.stop_requested(); }
+  // Where it still stands as the look found it: ends its waits, shuts its socket down and returns
+  // true. False, with nothing changed, where its thread has changed how it stands since.
+  bool Close(const Look& look);
+  bool IsClosing() const { return (flags_ & kClosing) != 0; }
   std::stop_token Closing() const { return close_.get_token(); }
 
   // Its thread is done with its socket, which closes at once: it counts no longer.
@@ -122,11 +144,18 @@ class ConnectionState : Common::NonCopyable {
   bool IsOver() const { return over_; }
 
  private:
-  // So that one read sees the whole of how it stands. Each change adds kChange as well, so that
-  // two reads that are equal saw no change between them.
-  enum Flag : std::uint32_t { kWaiting = 1, kUnderWay = 2, kJudged = 4, kChange = 8 };
-  // Sets the flags `on` and clears those `off`.
-  void Change(std::uint32_t on, std::uint32_t off);
+  // So that one read sees the whole of how it stands. Each change of its thread adds kChange as
+  // well, so that two reads that are equal saw no change between them. kClosing is set once, by
+  // Close, and no change of its thread follows it.
+  enum Flag : std::uint32_t {
+    kWaiting = 1,
+    kUnderWay = 2,
+    kJudged = 4,
+    kClosing = 8,
+    kChange = 16
+  };
+  // Sets the flags `on` and clears those `off`. False, with nothing changed, once it closes.
+  bool Change(std::uint32_t on, std::uint32_t off);
   // Whether something has reached its socket that its thread has yet to read.
   bool HasInput() const;
 
@@ -150,12 +179,13 @@ class ConnectionState : Common::NonCopyable {
 // closed. A request holds a place from when its head has been read until its answer is ready, but
 // never while the connection waits for its client: it gives its place back while its body arrives.
 // A handler whose connection is closed while its body arrives sees the read fail, and its request
-// gets no answer; a request whose body could not be read is the connection's last. The head, each
-// line around a chunk and the trailer may each hold `headerBytes`, however their bytes arrive;
-// beyond it: 431. A transfer coding that does not end in chunked is refused with 400, as its body's
-// end is unknown; one that ends in chunked but is more than chunked alone with 501, as its body
-// would reach the handler still coded. The connection is closed after either. `state` is ended
-// just before the socket closes.
+// gets no answer; a request whose body could not be read is the connection's last. The head (up to
+// its empty line), each line of a chunked body (up to its CRLF) and the trailer section (its fields
+// and its empty line) may each hold `headerBytes` alone, however their bytes arrive; beyond it:
+// 431. A transfer coding that does not end in chunked is refused with 400, as its body's end is
+// unknown; one that ends in chunked but is more than chunked alone with 501, as its body would
+// reach the handler still coded. The connection is closed after either. `state` is ended just
+// before the socket closes.
 void ServeConnection(Socket socket, ConnectionShared& shared, ConnectionState& state);
 
 }  // namespace Host

@@ -56,28 +56,37 @@ void Server::Work(Worker& worker) {
   }
 }
 
-std::size_t Server::Open(std::list<Tracked>& connections) {
-  {
-    const Common::ScopedLock lock(mutex_);
-    connections.remove_if([](const Tracked& connection) { return connection.letGo; });
-  }
+void Server::Prune(std::list<Tracked>& connections) {
+  const Common::ScopedLock lock(mutex_);
+  connections.remove_if([](const Tracked& connection) { return connection.letGo; });
+}
+
+std::size_t Server::Open(const std::list<Tracked>& connections) {
   return std::ranges::count_if(connections, [](const Tracked& connection) {
     return !connection.state.IsClosing() && !connection.state.IsOver();
   });
 }
 
+std::size_t Server::Served(const std::list<Tracked>& connections) {
+  const Common::ScopedLock lock(mutex_);
+  return std::ranges::count_if(connections,
+                               [](const Tracked& connection) { return !connection.letGo; });
+}
+
 Server::Tracked* Server::CloseFirst(std::list<Tracked>& connections) {
-  Tracked* first = nullptr;
-  std::optional<ConnectionState::Rank> lowest;
-  const Deadline now = Deadline::clock::now();
-  for (Tracked& connection : connections) {
-    const std::optional<ConnectionState::Rank> rank = connection.state.Closable(now);
-    if (!rank || (lowest && *lowest <= *rank)) continue;
-    lowest = rank;
-    first = &connection;
+  for (;;) {
+    Tracked* first = nullptr;
+    std::optional<ConnectionState::Look> lowest;
+    const Deadline now = Deadline::clock::now();
+    for (Tracked& connection : connections) {
+      const std::optional<ConnectionState::Look> look = connection.state.Closable(now);
+      if (!look || (lowest && lowest->rank <= look->rank)) continue;
+      lowest = look;
+      first = &connection;
+    }
+    // One whose thread has moved on since the look is looked at again, with the others.
+    if (first == nullptr || first->state.Close(*lowest)) return first;
   }
-  if (first != nullptr) first->state.Close();
-  return first;
 }
 
 bool Server::MakeRoom(std::list<Tracked>& connections, std::size_t open) const {
@@ -128,12 +137,12 @@ void Server::AcceptConnections() {
   std::list<Worker> workers;
   // Those that threads still serve hold what a newcomer lacks, also once they are no longer open.
   const auto noneMayClose = [&] {
-    const std::size_t open = Open(connections);
-    return ", and none of the " + std::to_string(open) + " open may be closed, of " +
-           std::to_string(connections.size()) + " that threads still serve";
+    return ", and none of the " + std::to_string(Open(connections)) + " open may be closed, of " +
+           std::to_string(Served(connections)) + " that threads still serve";
   };
   for (int lacking = 0;;) {
     std::optional<Socket> socket = listener_.Accept(stop_, lacking);
+    Prune(connections);
     if (!socket) {
       if (lacking == 0) break;
       if (MakeRoomAndAwait(connections)) continue;

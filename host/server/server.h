@@ -46,9 +46,12 @@ class Server : Common::NonCopyable {
   void AcceptConnections();
   // Serves the connections that the acceptor gives it until the server stops.
   void Work(Worker& worker);
-  // Drops those whose threads have let go of them; of the rest, those that neither close already
-  // nor are over.
-  std::size_t Open(std::list<Tracked>& connections);
+  // Drops those whose threads have let go of them.
+  void Prune(std::list<Tracked>& connections);
+  // Of the connections, those that neither close already nor are over.
+  static std::size_t Open(const std::list<Tracked>& connections);
+  // Of the connections, those whose threads have yet to let go of them.
+  std::size_t Served(const std::list<Tracked>& connections);
   // The one that ConnectionState lets close first, closed; nothing when none may be.
   static Tracked* CloseFirst(std::list<Tracked>& connections);
   // False when no connection may be closed to make room for another beside the `open` ones.

@@ -13,6 +13,13 @@ bool Places::Take(const std::stop_token& stop) {
   return true;
 }
 
+bool Places::TryTake() {
+  const Common::ScopedLock lock(mutex_);
+  if (free_ <= 0) return false;
+  --free_;
+  return true;
+}
+
 void Places::Give() {
   {
     const Common::ScopedLock lock(mutex_);
@@ -25,6 +32,14 @@ bool Place::Take(const std::stop_token& stop) {
   if (held_) return true;
   if (narrower_ != nullptr && !narrower_->Take(stop)) return false;
   held_ = places_.Take(stop);
+  if (!held_ && narrower_ != nullptr) narrower_->Give();
+  return held_;
+}
+
+bool Place::TryTake() {
+  if (held_) return true;
+  if (narrower_ != nullptr && !narrower_->TryTake()) return false;
+  held_ = places_.TryTake();
   if (!held_ && narrower_ != nullptr) narrower_->Give();
   return held_;
 }

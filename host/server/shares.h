@@ -20,6 +20,8 @@ class Places : Common::NonCopyable {
 
   // Waits for a place. False, with none taken, when the stop is requested first.
   bool Take(const std::stop_token& stop);
+  // A place that is free now. False, with none taken, when none is.
+  bool TryTake();
   void Give();
 
  private:
@@ -39,6 +41,8 @@ class Place : Common::NonCopyable {
   bool Held() const { return held_; }
   // The narrower set first, so that a request waiting for it holds none of the places.
   bool Take(const std::stop_token& stop);
+  // Both places where they are free now, without a wait. False, with none taken, otherwise.
+  bool TryTake();
   void Give();
 
  private:

@@ -56,3 +56,27 @@ class HeldBack(HostTestCase):
             self.assertTrue(set(flood) - written, "each flood is held back in part")
         self.assertEqual(len(written) + counted, numbers[-1].stop)
         self.assertEqual(holders, [(1, numbers[1].start), (2, numbers[2].start)])
+
+    def test_requests_that_end_during_the_stop_are_written_whole_or_counted(self):
+        """Requests without a token whose bodies are still to come when the host is told to stop
+        end with the stop, more of them than the budget holds: each is written whole or counted in
+        the line that the stop writes."""
+        host = self.start_host("--log-level", "1", env={"OSL_SERVERLESS": "1"})
+        sent = 12
+        for number in range(sent):
+            connection = self.enterContext(host.connect())
+            connection.sendall(f"POST /api/zqm/registration?request={number}&pad={PAD * 2} "
+                               "HTTP/1.1\r\nContent-Length: 10\r\nExpect: 100-continue\r\n\r\n"
+                               .encode())
+            stream = self.enterContext(connection.makefile("rb"))
+            self.assertEqual(stream.readline(), b"HTTP/1.1 100 Continue\r\n")
+        host.stop()
+
+        written, counted = set(), 0
+        for line in host.log.splitlines():
+            if match := HELD_BACK.search(line):
+                counted += int(match[1])
+            elif match := re.search(r"\?request=([0-9]+)&", line):
+                written.add(int(match[1]))
+        self.assertTrue(counted, "the budget holds some of them only")
+        self.assertEqual(len(written) + counted, sent)

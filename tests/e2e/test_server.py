@@ -2,6 +2,8 @@
 
 import base64
 import concurrent.futures
+import contextlib
+import datetime
 import grp
 import http.client
 import json
@@ -11,8 +13,10 @@ import pwd
 import random
 import re
 import resource
+import signal
 import socket
 import subprocess
+import sys
 import threading
 import time
 
@@ -189,6 +193,16 @@ class Server(HostTestCase):
                 self.assertEqual(len(head), size)
                 self.assertEqual(self.statuses(head + body), [status])
 
+    def test_a_trailer_may_have_32_kib(self):
+        """Counted from its first field to the empty line that ends it, both included."""
+        body = '{"password":"x"}'
+        chunked = f"Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n{len(body):x}\r\n{body}\r\n0\r\n"
+        for size, status in [(32 * 1024, 200), (32 * 1024 + 1, 431)]:
+            with self.subTest(size):
+                trailer = "T: " + "x" * (size - len("T: \r\n\r\n")) + "\r\n\r\n"
+                self.assertEqual(len(trailer), size)
+                self.assertEqual(self.statuses(self.head + chunked + trailer), [status])
+
     def test_a_body_may_have_1_mib_unless_the_host_is_told_otherwise(self):
         body = '{"password":"x"}'.ljust(BODY_LIMIT)
         self.ok(self.host.post(VALIDATE, body))
@@ -258,6 +272,116 @@ class Server(HostTestCase):
         with concurrent.futures.ThreadPoolExecutor(8) as pool:
             list(pool.map(call, range(40)))
         self.host.stop()
+
+
+# Opens connections to the address given as fast as it can, each left open until 32 newer ones are,
+# and says so once the first is open.
+FLOOD = """
+import collections, socket, sys
+address = (sys.argv[1], int(sys.argv[2]))
+held = collections.deque([socket.create_connection(address)], maxlen=32)
+print(flush=True)
+while True:
+    try:
+        held.append(socket.create_connection(address))
+    except OSError:
+        pass
+"""
+
+
+def answer_of(host, request):
+    """The status and body of the answer to a request sent in one write on a new connection, or
+    None when the host closes the connection without answering it."""
+    try:
+        with host.connect() as connection, connection.makefile("rb") as stream:
+            connection.sendall(request.encode())
+            line = stream.readline()
+            if not line:
+                return None
+            headers = http.client.parse_headers(stream)
+            return int(line.split()[1]), stream.read(int(headers.get("Content-Length", 0)))
+    except ConnectionResetError:
+        return None
+
+
+class Flood(HostTestCase):
+    """A fresh connection is a stranger's until its head is judged, so a flood of new connections
+    may close it for a newcomer while that head arrives: its request is then never run."""
+
+    @contextlib.contextmanager
+    def flood(self, host):
+        """Processes that open connections to the host as fast as they can, from when each has
+        opened one; what it gives pauses them while it calls what it is given."""
+        with contextlib.ExitStack() as flooders:
+            processes = []
+            for _ in range(4):
+                process = flooders.enter_context(subprocess.Popen(
+                    [sys.executable, "-c", FLOOD, *map(str, host.address)],
+                    stdout=subprocess.PIPE))
+                flooders.callback(process.kill)
+                processes.append(process)
+            for process in processes:
+                self.assertEqual(process.stdout.readline(), b"\n")
+
+            def paused(call):
+                for process in processes:
+                    process.send_signal(signal.SIGSTOP)
+                try:
+                    return call()
+                finally:
+                    for process in processes:
+                        process.send_signal(signal.SIGCONT)
+
+            yield paused
+
+    def test_a_token_holders_request_on_a_fresh_connection_is_answered_or_never_run(self):
+        """Each request is sent in one write, so that its whole head may have been read when its
+        connection is closed. Of those closed unanswered, no suspension is applied, by the state
+        that follows, and no request is run, by the log; every read answered is in the log."""
+        rounds = 30
+        for bound in (1, 8):
+            with self.subTest(bound=bound):
+                host = self.start_host("--max-connections", str(bound), "--log-level", "2")
+                token = host.token("protection:readwrite")
+
+                def request(method, target):
+                    return (f"{method} {target} HTTP/1.1\r\nAuthorization: Bearer {token}\r\n"
+                            "Connection: close\r\n\r\n")
+
+                def suspended_until():
+                    """Asked until answered: a read may be asked again."""
+                    state = None
+                    while state is None:
+                        state = answer_of(host, request("GET", "/api/zqm/scheduler/state"))
+                    self.assertEqual(state[0], 200)
+                    until = json.loads(state[1])["suspendedUntil"]
+                    return datetime.datetime.fromisoformat(until).timestamp()
+
+                unanswered, answered = [], []
+                with self.flood(host) as paused:
+                    for number in range(rounds):
+                        # Each far from the others, so that the state tells which was applied.
+                        seconds = 10_000 * (number + 1)
+                        target = f"/api/zqm/scheduler_operations/suspend?timeout={seconds}"
+                        before = time.time()
+                        suspension = answer_of(host, request("POST", target))
+                        if suspension is None:
+                            unanswered.append(target)
+                            until = paused(suspended_until)
+                            self.assertFalse(
+                                before + seconds - 1 <= until <= time.time() + seconds + 1,
+                                f"{target}, closed unanswered, was applied")
+                        else:
+                            self.assertEqual(suspension[0], 200)
+                    for number in range(rounds):
+                        target = f"/api/zqm/scheduler/state?round={number}"
+                        read = answer_of(host, request("GET", target))
+                        (unanswered if read is None else answered).append(target)
+                # Once every request has ended.
+                host.stop()
+                ran = set(re.findall(r"\[RestApi\] [A-Z]+ (\S+) ", host.log))
+                self.assertLessEqual(set(answered), ran)
+                self.assertEqual(set(unanswered) & ran, set())
 
 
 class Limits(HostTestCase):

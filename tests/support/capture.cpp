@@ -27,9 +27,10 @@ void OnReport(int level, std::uint32_t facility, std::uint32_t code, const char*
 }  // namespace
 
 LogCapture::LogCapture(int level) : previousLevel_(Host::SetLogLevel(level)) {
-  Host::SetLogSink([this](int, std::string_view line) {
+  Host::SetLogSink([this](int lineLevel, std::string_view line) {
     const std::scoped_lock lock(mutex_);
     text_.append(line) += '\n';
+    levels_.push_back(lineLevel);
   });
 }
 
@@ -41,6 +42,11 @@ LogCapture::~LogCapture() {
 std::string LogCapture::Text() const {
   const std::scoped_lock lock(mutex_);
   return text_;
+}
+
+std::vector<int> LogCapture::Levels() const {
+  const std::scoped_lock lock(mutex_);
+  return levels_;
 }
 
 LogClock::LogClock() {

@@ -20,10 +20,13 @@ class LogCapture : Common::NonCopyable {
 
   // The lines so far, each ended by a line feed.
   std::string Text() const;
+  // The level of each line so far, in their order; a line may hold line feeds of its own.
+  std::vector<int> Levels() const;
 
  private:
   mutable std::mutex mutex_;
   std::string text_;
+  std::vector<int> levels_;
   int previousLevel_;
 };
 

@@ -841,10 +841,10 @@ TEST_F(HttpServer, OnlyABodyUnderTheChunkedCodingAloneIsRead) {
   EXPECT_EQ(entered, 2);
 }
 
-// Each part of a chunked body's framing between two pieces of data may hold the header limit,
-// whether it arrives in one read or in many: the line before the first chunk, the end of a chunk's
-// data with the line of the next, and the end of the last chunk's data with the last chunk's line
-// and the trailer. Whatever its part, a request refused is the connection's last.
+// Each part of a chunked body's framing may hold the header limit alone, whether it arrives in one
+// read or in many: a chunk's line, its CRLF included, whether the first, a later one behind the end
+// of a chunk's data, or the last; and the trailer section, its fields and its empty line. Whatever
+// its part, a request refused is the connection's last.
 TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArrives) {
   RouteReadingBody(Http::Method::Post, "/size");
   const Server server(std::move(listener_), router_);
@@ -854,11 +854,13 @@ TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArriv
   // A line of `bytes` before the data "abc".
   const auto extended = [](int bytes) { return "3;x=" + std::string(bytes - 6, 'e') + "\r\nabc"; };
   const std::string data = "3\r\nabc";
+  // The end of the data before it, and a last chunk's line of `bytes`.
   const auto lastExtended = [](int bytes) {
-    return "\r\n0;x=" + std::string(bytes - 10, 'e') + "\r\n\r\n";
+    return "\r\n0;x=" + std::string(bytes - 6, 'e') + "\r\n\r\n";
   };
+  // The end of the data before it, the last chunk's line, and a trailer section of `bytes`.
   const auto trailer = [](int bytes) {
-    return "\r\n0\r\nT: " + std::string(bytes - 12, 't') + "\r\n\r\n";
+    return "\r\n0\r\nT: " + std::string(bytes - 7, 't') + "\r\n\r\n";
   };
   const std::string last = "\r\n0\r\n\r\n";
   std::string chunks;
@@ -871,8 +873,8 @@ TEST_F(HttpServer, EachLineOfAChunkedBodyHoldsAtMostTheHeaderLimitHoweverItArriv
   const Case cases[] = {
       {"a first chunk's line at it", extended(limit) + last, 3},
       {"a first chunk's line a byte over it", extended(limit + 1) + last, -1},
-      {"a later chunk's line at it", data + "\r\n" + extended(limit - 2) + last, 6},
-      {"a later chunk's line a byte over it", data + "\r\n" + extended(limit - 1) + last, -1},
+      {"a later chunk's line at it", data + "\r\n" + extended(limit) + last, 6},
+      {"a later chunk's line a byte over it", data + "\r\n" + extended(limit + 1) + last, -1},
       {"the last chunk's line at it", data + lastExtended(limit), 3},
       {"the last chunk's line a byte over it", data + lastExtended(limit + 1), -1},
       {"a trailer at it", data + trailer(limit), 3},
@@ -1252,6 +1254,103 @@ TEST_F(HttpServer, ARequestClosedWhileItWaitsForAPlaceGivesItsShareBack) {
   const Client second(endpoint_, "");
 }
 
+// A fresh connection is a stranger's until its head is judged, and may be closed for a newcomer
+// while that head arrives, also once its thread has read the whole of it: its request, though a
+// token holder's, is then never run, nor logged as run. Here its thread is held after the read
+// that brought the head, or as the head's token is checked, while the newcomer comes.
+TEST_F(HttpServer, BeyondItsBoundARequestClosedBeforeItsHeadIsJudgedIsNeverRun) {
+  std::atomic<int> ran = 0;
+  Route("/run", [&ran](const Http::Uri&) {
+    ++ran;
+    return "ran";
+  });
+  const auto tagged = [](const std::string& tag) {
+    return "GET /run?" + tag + " HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  };
+  for (const bool inItsRead : {true, false}) {
+    SCOPED_TRACE(inItsRead ? "held after its read" : "held as its token is checked");
+    ran = 0;
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    std::atomic<int> checks = 0;
+    std::binary_semaphore checked(0);
+    const Server server(std::move(listener), router_,
+                        {.connections = 1, .patience = std::chrono::minutes(10)},
+                        [&](const Http::Headers& headers) {
+                          if (checks++ == 0 && !inItsRead) {
+                            static_cast<void>(checked.try_acquire_for(Testing::kEventDeadline));
+                          }
+                          return HoldsGoodToken(headers);
+                        });
+    const Testing::LogCapture log(Common::kLogInfo);
+    ReadWatch watch(ReadWatch::kNextAccepted);
+    // Its first read only looks at what has come.
+    if (inItsRead) watch.HoldNextRead();
+    Client closed(endpoint, tagged("closed"));
+    if (inItsRead) {
+      ASSERT_TRUE(Testing::WaitUntil("the look held", [&] { return watch.IsHolding(); }));
+      watch.HoldNextRead();
+      watch.Release();
+      ASSERT_TRUE(Testing::WaitUntil("the read of the head held",
+                                     [&] { return watch.Begun() >= 2 && watch.IsHolding(); }));
+    } else {
+      ASSERT_TRUE(Testing::WaitUntil("its token checked", [&] { return checks >= 1; }));
+    }
+    std::optional<Client> newcomer;
+    EXPECT_TRUE(IsLetIn(endpoint, tagged("newcomer"), newcomer));
+    ASSERT_TRUE(newcomer);
+    EXPECT_THAT(newcomer->ReadUntil("ran"), EndsWith("ran"));
+    // Its thread goes on, and its socket's close shows that it is done.
+    watch.HoldClose();
+    watch.Release();
+    checked.release();
+    ASSERT_TRUE(Testing::WaitUntil("its thread done", [&] { return watch.IsHolding(); }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_THAT(log.Text(), HasSubstr("GET /run?newcomer "));
+    EXPECT_THAT(log.Text(), Not(HasSubstr("/run?closed")));
+    watch.Release();
+    EXPECT_EQ(closed.ReadUntilClosed(), "");
+  }
+}
+
+// The other way round: a fresh connection whose head is judged after the server found that it may
+// be closed, and before the server closes it, is not closed, and its request is answered; the
+// server looks again and closes another. Here the server's look at the other, a token holder's idle
+// one, is held while the first's token is checked and its handler runs.
+TEST_F(HttpServer, BeyondItsBoundARequestJudgedBeforeTheCloseIsAnsweredAndAnotherIsClosed) {
+  RouteBlockedAndQuick();
+  std::atomic<int> checks = 0;
+  std::binary_semaphore checked(0);
+  const Server server(std::move(listener_), router_,
+                      {.connections = 2, .patience = std::chrono::minutes(10)},
+                      [&](const Http::Headers& headers) {
+                        if (checks++ == 0) {
+                          static_cast<void>(checked.try_acquire_for(Testing::kEventDeadline));
+                        }
+                        return HoldsGoodToken(headers);
+                      });
+  Client judged(endpoint_,
+                "GET /block HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
+  ASSERT_TRUE(Testing::WaitUntil("its token checked", [&] { return checks >= 1; }));
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  ReadWatch watch(ReadWatch::kNextAccepted);
+  Client idle(endpoint_, quick);
+  EXPECT_THAT(idle.ReadUntil("quick"), EndsWith("quick"));
+  // A look, a read, and the look for the next.
+  ASSERT_TRUE(Testing::WaitUntil("the idle one awaiting its next request",
+                                 [&] { return watch.Begun() >= 3; }));
+  watch.HoldNextLook();
+  Client newcomer(endpoint_, quick);
+  ASSERT_TRUE(Testing::WaitUntil("the server's look held", [&] { return watch.IsHolding(); }));
+  checked.release();
+  ASSERT_TRUE(Testing::WaitUntil("the handler running", [&] { return running_ >= 1; }));
+  watch.Release();
+  EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
+  EXPECT_TRUE(idle.IsClosedByServer());
+  released_.release();
+  EXPECT_THAT(judged.ReadUntilClosed(), EndsWith("late"));
+}
+
 // Answers with the size of the body, and counts the reads that failed; once one has, it holds its
 // thread until `released` lets it go.
 class HoldingAfterAFailedRead final : public Http::Server::SyncRequestHandler {
@@ -1312,6 +1411,31 @@ TEST_F(HttpServer, AStrangerClosedWhileItsBodyArrivesIsAnsweredNothingAndHoldsNo
   ASSERT_TRUE(again);
   EXPECT_THAT(again->ReadUntil(SizeAnswer(20)), EndsWith(SizeAnswer(20)));
   EXPECT_EQ(failedReads_, 1);
+}
+
+// So also when it is closed as its thread takes in the read that brought the last of the body,
+// and finds its place free: the handler is not given what came as the connection closed.
+TEST_F(HttpServer, AStrangerClosedAsTheLastOfItsBodyIsReadIsAnsweredNothing) {
+  RouteQuickAndHeldAfterAFailedRead();
+  const Server server(std::move(listener_), router_,
+                      {.connections = 1, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+  ReadWatch watch(ReadWatch::kNextAccepted);
+  Client stranger = Invited("PUT /held HTTP/1.1\r\n" + Length(2));
+  watch.HoldNextRead();
+  stranger.Send("xy");
+  ASSERT_TRUE(Testing::WaitUntil("the read of the body held", [&] { return watch.IsHolding(); }));
+  std::optional<Client> newcomer;
+  EXPECT_TRUE(
+      IsLetIn(endpoint_, "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n", newcomer));
+  // Its handler does not hold its thread after the failed read, and its socket's close shows that
+  // it is done.
+  released_.release();
+  watch.HoldClose();
+  watch.Release();
+  ASSERT_TRUE(Testing::WaitUntil("its thread done", [&] { return watch.IsHolding(); }));
+  EXPECT_EQ(failedReads_, 1);
+  watch.Release();
+  EXPECT_EQ(stranger.ReadUntilClosed(), "");
 }
 
 // A connection that closes already counts no longer, though its thread still runs: here the
@@ -1539,6 +1663,54 @@ TEST_F(HttpServer, EachNewcomerThatTheHostCannotHoldIsRefusedAndCountedOnceInALi
   EXPECT_EQ(log.Text(), line + line);
 }
 
+// The line that counts the refusals of a second names why the last of them was refused, at the
+// level of that reason, whatever the reasons of those before it: of a newcomer that the host cannot
+// hold an error, of one beyond the bound, which the host could hold, a warning. The first refusal
+// has its line at once; the two after it, of two reasons within its second, are counted in the line
+// of the stop.
+TEST_F(HttpServer, TheLineThatCountsRefusalsNamesTheLastOnesReasonAtItsLevel) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
+  struct Reason {
+    bool shortOfDescriptors;  // Else beyond the bound.
+    int level;
+    const char* text;
+  };
+  const Reason cannotHold{true, Common::kLogError,
+                          "it cannot be taken: Too many open files, and none of the 1 open may be "
+                          "closed, of 1 that threads still serve"};
+  const Reason beyondTheBound{false, Common::kLogWarning, "none of the 1 open may be closed"};
+  const std::pair<Reason, Reason> cases[] = {{cannotHold, beyondTheBound},
+                                             {beyondTheBound, cannotHold}};
+  for (const auto& [earlier, last] : cases) {
+    SCOPED_TRACE(last.text);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    std::optional<Server> server(
+        std::in_place, std::move(listener), router_,
+        ConnectionLimits{.connections = 1, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+    // A token holder's whose next head arrives, which may not be closed.
+    Client holder(endpoint, quick + "GET /qu");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    const Testing::LogCapture log(Common::kLogWarning);
+    // The first is written once the acceptor is done with it.
+    for (const Reason& reason : {last, earlier, last}) {
+      std::optional<AcceptFailure> shortage;
+      if (reason.shortOfDescriptors) shortage.emplace(EMFILE);
+      EXPECT_TRUE(Client(endpoint, quick).IsClosedByServer());
+      ASSERT_TRUE(
+          Testing::WaitUntil("the first refusal's line", [&] { return !log.Text().empty(); }));
+    }
+    holder.Send("ick HTTP/1.1\r\n\r\n");
+    EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
+    server.reset();
+    const std::string line = "host: refused a new connection, ";
+    EXPECT_EQ(log.Text(), line + "1 since the last such line: " + last.text + "\n" + line +
+                              "2 since the last such line: " + last.text + "\n");
+    EXPECT_EQ(log.Levels(), std::vector<int>({last.level, last.level}));
+  }
+}
+
 // Of the connections that threads still serve, a connection that is over counts no longer as
 // open, though its thread has yet to let go of it (here its close is held); one whose thread has
 // let go counts no longer at all (here a stranger's, closed for a newcomer that the host could not
@@ -1604,8 +1776,13 @@ class ServedConnection : Common::NonCopyable {
 
   // Of the reads of the connection's thread, from its start.
   ReadWatch& Watch() { return *watch_; }
-  std::optional<ConnectionState::Rank> Closable() const {
+  std::optional<ConnectionState::Look> Closable() const {
     return state_.Closable(Deadline::clock::now());
+  }
+  // As the server closes it: where a look finds that it may be closed, and it still stands so.
+  bool Close() {
+    const std::optional<ConnectionState::Look> look = Closable();
+    return look && state_.Close(*look);
   }
 
  private:
@@ -1656,7 +1833,7 @@ TEST_F(HttpServer, AConnectionWhoseNextRequestItHasReadInPartIsNotClosedAsItWait
 }
 
 // The server looks at a token holder's socket after it has read how the connection stands, and
-// reads that again after the look: a change between the two, which the count of changes shows even
+// closes it only if it still stands so: a change since, which the count of changes shows even
 // where the connection has come back to where it stood, means the look saw too late, and the
 // connection is not closed for it. Here the server's look is held while the connection's thread
 // takes in its next request.
@@ -1684,8 +1861,8 @@ TEST_F(HttpServer, AConnectionThatMovesOnWhileTheServerLooksAtItsSocketIsNotClos
     ASSERT_TRUE(Testing::WaitUntil("the thread awaiting the next request",
                                    [&] { return watch.Begun() >= 3; }));
     watch.HoldNextLook();
-    std::optional<ConnectionState::Rank> verdict;
-    std::jthread server([&] { verdict = connection.Closable(); });
+    std::atomic<bool> closed = false;
+    std::jthread server([&] { closed = connection.Close(); });
     ASSERT_TRUE(Testing::WaitUntil("the server's look held", [&] { return watch.IsHolding(); }));
     connection.Peer().Send(row.next);
     if (row.reads == 0) {
@@ -1697,7 +1874,7 @@ TEST_F(HttpServer, AConnectionThatMovesOnWhileTheServerLooksAtItsSocketIsNotClos
     }
     watch.Release();
     server.join();
-    EXPECT_FALSE(verdict);
+    EXPECT_FALSE(closed);
     if (row.reads == 0) {
       released_.release();
       EXPECT_THAT(connection.Peer().ReadUntil("late"), EndsWith("late"));
@@ -1768,8 +1945,8 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
       state.BeginRequest();
       // A token holder's that is judged again without a token is a stranger's, and the other way
       // round.
-      state.Judge(verdict.holds ? std::nullopt : std::optional(Deadline::max()));
-      state.Judge(verdict.acceptedUntil);
+      EXPECT_TRUE(state.Judge(verdict.holds ? std::nullopt : std::optional(Deadline::max())));
+      EXPECT_TRUE(state.Judge(verdict.acceptedUntil));
       if (!row.requestUnderWay) {
         state.EndRequest(row.nextRead ? 1 : 0, now);
       } else if (row.headArrives) {
@@ -1779,11 +1956,15 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
       }
       std::optional<ConnectionState::Waiting> waiting;
       if (row.waiting) waiting.emplace(state);
-      if (row.closing) state.Close();
-      const std::optional<ConnectionState::Rank> rank = state.Closable(now);
-      EXPECT_EQ(rank.has_value(), verdict.holds ? row.holders : row.strangers);
-      if (rank) {
-        EXPECT_EQ(rank->first, verdict.holds);
+      if (row.closing) {
+        const std::optional<ConnectionState::Look> look = state.Closable(now);
+        ASSERT_TRUE(look);
+        EXPECT_TRUE(state.Close(*look));
+      }
+      const std::optional<ConnectionState::Look> look = state.Closable(now);
+      EXPECT_EQ(look.has_value(), verdict.holds ? row.holders : row.strangers);
+      if (look) {
+        EXPECT_EQ(look->rank.first, verdict.holds);
       }
     }
   }
@@ -1796,11 +1977,89 @@ TEST(ConnectionStates, AStrangersMayBeClosedWheneverItWaitsATokenHoldersOnlyWhen
     ConnectionState first;
     { const ConnectionState::Waiting firstRead(first); }
     first.BeginRequest();
-    const std::optional<ConnectionState::Rank> rank = first.Closable(now);
-    ASSERT_TRUE(rank);
-    EXPECT_FALSE(rank->first);
-    first.Judge(acceptedUntil);
+    const std::optional<ConnectionState::Look> look = first.Closable(now);
+    ASSERT_TRUE(look);
+    EXPECT_FALSE(look->rank.first);
+    EXPECT_TRUE(first.Judge(acceptedUntil));
     EXPECT_FALSE(first.Closable(now));
+  }
+}
+
+// Whichever comes first of the server's close and a step of the connection's thread from where a
+// look found that it may be closed, the other fails: a close from how the connection stood before
+// the step changes nothing, and a step after the close does not happen, so that what the thread
+// read or took as the connection closed is never acted on.
+TEST(ConnectionStates, TheCloseAndTheThreadsNextStepExcludeEachOther) {
+  using Waiting = std::optional<ConnectionState::Waiting>;
+  struct Case {
+    const char* what;
+    void (*reach)(ConnectionState&, Waiting&);
+    bool (*step)(ConnectionState&, Waiting&);
+  };
+  const auto takingInItsFirstHead = [](ConnectionState& state, Waiting&) {
+    { const ConnectionState::Waiting firstRead(state); }
+    state.BeginRequest();
+  };
+  const auto awaitingItsTurn = [](ConnectionState& state, Waiting& waiting) {
+    { const ConnectionState::Waiting firstRead(state); }
+    state.BeginRequest();
+    EXPECT_TRUE(state.Judge(std::nullopt));
+    waiting.emplace(state);
+  };
+  const auto leaving = [](ConnectionState&, Waiting& waiting) { return waiting->Leave(); };
+  const Case cases[] = {
+      {"a fresh one, whose first read brings something",
+       [](ConnectionState& state, Waiting& waiting) { waiting.emplace(state); }, leaving},
+      {"a fresh one taking in its first head, judged a token holder's", takingInItsFirstHead,
+       [](ConnectionState& state, Waiting&) { return state.Judge(Deadline::max()); }},
+      {"a fresh one taking in its first head, judged a stranger's", takingInItsFirstHead,
+       [](ConnectionState& state, Waiting&) { return state.Judge(std::nullopt); }},
+      {"a stranger's taking in its next head, judged",
+       [](ConnectionState& state, Waiting&) {
+         { const ConnectionState::Waiting firstRead(state); }
+         state.BeginRequest();
+         EXPECT_TRUE(state.Judge(std::nullopt));
+         state.EndRequest(0, Deadline::clock::now());
+         { const ConnectionState::Waiting nextRead(state); }
+         state.BeginRequest();
+       },
+       [](ConnectionState& state, Waiting&) { return state.Judge(Deadline::max()); }},
+      {"a stranger's request whose turn comes", awaitingItsTurn, leaving},
+      {"a stranger's request whose turn comes, which waits again", awaitingItsTurn,
+       [](ConnectionState& state, Waiting& waiting) {
+         const bool left = waiting->Leave();
+         waiting.emplace(state);
+         return left;
+       }},
+      {"a token holder's idle one, whose next request comes",
+       [](ConnectionState& state, Waiting& waiting) {
+         { const ConnectionState::Waiting firstRead(state); }
+         state.BeginRequest();
+         EXPECT_TRUE(state.Judge(Deadline::max()));
+         state.EndRequest(0, Deadline::clock::now());
+         waiting.emplace(state);
+       },
+       leaving},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    for (const bool closedFirst : {false, true}) {
+      SCOPED_TRACE(closedFirst ? "closed first" : "its step first");
+      ConnectionState state;
+      Waiting waiting;
+      row.reach(state, waiting);
+      const std::optional<ConnectionState::Look> look = state.Closable(Deadline::clock::now());
+      ASSERT_TRUE(look);
+      if (closedFirst) {
+        EXPECT_TRUE(state.Close(*look));
+        EXPECT_FALSE(row.step(state, waiting));
+      } else {
+        EXPECT_TRUE(row.step(state, waiting));
+        EXPECT_FALSE(state.Close(*look));
+      }
+      EXPECT_EQ(state.IsClosing(), closedFirst);
+      EXPECT_EQ(state.Closing().stop_requested(), closedFirst);
+    }
   }
 }
 
@@ -1817,7 +2076,7 @@ TEST(ConnectionStates, ATokenHoldersIdleOneMayNotBeClosedOnceItsNextRequestHasRe
     ConnectionState state;
     state.Attach(socket);
     state.BeginRequest();
-    state.Judge(holds ? std::optional(Deadline::max()) : std::nullopt);
+    EXPECT_TRUE(state.Judge(holds ? std::optional(Deadline::max()) : std::nullopt));
     state.EndRequest(0, now);
     const ConnectionState::Waiting waiting(state);
     EXPECT_TRUE(state.Closable(now));
@@ -1834,7 +2093,7 @@ TEST(ConnectionStates, ATokenHoldersIdleOneMayNotBeClosedOnceItsNextRequestHasRe
 TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   const auto holding = [](ConnectionState& state) {
     state.BeginRequest();
-    state.Judge(Deadline::max());
+    EXPECT_TRUE(state.Judge(Deadline::max()));
     state.EndRequest(0, Deadline::clock::now());
   };
   ConnectionState holder;
@@ -1849,17 +2108,17 @@ TEST(ConnectionStates, AStrangersGoesFirstThenTheOneThatHasWaitedLongest) {
   ConnectionState youngerHolder;
   holding(youngerHolder);
   const Deadline now = Deadline::clock::now();
-  EXPECT_LT(*younger.Closable(now), *holder.Closable(now));
-  EXPECT_LT(*younger.Closable(now), *youngest.Closable(now));
-  EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
+  EXPECT_LT(younger.Closable(now)->rank, holder.Closable(now)->rank);
+  EXPECT_LT(younger.Closable(now)->rank, youngest.Closable(now)->rank);
+  EXPECT_LT(holder.Closable(now)->rank, youngerHolder.Closable(now)->rank);
   // A wait begun again is counted from then.
   LetTheClockMove();
   younger.EndRequest(0, Deadline::clock::now());
-  EXPECT_LT(*youngest.Closable(now), *younger.Closable(now));
+  EXPECT_LT(youngest.Closable(now)->rank, younger.Closable(now)->rank);
   holding(youngerHolder);
-  EXPECT_LT(*holder.Closable(now), *youngerHolder.Closable(now));
+  EXPECT_LT(holder.Closable(now)->rank, youngerHolder.Closable(now)->rank);
   holding(holder);
-  EXPECT_LT(*youngerHolder.Closable(now), *holder.Closable(now));
+  EXPECT_LT(youngerHolder.Closable(now)->rank, holder.Closable(now)->rank);
 }
 
 TEST(IntervalCounts, TheFirstIsReportedAtOnceThenAtMostOnceAnIntervalWithTheCountSince) {

@@ -143,11 +143,12 @@ int __wrap_fcntl(int descriptor, int command, ...) {
   return result;
 }
 
+// The room goes back before the descriptor closes, so that a peer that sees its end finds the room
+// given back, and a shortage that starts then, none.
 int __wrap_close(int descriptor) {
   if (descriptor == watched) HoldIf(Hold::kClose);
-  const int result = __real_close(descriptor);
-  if (result == 0) GiveOneBack();
-  return result;
+  GiveOneBack();
+  return __real_close(descriptor);
 }
 
 ssize_t __wrap_recv(int socket, void* buffer, size_t size, int flags) {
