@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Measures what callers without a token can take from a token holder.
 
-    bench/attacks.py [seconds]
+    bench/attacks.py [seconds [unittest's arguments]...]
+
+Arguments after the seconds go to unittest, so that `bench/attacks.py 8 -k connection_flood` runs
+that attack alone, its load pinned as in a whole run.
 
 "bodies": under a limit of 1,024 descriptors, 2,000 connections each send a body of 1 MiB without
 a token, all but its last byte, and are held open, beside 2,000 idle connections; whatever the
@@ -11,9 +14,11 @@ times a second on a connection of its own. "token-free heads": with OSL_SERVERLE
 connections without a token each claim a body of 1 MiB for a registration and send one byte,
 opened again whenever the host closes them; a token holder deploys a plan throughout, each answered
 204. "connection flood": four threads open connections as fast as they can against a host bound to
-200; in each of 20 rounds a token holder's second request on a kept-alive connection and a
-deployment sent over 1.5 s must both be answered. "chained heads": strangers that end each head
-after 20 s together with the next request's first line (of "GET /", which no route serves), opened again whenever the host closes
+200; in each of 20 rounds a token holder's second request on a kept-alive connection must be
+answered, and its deployment on a new connection sent over 1.5 s, which the host may close while
+the head arrives, must be answered 204 or, closed unanswered, never run: once the host has stopped,
+its log holds as many deployments run as were answered. "chained heads": strangers that end each
+head after 20 s together with the next request's first line (of "GET /", which no route serves), opened again whenever the host closes
 them, as many as the bound, against `--max-connections 50` and then at the default bound under a
 limit of 1,024 descriptors; a token holder's fresh read every 2 s for 40 s must be answered each
 time. "a head that claims the whole budget":
@@ -641,7 +646,8 @@ class Attacks(unittest.TestCase):
     def test_connection_flood(self):
         resource.setrlimit(resource.RLIMIT_NOFILE,
                            (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
-        host = self.start("--max-connections", str(FLOOD_BOUND))
+        # From this level the host logs each request that the plug-in ran.
+        host = self.start("--max-connections", str(FLOOD_BOUND), log_level=2)
         token = host.token("protection:readwrite")
         running = threading.Event()
         running.set()
@@ -652,7 +658,7 @@ class Attacks(unittest.TestCase):
             flooder.start()
         self.addCleanup(lambda: [running.clear()] + [flooder.join() for flooder in flooders])
         read = f"GET {READ} HTTP/1.1\r\nAuthorization: Bearer {token}\r\n\r\n".encode()
-        failures, longest = [], 0.0
+        failures, longest, answered, closed = [], 0.0, 0, 0
         for _ in range(ROUNDS):
             try:
                 with socket.create_connection(host.address, timeout=60) as connection, \
@@ -667,16 +673,28 @@ class Attacks(unittest.TestCase):
             if (first, second) != (200, 200):
                 failures.append(f"kept alive: {first}, {second}")
             status, waited = self.deploy(host, token, SLOW_SECONDS / SLOW_PIECES)
-            if status != 204:
+            if status == 204:
+                answered += 1
+                longest = max(longest, waited - SLOW_SECONDS)
+            elif isinstance(status, str) and status != "timed out":
+                closed += 1
+            else:
                 failures.append(f"sent over {SLOW_SECONDS} s: {status}")
-            longest = max(longest, waited)
         running.clear()
-        print(f"\n{len(counts)} connections opened by {FLOOD_THREADS} threads; "
-              f"{self.log_grown(host)[2]}", end="")
+        for flooder in flooders:
+            flooder.join()
+        print(f"\n{len(counts)} connections opened by {FLOOD_THREADS} threads", end="")
+        self.report("connection flood", host, longest, 2 * ROUNDS)
+        # Its stop waits for every handler, each of which has logged its request by then.
+        host.stop()
+        run = len(re.findall(r"\[RestApi\] PUT " + re.escape(DEPLOYMENT) + " ", host.log))
+        print(f"connection flood: of {ROUNDS} deployments sent over {SLOW_SECONDS} s, {answered} "
+              f"answered 204 and {closed} closed unanswered; run {run}, so {run - answered} closed "
+              f"but run", flush=True)
         self.assertEqual(failures, [])
-        self.report("connection flood", host, longest - SLOW_SECONDS, 2 * ROUNDS)
+        self.assertEqual(run, answered, "a deployment closed unanswered was run")
 
 
 if __name__ == "__main__":
     os.sched_setaffinity(0, LOAD_CORES)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[2:], verbosity=2)
