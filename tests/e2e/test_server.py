@@ -350,9 +350,8 @@ class Flood(HostTestCase):
 
                 def suspended_until():
                     """Asked until answered: a read may be asked again."""
-                    state = None
-                    while state is None:
-                        state = answer_of(host, request("GET", "/api/zqm/scheduler/state"))
+                    state = wait_until(
+                        lambda: answer_of(host, request("GET", "/api/zqm/scheduler/state")))
                     self.assertEqual(state[0], 200)
                     until = json.loads(state[1])["suspendedUntil"]
                     return datetime.datetime.fromisoformat(until).timestamp()
