@@ -39,6 +39,11 @@ Server::~Server() {
   letGo_.notify_all();
 }
 
+std::size_t Server::TrackedConnections() const {
+  const Common::ScopedLock lock(mutex_);
+  return connections_.size();
+}
+
 void Server::Work(Worker& worker) {
   Common::UniqueLock lock(mutex_);
   for (;;) {
@@ -133,7 +138,7 @@ void Server::WriteRefusals(std::size_t count) const {
 }
 
 void Server::AcceptConnections() {
-  std::list<Tracked> connections;
+  std::list<Tracked>& connections = connections_;
   std::list<Worker> workers;
   // Those that threads still serve hold what a newcomer lacks, also once they are no longer open.
   const auto noneMayClose = [&] {
@@ -171,10 +176,9 @@ void Server::AcceptConnections() {
       LogRefusal(Common::kLogError, "its thread cannot start: " + failure + noneMayClose());
       continue;
     }
-    Tracked& connection = connections.emplace_back();
     const Common::ScopedLock lock(mutex_);
     worker->given.emplace(std::move(*socket));
-    worker->connection = &connection;
+    worker->connection = &connections.emplace_back();
     worker->woken.notify_one();
   }
   WriteRefusals(refusals_.Take(Deadline::clock::now()));

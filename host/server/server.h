@@ -39,6 +39,10 @@ class Server : Common::NonCopyable {
   // for them, and sends their answers.
   ~Server();
 
+  // The connections that the acceptor keeps track of: those whose threads have yet to let go of
+  // them, and those let go since it last took a connection, which it then drops. Thread-safe.
+  std::size_t TrackedConnections() const;
+
  private:
   struct Tracked;
   struct Worker;
@@ -76,8 +80,11 @@ class Server : Common::NonCopyable {
   IntervalCount refusals_{shared_.limits.refusalLines};
   std::pair<int, std::string> lastRefusal_;
   // Over the connections that the workers serve: which serves which, and which have let go.
-  Common::PlainMutex mutex_;
+  mutable Common::PlainMutex mutex_;
   std::condition_variable letGo_;  // A connection's thread has let go of it, or the server stops.
+  // The connections given to threads, until they have let go of them. The acceptor alone changes
+  // them, under the mutex, and reads them without it.
+  std::list<Tracked> connections_;
   std::jthread acceptor_;
 };
 

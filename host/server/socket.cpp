@@ -1,6 +1,8 @@
 #include "host/server/socket.h"
 
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include <re2/re2.h>
@@ -65,6 +69,46 @@ AddressInfo ParseEndpoint(const std::string& endpoint) {
   AddressInfo address = ReadEndpoint(endpoint);
   if (!address) throw Failure("'" + endpoint + "' is not a numeric ADDRESS:PORT");
   return address;
+}
+
+// Of an IPv4 address in host order: whether it is a broadcast address of this machine's networks,
+// as the interface gives it or with all the bits of the host set where the network has hosts.
+bool IsBroadcastOfThisMachine(std::uint32_t address) {
+  ifaddrs* interfaces = nullptr;
+  if (getifaddrs(&interfaces) != 0) return false;
+  const std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owned(interfaces, freeifaddrs);
+  const auto ipv4 = [](const sockaddr* given) -> std::optional<std::uint32_t> {
+    if (given == nullptr || given->sa_family != AF_INET) return std::nullopt;
+    return ntohl(reinterpret_cast<const sockaddr_in*>(given)->sin_addr.s_addr);
+  };
+  for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
+    const std::optional<std::uint32_t> own = ipv4(entry->ifa_addr);
+    const std::optional<std::uint32_t> mask = ipv4(entry->ifa_netmask);
+    if (!own || !mask) continue;
+    // Networks of one or two addresses have no broadcast address of their own.
+    const std::uint32_t hostBits = ~*mask;
+    if (hostBits > 1 && (*own | hostBits) == address) return true;
+    if ((entry->ifa_flags & IFF_BROADCAST) != 0 && ipv4(entry->ifa_broadaddr) == address) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a client can reach no socket that takes the address, though the system lets one take
+// it: a broadcast or multicast address, also in its IPv4-mapped form.
+bool IsBroadcastOrMulticast(const addrinfo& endpoint) {
+  std::uint32_t ipv4 = 0;
+  if (endpoint.ai_family == AF_INET6) {
+    const in6_addr& address = reinterpret_cast<const sockaddr_in6*>(endpoint.ai_addr)->sin6_addr;
+    if (IN6_IS_ADDR_MULTICAST(&address)) return true;
+    if (!IN6_IS_ADDR_V4MAPPED(&address)) return false;
+    std::memcpy(&ipv4, &address.s6_addr[12], sizeof ipv4);
+  } else {
+    ipv4 = reinterpret_cast<const sockaddr_in*>(endpoint.ai_addr)->sin_addr.s_addr;
+  }
+  ipv4 = ntohl(ipv4);
+  return ipv4 == INADDR_BROADCAST || IN_MULTICAST(ipv4) || IsBroadcastOfThisMachine(ipv4);
 }
 
 void Enable(const Common::FileDescriptor& socket, int level, int option) {
@@ -204,7 +248,11 @@ void Socket::Shutdown() const { shutdown(descriptor_.Get(), SHUT_RDWR); }
 
 Listener::Listener(const std::string& endpoint, std::span<const ListenRemedy> remedies) {
   const auto address = ParseEndpoint(endpoint);
-  descriptor_.Reset(socket(address->ai_family, SOCK_STREAM | kListenerFlags, 0));
+  if (IsBroadcastOrMulticast(*address)) {
+    errno = EADDRNOTAVAIL;
+  } else {
+    descriptor_.Reset(socket(address->ai_family, SOCK_STREAM | kListenerFlags, 0));
+  }
   if (descriptor_) Enable(descriptor_, SOL_SOCKET, SO_REUSEADDR);
   if (!descriptor_ || bind(descriptor_.Get(), address->ai_addr, address->ai_addrlen) != 0 ||
       listen(descriptor_.Get(), SOMAXCONN) != 0) {

@@ -92,7 +92,9 @@ struct ListenRemedy {
 class Listener {
  public:
   // "127.0.0.1:8700" or "[::1]:8700"; port 0 takes a free one. Throws Common::Error, whose text
-  // ends with the words of the remedy for the errno where `remedies` hold one.
+  // ends with the words of the remedy for the errno where `remedies` hold one. A broadcast or
+  // multicast address, which the system would take though no client reaches it, is refused as one
+  // that is none of this machine's, with EADDRNOTAVAIL.
   explicit Listener(const std::string& endpoint, std::span<const ListenRemedy> remedies = {});
 
   // In the same form, with the port that was taken.

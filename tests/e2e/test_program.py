@@ -270,14 +270,23 @@ class CommandLine(HostTestCase):
 
     def test_each_refusal_to_listen_says_what_to_give(self):
         """A port below 1024 is root's alone, and an address of TEST-NET (192.0.2.0/24) no
-        machine holds. Neither refusal touches the state folder."""
+        machine holds; a broadcast or multicast address, which the system would take, no client
+        reaches, so it is refused as none of this machine's. No refusal touches the state
+        folder."""
         host = self.new_host()
+        none_of_ours = ("Cannot assign requested address; the address is none of this machine's: "
+                        "give --listen with an address of this machine, such as 127.0.0.1:PORT")
         # (what is wrong, the --listen given, the refusal)
         rows = [
             ("an address of no machine", "192.0.2.1:0",
-             "cannot listen on 192.0.2.1:0: Cannot assign requested address; the address is none "
-             "of this machine's: give --listen with an address of this machine, such as "
-             "127.0.0.1:PORT"),
+             f"cannot listen on 192.0.2.1:0: {none_of_ours}"),
+            *((case, listen, f"cannot listen on {listen}: {none_of_ours}") for case, listen in [
+                ("the broadcast address", "255.255.255.255:0"),
+                ("the broadcast address of the loopback network", "127.255.255.255:0"),
+                ("an IPv4 multicast address", "224.0.0.1:0"),
+                ("an IPv6 multicast address", "[ff02::1]:0"),
+                ("an IPv4 multicast address mapped to IPv6", "[::ffff:224.0.0.1]:0"),
+            ]),
             ("a port below 1024", "127.0.0.1:1023",
              "cannot listen on 127.0.0.1:1023: Permission denied; a user other than root may not "
              "take a port below 1024: give --listen ADDRESS:PORT with a port of 1024 or more, "

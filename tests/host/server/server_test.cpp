@@ -1664,10 +1664,11 @@ TEST_F(HttpServer, EachNewcomerThatTheHostCannotHoldIsRefusedAndCountedOnceInALi
 }
 
 // The line that counts the refusals of a second names why the last of them was refused, at the
-// level of that reason, whatever the reasons of those before it: of a newcomer that the host cannot
-// hold an error, of one beyond the bound, which the host could hold, a warning. The first refusal
-// has its line at once; the two after it, of two reasons within its interval (ten minutes here,
-// however slow the machine), are counted in the line of the stop.
+// level of that reason, whatever the reasons of those before it, the first of its line and the
+// first of all too: of a newcomer that the host cannot hold an error, of one beyond the bound,
+// which the host could hold, a warning. The first refusal has its line at once; the two after it,
+// within its interval (ten minutes here, however slow the machine), are counted in the line of the
+// stop.
 TEST_F(HttpServer, TheLineThatCountsRefusalsNamesTheLastOnesReasonAtItsLevel) {
   Route("/quick", [](const Http::Uri&) { return "quick"; });
   const std::string quick = "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\n\r\n";
@@ -1680,10 +1681,17 @@ TEST_F(HttpServer, TheLineThatCountsRefusalsNamesTheLastOnesReasonAtItsLevel) {
                           "it cannot be taken: Too many open files, and none of the 1 open may be "
                           "closed, of 1 that threads still serve"};
   const Reason beyondTheBound{false, Common::kLogWarning, "none of the 1 open may be closed"};
-  const std::pair<Reason, Reason> cases[] = {{cannotHold, beyondTheBound},
-                                             {beyondTheBound, cannotHold}};
-  for (const auto& [earlier, last] : cases) {
-    SCOPED_TRACE(last.text);
+  // The refusals in the order in which they come.
+  const std::vector<Reason> cases[] = {
+      {cannotHold, beyondTheBound, cannotHold},
+      {beyondTheBound, cannotHold, beyondTheBound},
+      {beyondTheBound, beyondTheBound, cannotHold},
+      {cannotHold, cannotHold, beyondTheBound},
+  };
+  for (const std::vector<Reason>& refusals : cases) {
+    const Reason& first = refusals.front();
+    const Reason& last = refusals.back();
+    SCOPED_TRACE(std::string(first.text) + " first, " + last.text + " last");
     Listener listener("127.0.0.1:0");
     const std::string endpoint = listener.Endpoint();
     std::optional<Server> server(std::in_place, std::move(listener), router_,
@@ -1696,7 +1704,7 @@ TEST_F(HttpServer, TheLineThatCountsRefusalsNamesTheLastOnesReasonAtItsLevel) {
     EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
     const Testing::LogCapture log(Common::kLogWarning);
     // The first is written once the acceptor is done with it.
-    for (const Reason& reason : {last, earlier, last}) {
+    for (const Reason& reason : refusals) {
       std::optional<AcceptFailure> shortage;
       if (reason.shortOfDescriptors) shortage.emplace(EMFILE);
       EXPECT_TRUE(Client(endpoint, quick).IsClosedByServer());
@@ -1707,10 +1715,27 @@ TEST_F(HttpServer, TheLineThatCountsRefusalsNamesTheLastOnesReasonAtItsLevel) {
     EXPECT_THAT(holder.ReadUntil("quick"), EndsWith("quick"));
     server.reset();
     const std::string line = "host: refused a new connection, ";
-    EXPECT_EQ(log.Text(), line + "1 since the last such line: " + last.text + "\n" + line +
+    EXPECT_EQ(log.Text(), line + "1 since the last such line: " + first.text + "\n" + line +
                               "2 since the last such line: " + last.text + "\n");
-    EXPECT_EQ(log.Levels(), std::vector<int>({last.level, last.level}));
+    EXPECT_EQ(log.Levels(), std::vector<int>({first.level, last.level}));
   }
+}
+
+// The acceptor drops a connection once its thread has let go of it, though no line counts those:
+// after many connections came and went, it keeps the one that it took last, and no other once
+// their threads have let go. Each is tracked before it is answered.
+TEST_F(HttpServer, TheAcceptorDropsTheConnectionsWhoseThreadsHaveLetGo) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  const Server server(std::move(listener_), router_, {}, HoldsGoodToken);
+  const std::string quick = "GET /quick HTTP/1.1\r\nConnection: close\r\n\r\n";
+  const auto comeAndGo = [&] {
+    EXPECT_THAT(Client(endpoint_, quick).ReadUntilClosed(), EndsWith("quick"));
+  };
+  for (int i = 0; i < 100; ++i) comeAndGo();
+  EXPECT_TRUE(Testing::WaitUntil("the connections before the last dropped", [&] {
+    comeAndGo();
+    return server.TrackedConnections() == 1;
+  }));
 }
 
 // Of the connections that threads still serve, a connection that is over counts no longer as
