@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cinttypes>
-#include <cstdio>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -15,6 +15,7 @@
 
 #include "common/diagnostics/log.h"
 #include "common/system/random.h"
+#include "common/text/hex.h"
 #include "common/text/utf8.h"
 #include "host/errors.h"
 #include "host/state/own_files.h"
@@ -32,8 +33,10 @@ constexpr std::size_t kHeaderSize = kNonceSize + kTagSize;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What follows the key's name in the names of the copies that a host keeps of it.
+// What follows the key's name in the names of the copies that a host keeps of it: the infix, then
+// the digits of so many random bytes.
 constexpr char kKeptInfix[] = ".kept-";
+constexpr std::size_t kKeptTagSize = 8;
 
 // A spare that is another name of a file, as a crash between the link and the unlink of a move
 // leaves it, goes with that file when it is written over in place: it is no copy.
@@ -315,11 +318,11 @@ void Secrets::PlaceKey(const fs::path& path) const {
 
 const fs::path& Secrets::KeptCopy() const {
   if (!kept_.empty() && !FlawOf(kept_, *key_)) return kept_;
-  std::uint64_t tag = 0;
-  Common::GenerateRandom(&tag, sizeof tag, /*strict=*/false);  // A name, not a secret.
-  char digits[sizeof tag * 2 + 1];
-  std::snprintf(digits, sizeof digits, "%016" PRIx64, tag);
-  const fs::path copy = file_.string() + kKeptInfix + digits;
+  std::array<unsigned char, kKeptTagSize> tag{};
+  Common::GenerateRandom(tag.data(), tag.size(), /*strict=*/false);  // A name, not a secret.
+  std::string name = file_.string() + kKeptInfix;
+  Common::AppendHexBytes(name, tag);
+  const fs::path copy = name;
   PlaceKey(copy);
   if (const std::optional<std::string> flaw = FlawOf(copy, *key_)) {
     throw Failure("cannot keep the key of the secrets in " + ShellPath(copy) + ": " +

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/error/error.h"
+#include "common/text/hex.h"
 #include "common/text/strings.h"
 #include "common/text/unicode.h"
 #include "common/text/utf8.h"
@@ -60,14 +61,14 @@ int StringToHexDigit(char symbol) {
 }
 
 String EncodeSymbols(StringView text, std::uint32_t allowed) {
-  constexpr StringView kDigits = u"0123456789abcdef";
   String encoded;
   for (const char c : ConvertToUtf8(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (IsAllowed(c, allowed)) {
       encoded += byte;
     } else {
-      encoded += {u'%', kDigits[byte >> 4], kDigits[byte & 0xF]};
+      encoded += u'%';
+      AppendHexByte(encoded, byte);
     }
   }
   return encoded;

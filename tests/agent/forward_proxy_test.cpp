@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "common/system/process.h"
+#include "common/text/hex.h"
 #include "tests/support/capture.h"
 #include "tests/support/net/test_server.h"
 #include "tests/support/temp_dir.h"
@@ -15,11 +16,7 @@ using testing::HasSubstr;
 
 std::string PinOf(const Certificate& certificate) {
   std::string pin;
-  for (const unsigned char byte : certificate.KeyDigest()) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02x", byte);
-    pin += digits;
-  }
+  for (const unsigned char byte : certificate.KeyDigest()) Common::AppendHexByte(pin, byte);
   return pin;
 }
 

@@ -40,6 +40,15 @@ def entries_as_they_are(folder):
         path: seen(path) for path in [folder, *sorted(folder.rglob("*"))]}
 
 
+def read_back(text):
+    """The words of the text as bash reads them, as bytes; fails where bash cannot read it."""
+    words = subprocess.run(["bash", "-c", f"printf '%s\\0' {text}"], capture_output=True,
+                           check=False, timeout=TIMEOUT)
+    if (words.returncode, words.stderr) != (0, b""):
+        raise AssertionError(f"bash does not read back {text!r}: {words.stderr!r}")
+    return words.stdout.split(b"\0")[:-1]
+
+
 def foreign_key(state):
     """Puts a key of the right size that opens nothing in place of secrets.key."""
     key = state / "secrets.key"
@@ -196,15 +205,26 @@ class State(HostTestCase):
         self.assertEqual(host.get("/api/zqm/scheduler/state", token=old).status, 401)
         self.ok(host.get("/api/zqm/scheduler/state"))
 
+    def start_host_in_a_folder_that_bash_reads_quoted(self):
+        """A host whose folder has a name that bash splits and whose quote it must be told."""
+        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory())) / "a b'c"
+        folder.mkdir()
+        host = Host(folder)
+        self.addCleanup(host.stop)
+        host.start()
+        return host
+
     def test_a_token_for_a_served_folder_is_signed_with_the_key_of_its_host_or_refused(self):
-        host = self.start_host()
+        host = self.start_host_in_a_folder_that_bash_reads_quoted()
         old = host.token("protection:readonly")
         (host.state / "token.key").unlink()
         result = run_host("token", "--state", host.state, "--scope", "protection:readonly")
         self.assertEqual((result.returncode, result.stdout), (1, ""))
-        self.assertRegex(result.stderr,
-                         r"\Azqm-host: .*token\.key is missing, and the host that serves its "
-                         r"folder still signs with the key it started with; restart that host.*\n\Z")
+        missing = re.fullmatch(r"zqm-host: (.+) is missing, and the host that serves its folder "
+                               r"still signs with the key it started with; restart that host, then "
+                               r"make the token\n", result.stderr, re.DOTALL)
+        self.assertIsNotNone(missing, result.stderr)
+        self.assertEqual(read_back(missing.group(1)), [os.fsencode(host.state / "token.key")])
         self.assertFalse((host.state / "token.key").exists())
         self.ok(host.get("/api/zqm/scheduler/state", token=old))
         host.restart()
@@ -212,7 +232,7 @@ class State(HostTestCase):
         self.ok(host.get("/api/zqm/scheduler/state", token=host.token("protection:readonly")))
 
     def test_the_token_command_refuses_a_key_that_the_serving_host_does_not_sign_with(self):
-        host, other = self.start_host(), self.start_host()
+        host, other = self.start_host_in_a_folder_that_bash_reads_quoted(), self.start_host()
         old = host.token("protection:readonly")
         key, mark = host.state / "token.key", host.state / "token.key.served"
 
@@ -222,22 +242,26 @@ class State(HostTestCase):
             key.unlink()
             shutil.copy2(other.state / key.name, key)
 
-        another_key = (rf"{re.escape(str(key))} holds another key than the one that the host that "
-                       r"serves its folder started with and still signs with; restart that host")
+        # Each path that the line names is the file's as bash reads it back.
+        another_key = (r"(.+) holds another key than the one that the host that serves its folder "
+                       r"started with and still signs with", [key])
         cases = [("another served folder's mark, linked in, and its key",
                   take_the_mark_and_key_of_another_served_folder, another_key),
                  ("another key", lambda: key.write_bytes(os.urandom(32)), another_key),
                  ("no mark", lambda: mark.unlink(),
-                  rf"{re.escape(str(key))} may not hold the key that the host that serves its "
-                  r"folder signs with: that host holds no mark of its key in .*token\.key\.served; "
-                  r"restart that host")]
-        for case, spoil, line in cases:
+                  (r"(.+) may not hold the key that the host that serves its folder signs with: "
+                   r"that host holds no mark of its key in (.+)", [key, mark]))]
+        for case, spoil, (line, named) in cases:
             with self.subTest(case):
                 spoil()
                 self.assertEqual(key.stat().st_mode & 0o777, 0o600)
                 result = run_host("token", "--state", host.state, "--scope", "protection:readonly")
                 self.assertEqual((result.returncode, result.stdout), (1, ""))
-                self.assertRegex(result.stderr, rf"\Azqm-host: {line}, then make the token\n\Z")
+                refusal = re.fullmatch(rf"zqm-host: {line}; restart that host, then make the "
+                                       r"token\n", result.stderr, re.DOTALL)
+                self.assertIsNotNone(refusal, result.stderr)
+                self.assertEqual([read_back(path) for path in refusal.groups()],
+                                 [[os.fsencode(path)] for path in named])
                 self.ok(host.get("/api/zqm/scheduler/state", token=old))
         for _ in range(2):  # The mark of the key before is replaced at each start.
             host.restart()
@@ -522,13 +546,6 @@ class State(HostTestCase):
 
         def owned_by_another():
             os.chown(token_key, os.geteuid() + 1, -1)
-
-        def read_back(text):
-            """The words of the text as bash reads them."""
-            words = subprocess.run(["bash", "-c", f"printf '%s\\0' {text}"],
-                                   capture_output=True, check=False)
-            self.assertEqual((words.returncode, words.stderr), (0, b""), text)
-            return words.stdout.split(b"\0")[:-1]
 
         rows = [
             # (what is wrong, how it comes about, the command that the refusal gives)

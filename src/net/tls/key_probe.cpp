@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/sha.h>
 
+#include "common/text/hex.h"
 #include "net/socket/tcp_socket.h"
 #include "net/tls/openssl.h"
 
@@ -26,9 +27,8 @@ std::string DigestPublicKey(const X509* certificate) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   if (SHA256(der, std::min(size, kMaxKeySize), digest) == nullptr) return {};
 
-  constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
-  for (const unsigned char byte : digest) text += {kDigits[byte >> 4], kDigits[byte & 0xF]};
+  Common::AppendHexBytes(text, digest);
   return text;
 }
 

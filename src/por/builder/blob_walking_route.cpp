@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/error/flat_form.h"
+#include "common/text/hex.h"
 #include "por/builder/messages.h"
 #include "por/builder/unit_accumulator.h"
 #include "por/builder/unit_building_walker.h"
@@ -189,9 +190,8 @@ class RouteWriter final : public ValueEventReceiver<UnitWalker, RouteWriter> {
 };
 
 Common::String MakeBadRouteError(std::span<const Byte> route, std::size_t offset) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
   std::string dump;
-  for (const Byte byte : route) dump += {kDigits[byte >> 4], kDigits[byte & 0xF]};
+  Common::AppendHexBytes(dump, route);
   return FormatMessage(BadRouteKey, dump, offset);
 }
 

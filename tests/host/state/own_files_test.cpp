@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -194,21 +195,29 @@ TEST(StateFolder, AGroupWhoseMembersCannotBeReadMayHoldAnybody) {
 }
 
 // Only where the system denied the running user access does the line blame the folder above and
-// its owner: a read-only file system or a loop of links is no folder of another user's.
+// its owner: a read-only file system or a loop of links is no folder of another user's. Both paths
+// are named as bash reads them back.
 TEST(StateFolder, OnlyADeniedAccessNamesTheFolderAboveWithItsOwner) {
-  const fs::path path = "/nowhere/state";
-  for (const int error : {EACCES, EROFS, ELOOP, ENOENT, EIO}) {
-    SCOPED_TRACE(error);
-    for (const auto& line : {std::function<Common::Error()>([&] { return CannotRead(path); }),
-                             std::function<Common::Error()>([&] { return CannotMake(path); })}) {
-      errno = error;
-      const std::string text = Common::ConvertToUtf8(line().GetText());
-      const std::string reason = Common::ConvertToUtf8(Common::MakePosixError(error).GetText());
-      if (error == EACCES) {
-        EXPECT_THAT(text, testing::HasSubstr(": " + reason + "; /nowhere, which "));
-        EXPECT_THAT(text, testing::EndsWith("; give a folder of your own with --state DIR"));
-      } else {
-        EXPECT_THAT(text, testing::EndsWith(path.string() + ": " + reason));
+  // (the path, as the line names it, the folder above as the line names it)
+  const std::tuple<fs::path, std::string_view, std::string_view> rows[] = {
+      {"/nowhere/state", "/nowhere/state", "/nowhere"},
+      {"/no where/it's", R"('/no where/it'\''s')", "'/no where'"},
+  };
+  for (const auto& [path, shown, shownAbove] : rows) {
+    for (const int error : {EACCES, EROFS, ELOOP, ENOENT, EIO}) {
+      SCOPED_TRACE(testing::Message() << path << ' ' << error);
+      for (const auto& line : {std::function<Common::Error()>([&] { return CannotRead(path); }),
+                               std::function<Common::Error()>([&] { return CannotMake(path); })}) {
+        errno = error;
+        const std::string text = Common::ConvertToUtf8(line().GetText());
+        const std::string reason = Common::ConvertToUtf8(Common::MakePosixError(error).GetText());
+        if (error == EACCES) {
+          EXPECT_THAT(text, testing::HasSubstr(std::string(shown) + ": " + reason + "; " +
+                                               std::string(shownAbove) + ", which "));
+          EXPECT_THAT(text, testing::EndsWith("; give a folder of your own with --state DIR"));
+        } else {
+          EXPECT_THAT(text, testing::EndsWith(std::string(shown) + ": " + reason));
+        }
       }
     }
   }

@@ -179,20 +179,32 @@ TEST(Database, KeepsATransactionWholeOrNotAtAll) {
   EXPECT_EQ(rows, (decltype(rows){{1, {"a\0'", 3}, 2}, {3, "", 0}, {4, "", 0}}));
 }
 
+// The line names the file and its folder as bash reads them back.
 TEST(Database, AWriteFailsOnceItsFileHasLeftItsPath) {
-  const Testing::TempDir folder;
-  for (const char* change : {"removed", "replaced"}) {
+  const Testing::TempDir temp;
+  const fs::path folder = temp / "a b'c";
+  fs::create_directory(folder);
+  const std::string shownFolder = "'" + temp.Path().string() + "/a b'\\''c";
+  // (what became of the file, the line)
+  const std::pair<const char*, std::string> rows[] = {
+      {"removed", "the state file " + shownFolder +
+                      "/removed' was removed while the host ran, so no change can be kept; stop "
+                      "the host, then put the file back, or remove " +
+                      shownFolder + "' to start afresh"},
+      {"replaced", "the state file " + shownFolder +
+                       "/replaced' was replaced while the host ran, so no change can be kept; "
+                       "restart the host to serve the file in its place"},
+  };
+  for (const auto& [change, refusal] : rows) {
     const fs::path file = folder / change;
     Database database(file);
     database.Execute("CREATE TABLE t (n)");
     database.Execute("INSERT INTO t VALUES (1)");
     fs::rename(file, folder / "elsewhere");
     if (std::string_view(change) == "replaced") fs::copy_file(folder / "elsewhere", file);
-    const std::string refusal = file.string() + " was " + change;
-    EXPECT_THAT(RefusalOf([&] { database.Execute("INSERT INTO t VALUES (2)"); }),
-                testing::HasSubstr(refusal));
-    EXPECT_THAT(RefusalOf([&] { database.Transact([&] { database.Execute("DELETE FROM t"); }); }),
-                testing::HasSubstr(refusal));
+    EXPECT_EQ(RefusalOf([&] { database.Execute("INSERT INTO t VALUES (2)"); }), refusal);
+    EXPECT_EQ(RefusalOf([&] { database.Transact([&] { database.Execute("DELETE FROM t"); }); }),
+              refusal);
     std::int64_t count = 0;
     database.Execute("SELECT count(*) FROM t", {},
                      [&count](const Database::Row& row) { count = row.Integer(0); });
@@ -605,6 +617,17 @@ TEST(StateFolder, RacingMakersGetTheSameKey) {
                      [&folder] { return LoadOrCreateKey(folder / "new", "key"); });
   for (auto& key : keys) EXPECT_EQ(key.get(), LoadOrCreateKey(folder / "new", "key"));
   EXPECT_NE(LoadOrCreateKey(folder / "new", "other"), LoadOrCreateKey(folder / "new", "key"));
+}
+
+// The refusal names the folder as bash reads its path back.
+TEST(StateFolder, AFolderInUseIsRefusedToAnotherHostUntilItsHostLetsGo) {
+  const Testing::TempDir temp;
+  const fs::path path = temp / "a b'c";
+  std::optional<StateFolder> serving(std::in_place, path);
+  EXPECT_EQ(RefusalOf([&] { const StateFolder another(path); }),
+            "the state folder '" + temp.Path().string() + "/a b'\\''c' is in use by another host");
+  serving.reset();
+  EXPECT_EQ(RefusalOf([&] { const StateFolder another(path); }), "");
 }
 
 TEST(Secrets, AreUnreadableOnDiskAndBoundToTheirNames) {
