@@ -2,8 +2,6 @@
 // Common::Error with one line that names the file and what to run.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -13,17 +11,9 @@
 #include "common/error/error.h"
 #include "common/system/file_descriptor.h"
 #include "host/state/accounts.h"
+#include "host/state/file_id.h"
 
 namespace Host {
-
-// What names a file: the same device and inode.
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-
-  static FileId Of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
-  friend bool operator==(const FileId&, const FileId&) = default;
-};
 
 // "cannot read <path>" or "cannot make the folder <folder>", and the text of errno. The path is the
 // first on the way that the system refused; where it denied the running user access, the line also
