@@ -88,7 +88,9 @@ ResolvedPath ResolvePath(const std::filesystem::path& path,
 // root, who may do all anyway, grants nothing. A folder that is not there yet is judged by the
 // folders above it, so that a refusal comes before anything is made. A folder whose path, links
 // followed, is not UTF-8, in which the plug-in cannot name its files, is refused before all of
-// these, as no command mends it. Returns the folder's path without symbolic links.
+// these, as no command mends it; so is one whose path as given is not UTF-8 where the way to it
+// cannot be followed, as below a folder that keeps the running user out, before the refusal of what
+// stopped it. Returns the folder's path without symbolic links.
 //
 // Who belongs to a group is what `accounts` enumerate, read once for a check; a refusal calls the
 // folder `kind`. Thread-safe.
