@@ -9,6 +9,10 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "common/non_copyable.h"
+#include "host/state/file_id.h"
 
 namespace Host {
 
@@ -49,6 +53,24 @@ bool SyncFile(int descriptor, const std::filesystem::path& path);
 bool LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Over whatever file is there.
 bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// What the calls above give a path while one of these lives, from any thread of the process: a
+// made file, folder or draft, and the path that a link or a rename gives a file, each with the file
+// that it named then. What another process puts at such a path later is another file, so that a
+// start that takes back what it made can leave that one alone. Thread-safe.
+class MadeEntries : Common::NonCopyable {
+ public:
+  struct Entry {
+    std::filesystem::path path;
+    FileId id;
+  };
+
+  MadeEntries();
+  ~MadeEntries();
+
+  // In the order in which they were made.
+  std::vector<Entry> List() const;
+};
 
 // What a test puts in: it is asked before each call, may act as another process would, and answers
 // the errno that fails the call or 0. It must not write through this seam itself. Empty, none.

@@ -322,6 +322,18 @@ void AppendAsAnsiC(std::string& command, std::string_view word) {
   command += '\'';
 }
 
+// Where the way cannot be followed, the path as given is all there is to judge: one that is not
+// UTF-8 is refused for that before the folder or the link that stopped the way.
+ResolvedPath ResolveNamedAlike(const fs::path& path, const Accounts& accounts, FileKind kind) {
+  try {
+    return ResolvePath(path, accounts);
+  } catch (const Common::Error&) {
+    const fs::path given = fs::absolute(path);
+    RequireNamedAlike(std::string(kind) + ' ' + ShellPath(given), given);
+    throw;
+  }
+}
+
 }  // namespace
 
 std::string ShellWord(std::string_view word) {
@@ -433,7 +445,7 @@ ResolvedPath ResolvePath(const fs::path& given, const Accounts& accounts) {
 }
 
 fs::path CheckOwnFolder(const fs::path& path, const Accounts& accounts, FileKind kind) {
-  const ResolvedPath resolved = ResolvePath(path, accounts);
+  const ResolvedPath resolved = ResolveNamedAlike(path, accounts, kind);
   const fs::path& folder = resolved.path;
   const std::string what = NameOf(kind, path, resolved);
   // No command mends it, so it comes before every refusal that gives one.

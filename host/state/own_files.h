@@ -2,8 +2,6 @@
 // Common::Error with one line that names the file and what to run.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -13,17 +11,9 @@
 #include "common/error/error.h"
 #include "common/system/file_descriptor.h"
 #include "host/state/accounts.h"
+#include "host/state/file_id.h"
 
 namespace Host {
-
-// What names a file: the same device and inode.
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-
-  static FileId Of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
-  friend bool operator==(const FileId&, const FileId&) = default;
-};
 
 // "cannot read <path>" or "cannot make the folder <folder>", and the text of errno. The path is the
 // first on the way that the system refused; where it denied the running user access, the line also
@@ -98,7 +88,9 @@ ResolvedPath ResolvePath(const std::filesystem::path& path,
 // root, who may do all anyway, grants nothing. A folder that is not there yet is judged by the
 // folders above it, so that a refusal comes before anything is made. A folder whose path, links
 // followed, is not UTF-8, in which the plug-in cannot name its files, is refused before all of
-// these, as no command mends it. Returns the folder's path without symbolic links.
+// these, as no command mends it; so is one whose path as given is not UTF-8 where the way to it
+// cannot be followed, as below a folder that keeps the running user out, before the refusal of what
+// stopped it. Returns the folder's path without symbolic links.
 //
 // Who belongs to a group is what `accounts` enumerate, read once for a check; a refusal calls the
 // folder `kind`. Thread-safe.

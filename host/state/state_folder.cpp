@@ -103,13 +103,16 @@ bool CheckBeforeUse(const fs::path& folder, const Accounts& accounts) {
   return WasUsedWithItsState(folder);
 }
 
-std::vector<fs::path> ListFolder(const fs::path& folder) {
-  std::vector<fs::path> entries;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-    entries.push_back(entry.path());
-  std::ranges::sort(entries);
-  return entries;
+// Whether the path is the folder or lies below it.
+bool IsWithin(const fs::path& path, const fs::path& folder) {
+  return std::ranges::mismatch(folder, path).in1 == folder.end();
+}
+
+// The identity of the state file where it is there.
+std::optional<FileId> FindStateFile(const fs::path& folder) {
+  struct stat status {};
+  if (lstat((folder / kStateFileName).c_str(), &status) != 0) return std::nullopt;
+  return FileId::Of(status);
 }
 
 // What the folder's entries name is on disk once this returns.
@@ -175,29 +178,36 @@ fs::path MakeStateFolder(const fs::path& path, const Accounts& accounts, FileKin
   return missing.empty() ? folder : CheckOwnFolder(folder, accounts, kind);
 }
 
+// Newest first, so that a folder is left empty of what the start made in it before it goes; the
+// system root goes with what the plug-in made in it, which the seam does not see. Entries of other
+// folders, which another thread of the process made meanwhile, are theirs.
 StateFolder::FirstStart::~FirstStart() {
   if (!armed) return;
   std::error_code error;
-  for (const fs::path& entry : ListFolder(folder)) {
-    if (!std::ranges::binary_search(found, entry)) fs::remove_all(entry, error);
+  const std::vector<MadeEntries::Entry> entries = made->List();
+  for (auto each = entries.rbegin(); each != entries.rend(); ++each) {
+    const auto& [path, id] = *each;
+    if (!IsWithin(path, folder) && !IsWithin(folder, path)) continue;
+    if (FindFile(path, id) != Presence::kInPlace) continue;
+    if (path == folder / kSystemRoot) {
+      fs::remove_all(path, error);
+    } else {
+      fs::remove(path, error);  // A folder only where it is empty.
+    }
   }
-  if (stateFileFound) fs::resize_file(folder / kStateFileName, 0, error);
-  if (made.empty()) return;
-  for (fs::path below = folder; fs::remove(below, error) && below != made;) {
-    below = below.parent_path();
-  }
+  if (stateFileFound && FindStateFile(folder) == stateFileFound)
+    fs::resize_file(folder / kStateFileName, 0, error);
 }
 
 StateFolder::StateFolder(const fs::path& path, Use use, const Accounts& accounts)
     : accounts_(accounts),
-      made_(FirstMissing(path, accounts_)),
+      made_(use == Use::kStart ? std::make_unique<MadeEntries>() : nullptr),
       path_(MakeStateFolder(path, accounts_)),
       lock_(LockFolder(path_)),
       used_(CheckBeforeUse(path_, accounts_)),
-      firstStart_{.made = made_,
+      firstStart_{.made = made_.get(),
                   .folder = path_,
-                  .found = ListFolder(path_),
-                  .stateFileFound = Exists(path_ / kStateFileName),
+                  .stateFileFound = FindStateFile(path_),
                   .armed = use == Use::kStart && !used_},
       database_(path_ / kStateFileName,
                 use == Use::kStart && used_ ? Database::Writes::kHeld : Database::Writes::kAllowed),
@@ -214,6 +224,7 @@ void StateFolder::AllowWrites() {
 void StateFolder::Keep() {
   AllowWrites();
   firstStart_.armed = false;
+  made_.reset();
 }
 
 std::optional<SecretKey> LoadKey(const fs::path& path) {

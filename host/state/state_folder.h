@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "common/system/file_descriptor.h"
 #include "host/state/database.h"
+#include "host/state/file_calls.h"
 #include "host/state/own_files.h"
 #include "host/state/settings.h"
 
@@ -29,7 +30,11 @@ namespace Host {
 // A host opens it for a start, which puts it on trial until the host says how the start went. A
 // used folder changes in nothing until AllowWrites: its state file is held, and what may refuse it
 // reads before anything writes. A new folder that is destroyed before Keep is taken back to what it
-// was, so that the next start is a first start again.
+// was, so that the next start is a first start again: what the start made through the file seam
+// goes, where it is still the file or folder that the start made, with what the plug-in made below
+// a system root that the start made; a folder that it made goes once nothing else is in it; a state
+// file found empty is emptied again. What another process put there meanwhile stays as it is, also
+// at a name that the host would have made, or in place of a file that the host made.
 //
 // Thread-safe: all but the database and the settings is fixed at construction, and those two are
 // thread-safe. AllowWrites and Keep are for the thread that made it.
@@ -61,18 +66,17 @@ class StateFolder : Common::NonCopyable {
   void Keep();
 
  private:
-  // What a new folder held before, so that a failed first start can take back what it made.
+  // What a first start found and made, so that a failed one can take back what it made.
   struct FirstStart {
     ~FirstStart();
-    std::filesystem::path made;  // The outermost folder that the start made, if any.
+    const MadeEntries* made = nullptr;
     std::filesystem::path folder;
-    std::vector<std::filesystem::path> found;
-    bool stateFileFound = false;  // Taken back to empty, as it was found.
+    std::optional<FileId> stateFileFound;  // Taken back to empty, as it was found.
     bool armed = false;
   };
 
   const Accounts& accounts_;
-  const std::filesystem::path made_;
+  std::unique_ptr<MadeEntries> made_;  // For a start, from before its folders are made until Keep.
   const std::filesystem::path path_;
   const Common::FileDescriptor lock_;
   const bool used_;

@@ -63,5 +63,19 @@ TEST(Application, FailsWithoutThePlugin) {
                Common::kOperationFailed);
 }
 
+// The refusal comes once the host has written its files, those below the system root that the
+// registry's stand-in keeps too, which the next start, a first start again, makes anew.
+TEST(Application, AFirstStartRefusedAtTheEndLeavesTheFolderAsItFoundIt) {
+  const Testing::TempDir folder;
+  for (const std::filesystem::path& state : {folder.Path(), folder / "new/state"}) {
+    SCOPED_TRACE(state);
+    EXPECT_ERROR(Application({.state = state, .listen = "127.0.0.1:0"}, folder / "none.so"),
+                 Common::kOperationFailed);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+  }
+  const Application started({.state = folder.Path(), .listen = "127.0.0.1:0"}, DefaultPluginPath());
+  EXPECT_FALSE(std::filesystem::is_empty(folder / "root"));
+}
+
 }  // namespace
 }  // namespace Host

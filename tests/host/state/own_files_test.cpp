@@ -571,6 +571,40 @@ TEST(StateFolder, ARefusedFolderIsNotMade) {
   if (!other) GTEST_SKIP() << kNeedsOtherUser;
 }
 
+// Where the way to the folder cannot be followed, as below a folder that keeps the running user
+// out, the path as given is judged: one that is not UTF-8 is refused for that, which no folder of
+// one's own would mend, before the folder that stopped the way.
+TEST(StateFolder, APathThatIsNotUtf8BelowAFolderThatKeepsTheUserOutIsRefusedForItsBytes) {
+  const std::optional<Account> other = OtherUser();
+  if (!other) GTEST_SKIP() << kNeedsOtherUser;
+  const Testing::TempDir folder;
+  fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_exec);
+  const fs::path strange = folder / "shut\xff/state";
+  const fs::path named = folder / "shut/state";
+  const std::pair<fs::path, testing::Matcher<std::string>> cases[] = {
+      {strange, "the state folder " + ShellPath(strange) +
+                    " has a path that is not UTF-8, in which the plug-in cannot name the files "
+                    "that it keeps there; give a folder whose path is UTF-8 with --state DIR"},
+      {named, testing::EndsWith(ShellPath(named.parent_path()) +
+                                ", which the user root owns, keeps the running user out; give a "
+                                "folder of your own with --state DIR")},
+  };
+  for (const auto& [state, refusal] : cases) {
+    fs::create_directory(state.parent_path());
+    fs::permissions(state.parent_path(), fs::perms::owner_all);
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"a host",
+         [&] {
+           StateFolder{state, StateFolder::Use::kStart};
+         }},
+        {"a token", [&] { LoadOrCreateKey(state, "token.key"); }},
+    };
+    for (const auto& [name, use] : uses) {
+      EXPECT_THAT(RefusalAs(*other, use), refusal) << ShellPath(state) << " for " << name;
+    }
+  }
+}
+
 // A word is quoted only as far as bash needs to read it back as its bytes and a terminal to show it
 // as it is: one that is not UTF-8, or holds a control or format character, goes as $'...' in
 // printable ASCII, which the UTF-16 of an error's text keeps.

@@ -302,6 +302,88 @@ TEST(StateFolder, AFailedFirstStartLeavesTheFolderAsItFoundIt) {
   EXPECT_EQ(StateFolder(state).GetSettings().Get("key"), "value");
 }
 
+// Another process of the user may put a file in a new folder while a first start runs there: at a
+// name of its own, at one that the host would make, or in place of a file that the host made or of
+// the empty state file that it found. The start, refused, takes back only what it made, and that
+// file stays as it was.
+TEST(StateFolder, AFailedFirstStartLeavesWhatAnotherProcessPutThereMeanwhile) {
+  struct Case {
+    const char* name;         // Of the other process's file.
+    const char* before;       // What the start is about to make as the other process puts it there.
+    bool foundEmpty = false;  // Whether the folder held an empty state file to begin with.
+  };
+  const Case cases[] = {
+      {"precious", "state.db"},
+      {"token.key", "state.db"},
+      {"secrets.key", "state.db"},
+      {"state.db", "root"},
+      {"state.db", "root", /*foundEmpty=*/true},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(testing::Message() << row.name << (row.foundEmpty ? " found empty" : ""));
+    const Testing::TempDir folder;
+    const fs::path state = folder / "new/state";
+    if (row.foundEmpty) {
+      MakeStateFolder(state);
+      WriteOwnFile(state / "state.db", "");
+    }
+    std::optional<FileId> theirs;
+    const ScopedFaults another([&](FileCall call, const fs::path& path) {
+      if (theirs || call != FileCall::kMake || path.filename() != row.before) return 0;
+      const fs::path draft = path.parent_path() / "draft";
+      Testing::WriteFile(draft, "precious");
+      fs::permissions(draft, fs::perms::owner_read | fs::perms::owner_write |
+                                 fs::perms::group_read | fs::perms::others_read);
+      fs::rename(draft, path.parent_path() / row.name);
+      struct stat status {};
+      EXPECT_EQ(lstat((path.parent_path() / row.name).c_str(), &status), 0);
+      theirs = FileId::Of(status);
+      return 0;
+    });
+    RefusalOf([&] {
+      StateFolder start(state, StateFolder::Use::kStart);
+      Secrets(start).MakeKey();
+      LoadOrCreateKeyFile(start.Path() / kTokenKeyFile);
+      start.GetSettings().Set("key", "value");
+    });
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(FindFile(state / row.name, *theirs), Presence::kInPlace);
+    std::map<fs::path, std::string> left;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder.Path())) {
+      left[fs::relative(entry.path(), folder.Path())] =
+          entry.is_directory() ? "folder" : Testing::ReadFile(entry.path());
+    }
+    EXPECT_EQ(left,
+              (std::map<fs::path, std::string>{{"new", "folder"},
+                                               {"new/state", "folder"},
+                                               {fs::path("new/state") / row.name, "precious"}}));
+  }
+}
+
+// What the file seam makes is recorded for the whole process: a first start that is refused takes
+// back nothing of another folder that was made and served meanwhile.
+TEST(StateFolder, AFailedFirstStartTakesBackNothingOfAnotherFolder) {
+  const Testing::TempDir folder;
+  std::optional<StateFolder> other;
+  const auto names = [&] {
+    std::vector<fs::path> found;
+    for (const fs::path& entry : fs::directory_iterator(folder / "other"))
+      found.push_back(entry.filename());
+    std::ranges::sort(found);
+    return found;
+  };
+  std::vector<fs::path> made;
+  {
+    const StateFolder failed(folder / "failed", StateFolder::Use::kStart);
+    other.emplace(folder / "other");
+    Secrets(*other).MakeKey();
+    made = names();
+  }
+  EXPECT_FALSE(fs::exists(folder / "failed"));
+  EXPECT_THAT(made, testing::Contains(fs::path(kSecretsKeyFile)));
+  EXPECT_EQ(names(), made);
+}
+
 // A used folder's state is read as it lies, through a URI that must name the state file's path byte
 // for byte: its reader would end the path at "?" or "#", and read "%41" as "A".
 TEST(StateFolder, AUsedFolderWhosePathHoldsWhatAUriReadsOtherwiseOpensItsStateAgain) {
