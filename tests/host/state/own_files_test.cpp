@@ -75,6 +75,16 @@ std::map<std::string, std::string> Contents(const fs::path& folder) {
   return found;
 }
 
+// The two commands that open a state folder, each as it opens it: a host's start and the token
+// command's key.
+std::vector<std::pair<const char*, std::function<void()>>> CommandsOpening(const fs::path& state) {
+  return {{"a host",
+           [state] {
+             StateFolder{state, StateFolder::Use::kStart};
+           }},
+          {"a token", [state] { LoadOrCreateKey(state, "token.key"); }}};
+}
+
 TEST(StateFolder, AnAclEntryThatLetsAnotherUserWriteAFolderIsRefused) {
   const std::optional<Neighbour> neighbour = FindNeighbour();
   if (!neighbour)
@@ -552,14 +562,7 @@ TEST(StateFolder, ARefusedFolderIsNotMade) {
     if (spoil()) {
       for (const fs::path& state : {place / "state", place / "new/state"}) {
         SCOPED_TRACE(state.string() + ": " + refusal);
-        const std::pair<const char*, std::function<void()>> uses[] = {
-            {"a host",
-             [&] {
-               StateFolder{state, StateFolder::Use::kStart};
-             }},
-            {"a token", [&] { LoadOrCreateKey(state, "token.key"); }},
-        };
-        for (const auto& [name, use] : uses) {
+        for (const auto& [name, use] : CommandsOpening(state)) {
           EXPECT_THAT(RefusalOf(use), testing::HasSubstr(refusal)) << name;
           EXPECT_TRUE(fs::is_empty(place)) << name;
         }
@@ -592,14 +595,7 @@ TEST(StateFolder, APathThatIsNotUtf8BelowAFolderThatKeepsTheUserOutIsRefusedForI
   for (const auto& [state, refusal] : cases) {
     fs::create_directory(state.parent_path());
     fs::permissions(state.parent_path(), fs::perms::owner_all);
-    const std::pair<const char*, std::function<void()>> uses[] = {
-        {"a host",
-         [&] {
-           StateFolder{state, StateFolder::Use::kStart};
-         }},
-        {"a token", [&] { LoadOrCreateKey(state, "token.key"); }},
-    };
-    for (const auto& [name, use] : uses) {
+    for (const auto& [name, use] : CommandsOpening(state)) {
       EXPECT_THAT(RefusalAs(*other, use), refusal) << ShellPath(state) << " for " << name;
     }
   }
