@@ -24,8 +24,8 @@ class AcceptFailure : Common::NonCopyable {
 // Watches the reads of one socket, and holds one when asked to: a read that may wait, as the
 // connection's own thread makes, once it has brought something; a look that does not wait, as the
 // server makes to see whether something has come, before it looks. It holds the socket's close as
-// well when asked to, before the close, and a send once it has put something out. It lets a call
-// held go when asked to, and when it ends. One at a time.
+// well when asked to, before the close; a send once it has put something out; and a wait for room
+// to write, before it waits. It lets a call held go when asked to, and when it ends. One at a time.
 class ReadWatch : Common::NonCopyable {
  public:
   // For the socket of the connection that accept gives next.
@@ -40,6 +40,7 @@ class ReadWatch : Common::NonCopyable {
   void HoldNextLook();
   void HoldClose();
   void HoldNextSend();
+  void HoldNextRoomWait();
   bool IsHolding() const;
   void Release();
 };
