@@ -1360,9 +1360,9 @@ TEST_F(HttpServer, BeyondItsBoundARequestJudgedBeforeTheCloseIsAnsweredAndAnothe
 
 // A stranger's request that has run is answered whole, unless its client does not take the
 // answer: its connection is not closed for a newcomer while the host works on the request, also as
-// its answer goes out while the socket takes it; only once the socket can take no more does the
-// host wait for the client, and may close it. Here its thread is held at each point while a
-// newcomer comes.
+// the request takes the place that it finds free and as its answer goes out while the socket takes
+// it; only once the socket can take no more does the host wait for the client, and may close it.
+// Here its thread is held at each point while a newcomer comes.
 TEST_F(HttpServer,
        BeyondItsBoundAStrangersRequestThatHasRunIsAnsweredUnlessItsClientDoesNotTakeIt) {
   Route("/quick", [](const Http::Uri&) { return "quick"; });
@@ -1378,7 +1378,9 @@ TEST_F(HttpServer,
     const std::string& answer;
     int receiveBytes;  // Not 0 for a client that does not take the answer.
   };
+  const std::string quick = "quick";
   const Case cases[] = {
+      {"as it takes the place that it finds free", &ReadWatch::HoldNextTake, "/quick", quick, 0},
       {"once its answer's head has gone out, which the socket took at once",
        &ReadWatch::HoldNextSend, "/two", twoWrites, 0},
       {"as it waits for room to write an answer that its client does not take",
@@ -1410,6 +1412,47 @@ TEST_F(HttpServer,
     stranger.Send("GET /quick HTTP/1.1\r\n\r\n");
     EXPECT_THAT(stranger.ReadUntil("quick"), EndsWith("\r\n\r\nquick"));
   }
+}
+
+// A request that waits for its turn goes on only if its connection is not closing once its place
+// is taken: one whose place is taken as the close comes never runs. Here its thread is held as its
+// take of a free place fails, which leaves it to wait, and again once its wait has taken the
+// place, while a newcomer closes its connection.
+TEST_F(HttpServer, BeyondItsBoundARequestWhosePlaceIsTakenAsItsConnectionClosesIsNeverRun) {
+  RouteBlockedAndQuick();
+  std::atomic<int> ran = 0;
+  Route("/run", [&ran](const Http::Uri&) {
+    ++ran;
+    return "ran";
+  });
+  const Server server(std::move(listener_), router_,
+                      {.handlers = 1, .connections = 2, .patience = std::chrono::minutes(10)},
+                      HoldsGoodToken);
+  const std::string token = "Authorization: Bearer good\r\n";
+  Client holder(endpoint_, "GET /block HTTP/1.1\r\n" + token + "\r\n");
+  ASSERT_TRUE(
+      Testing::WaitUntil("the token holder's handler running", [&] { return running_ >= 1; }));
+  ReadWatch watch(ReadWatch::kNextAccepted);
+  watch.HoldNextTake();
+  Client stranger(endpoint_, "GET /run HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(Testing::WaitUntil("its take of a free place, which fails, held",
+                                 [&] { return watch.IsHolding(); }));
+  watch.HoldNextTake();
+  watch.Release();
+  released_.release();
+  EXPECT_THAT(holder.ReadUntil("late"), EndsWith("late"));
+  ASSERT_TRUE(
+      Testing::WaitUntil("its wait's take of the place held", [&] { return watch.IsHolding(); }));
+  // The newcomer's request waits for the place that the stranger's holds until its thread goes on.
+  Client newcomer(endpoint_, "GET /quick HTTP/1.1\r\n" + token + "\r\n");
+  EXPECT_TRUE(stranger.IsClosedByServer());
+  // Its socket's close shows that its thread is done.
+  watch.HoldClose();
+  watch.Release();
+  ASSERT_TRUE(Testing::WaitUntil("its thread done", [&] { return watch.IsHolding(); }));
+  EXPECT_EQ(ran, 0);
+  watch.Release();
+  EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
 }
 
 // Answers with the size of the body, and counts the reads that failed; once one has, it holds its

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <span>
 
+#include "host/server/shares.h"
+
 namespace {
 
 // Of the AcceptFailure: its error, 0 while there is none, and the room given back since.
@@ -34,7 +36,7 @@ void GiveOneBack() {
   if (shortage != 0) ++room;
 }
 
-enum class Hold { kNone, kRead, kLook, kClose, kSend, kRoomWait };
+enum class Hold { kNone, kRead, kLook, kClose, kSend, kRoomWait, kTake };
 
 // Of the ReadWatch.
 std::atomic<int> watched = -1;
@@ -70,9 +72,11 @@ void Host::AcceptFailure::FailNextWithRoom() { failNextWithRoom = true; }
 Host::ReadWatch::ReadWatch(int descriptor) {
   begun = 0;
   watched = descriptor;
+  SetPlaceTakes([] { HoldIf(Hold::kTake); });
 }
 
 Host::ReadWatch::~ReadWatch() {
+  SetPlaceTakes(nullptr);
   watched = -1;
   nextHold = Hold::kNone;
   Release();
@@ -89,6 +93,8 @@ void Host::ReadWatch::HoldClose() { nextHold = Hold::kClose; }
 void Host::ReadWatch::HoldNextSend() { nextHold = Hold::kSend; }
 
 void Host::ReadWatch::HoldNextRoomWait() { nextHold = Hold::kRoomWait; }
+
+void Host::ReadWatch::HoldNextTake() { nextHold = Hold::kTake; }
 
 bool Host::ReadWatch::IsHolding() const {
   const std::scoped_lock lock(mutex);
