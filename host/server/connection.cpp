@@ -88,9 +88,9 @@ std::string Serialize(const Reply& reply, bool keepAlive, bool withBody) {
   return text;
 }
 
-// A connection's socket, which its thread reaches only through a wait for the client: so the host
-// reads and writes it only while the request holds no place and ConnectionState knows that it
-// waits.
+// A connection's socket, which its thread reads only through a wait for the client, and writes
+// waiting for the client only while the socket can take no more: so the host waits for its client
+// only while the request holds no place and ConnectionState knows that it waits.
 class ClientSocket : Common::NonCopyable {
  public:
   ClientSocket(Socket socket, ConnectionState& state) : socket_(std::move(socket)), state_(state) {
@@ -110,12 +110,26 @@ class ClientSocket : Common::NonCopyable {
 
     Socket* operator->() const { return &socket_; }
     // False when the connection closes: what the wait brought is then not acted on.
-    bool Leave() { return waiting_.Leave(); }
+    [[nodiscard]] bool Leave() { return waiting_.Leave(); }
 
    private:
     ConnectionState::Waiting waiting_;
     Socket& socket_;
   };
+
+  // False unless all was written. What the socket takes at once goes out with no wait, so that a
+  // close for a newcomer never cuts it; only once it can take no more does the host wait for the
+  // client, and goes on only if the connection is not closing.
+  bool Write(std::string_view bytes, Deadline deadline, std::optional<Place>& place) {
+    for (;;) {
+      const std::optional<std::size_t> written = socket_.Write(bytes);
+      if (!written) return false;
+      bytes.remove_prefix(*written);
+      if (bytes.empty()) return true;
+      Wait client(*this, place);
+      if (!client->AwaitRoom(deadline) || !client.Leave()) return false;
+    }
+  }
 
  private:
   Socket socket_;
@@ -222,7 +236,7 @@ class Connection {
     }
     const Deadline deadline = NextDeadline();
     if (boost::beast::iequals(parser_->get()[http::field::expect], "100-continue") &&
-        !ClientSocket::Wait(client_, place_)->Write("HTTP/1.1 100 Continue\r\n\r\n", deadline)) {
+        !client_.Write("HTTP/1.1 100 Continue\r\n\r\n", deadline, place_)) {
       return kNoAnswer;
     }
     const std::optional<Refusal> refusal = Parse(&Parser::is_done, deadline);
@@ -268,22 +282,22 @@ class Connection {
   // Nothing when the connection is over unanswered.
   std::optional<Reply> Answer();
 
-  // True when the connection goes on. The host waits for its client from the answer's first byte
-  // until the connection goes on or is over, and the request ends once the answer's last byte is
-  // sent.
+  // True when the connection goes on. The host waits for its client while the socket can take no
+  // more of the answer, as ClientSocket::Write does, and after the connection's last answer until
+  // its client closes; the request ends once the answer's last byte is sent.
   bool Send(const Reply& reply, bool keepAlive, bool withBody = true) {
     const Deadline deadline = NextDeadline();
     // A large body goes out where it is rather than copied behind the head.
     const bool apart = withBody && reply.body.size() > kBodyCopiedUpTo;
     const std::string head = Serialize(reply, keepAlive, withBody && !apart);
     const Deadline answered = Deadline::clock::now();
-    const ClientSocket::Wait client(client_, place_);
-    if (!client->Write(head, deadline) || (apart && !client->Write(reply.body, deadline))) {
+    if (!client_.Write(head, deadline, place_) ||
+        (apart && !client_.Write(reply.body, deadline, place_))) {
       return false;
     }
     state_.EndRequest(keepAlive ? input_.size() : 0, answered);
     if (keepAlive) return true;
-    client->Drain(deadline);
+    ClientSocket::Wait(client_, place_)->Drain(deadline);
     return false;
   }
 

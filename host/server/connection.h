@@ -66,14 +66,16 @@ struct ConnectionShared : Common::NonCopyable {
 // host accepts, and from when that token expires, whatever the connection waits for then; a request
 // refused on its head, or whose method no route serves, counts as one without. A stranger's may be
 // closed whenever the host waits for its client or for its turn, and only not while the host works
-// on its request (judges its head, runs its handler). A token holder's may be closed only while it
-// waits for its client with no request under way: for its next request, nothing of which has come,
-// or for its client to close after the last answer. What has reached its socket has come, though
-// its thread has yet to read it.
+// on its request (judges its head, runs its handler, writes its answer). The host waits for its
+// client to take an answer only from when the socket can take no more of it. A token holder's may
+// be closed only while it waits for its client with no request under way: for its next request,
+// nothing of which has come, or for its client to close after the last answer. What has reached
+// its socket has come, though its thread has yet to read it.
 //
-// Each request is either run or closed, never both: the server closes a connection only if it
-// still stands as when the server looked at it, and the thread judges a head, or goes on from a
-// wait, only if its connection is not closing, each in one atomic step.
+// Each request is either run or closed, never both, and one that has run is answered, a
+// stranger's too, unless its client does not take the answer: the server closes a connection only
+// if it still stands as when the server looked at it, and the thread judges a head, or goes on from
+// a wait, only if its connection is not closing, each in one atomic step.
 class ConnectionState : Common::NonCopyable {
  public:
   // A stranger's connection may be closed while the host waits for its client or its request's
@@ -100,8 +102,8 @@ class ConnectionState : Common::NonCopyable {
     }
 
     // Ends the wait. False when the connection closes: its thread then acts on nothing that the
-    // wait brought (bytes read, a place taken).
-    bool Leave() {
+    // wait brought (bytes read, room to write, a place taken).
+    [[nodiscard]] bool Leave() {
       left_ = true;
       return state_.Change(0, kWaiting);
     }
@@ -137,7 +139,7 @@ class ConnectionState : Common::NonCopyable {
 
   // Where it still stands as the look found it: ends its waits, shuts its socket down and returns
   // true. False, with nothing changed, where its thread has changed how it stands since.
-  bool Close(const Look& look);
+  [[nodiscard]] bool Close(const Look& look);
   bool IsClosing() const { return (flags_ & kClosing) != 0; }
   std::stop_token Closing() const { return close_.get_token(); }
 

@@ -3,6 +3,17 @@
 #include <utility>
 
 namespace Host {
+namespace {
+
+constinit std::atomic<PlaceTakes> placeTakes = nullptr;
+
+void TakeEnds() {
+  if (const PlaceTakes takes = placeTakes) takes();
+}
+
+}  // namespace
+
+void SetPlaceTakes(PlaceTakes takes) { placeTakes = takes; }
 
 bool Places::Take(const std::stop_token& stop) {
   Common::UniqueLock lock(mutex_);
@@ -30,17 +41,21 @@ void Places::Give() {
 
 bool Place::Take(const std::stop_token& stop) {
   if (held_) return true;
-  if (narrower_ != nullptr && !narrower_->Take(stop)) return false;
-  held_ = places_.Take(stop);
-  if (!held_ && narrower_ != nullptr) narrower_->Give();
+  if (narrower_ == nullptr || narrower_->Take(stop)) {
+    held_ = places_.Take(stop);
+    if (!held_ && narrower_ != nullptr) narrower_->Give();
+  }
+  TakeEnds();
   return held_;
 }
 
 bool Place::TryTake() {
   if (held_) return true;
-  if (narrower_ != nullptr && !narrower_->TryTake()) return false;
-  held_ = places_.TryTake();
-  if (!held_ && narrower_ != nullptr) narrower_->Give();
+  if (narrower_ == nullptr || narrower_->TryTake()) {
+    held_ = places_.TryTake();
+    if (!held_ && narrower_ != nullptr) narrower_->Give();
+  }
+  TakeEnds();
   return held_;
 }
 

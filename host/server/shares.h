@@ -30,6 +30,12 @@ class Places : Common::NonCopyable {
   std::ptrdiff_t free_ ZQM_GUARDED_BY(mutex_);
 };
 
+// What a test puts in each take of a Place: it runs on the taking thread as the take ends, with its
+// places held or none, before it returns, where a thread that the scheduler stops would wait. Null,
+// nothing. Thread-safe.
+using PlaceTakes = void (*)();
+void SetPlaceTakes(PlaceTakes takes);
+
 // One place of a set, and possibly one of a narrower set that the same requests draw on as well,
 // held or not; given back at the latest when this ends. One thread uses it.
 class Place : Common::NonCopyable {

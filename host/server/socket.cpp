@@ -221,18 +221,19 @@ bool Socket::HasInput() const {
   return recv(descriptor_.Get(), &first, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
-bool Socket::Write(std::string_view bytes, Deadline deadline) {
-  while (!bytes.empty()) {
+std::optional<std::size_t> Socket::Write(std::string_view bytes) {
+  for (;;) {
     const ssize_t count =
         send(descriptor_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (count >= 0) {
-      bytes.remove_prefix(count);
-    } else if (pollfd writable{descriptor_.Get(), POLLOUT, 0};
-               !ShouldRetry() || !PollUntil({&writable, 1}, deadline)) {
-      return false;
-    }
+    if (count >= 0) return count;
+    if (errno == EAGAIN) return 0;
+    if (errno != EINTR) return std::nullopt;
   }
-  return true;
+}
+
+bool Socket::AwaitRoom(Deadline deadline) {
+  pollfd writable{descriptor_.Get(), POLLOUT, 0};
+  return PollUntil({&writable, 1}, deadline);
 }
 
 void Socket::Drain(Deadline deadline) {

@@ -59,8 +59,12 @@ class Socket {
   bool AwaitInput(Deadline deadline);
   // Whether something has come that is still to be read. Does not wait. Any thread may call it.
   bool HasInput() const;
-  // False unless all was written. It goes on after the server stops, until the deadline.
-  bool Write(std::string_view bytes, Deadline deadline);
+  // Of the bytes, as many as the socket takes now, without a wait: their number, or nothing on
+  // failure.
+  std::optional<std::size_t> Write(std::string_view bytes);
+  // Waits until the socket can take more of a write. False at the deadline and on failure; it goes
+  // on after the server stops.
+  bool AwaitRoom(Deadline deadline);
   // Ends the output and discards what the peer still sends. Closing with unread input would reset
   // the connection, and the peer might lose the last answer.
   void Drain(Deadline deadline);

@@ -1099,9 +1099,16 @@ TEST_F(HttpServer, BeyondItsBoundAConnectionWhoseHeadWasRefusedIsAStrangers) {
         HoldsGoodToken);
     Client idle(endpoint, quick + "\r\n");
     EXPECT_THAT(idle.ReadUntil("quick"), EndsWith("quick"));
+    ReadWatch watch(ReadWatch::kNextAccepted);
     Client refused(endpoint, quick + "\r\n" + head);
     EXPECT_THAT(refused.ReadUntil("Connection: close\r\n\r\n"),
                 HasSubstr(std::string("HTTP/1.1 ") + status));
+    // Its client may have the answer before its thread waits for it to close: each read after the
+    // answer is of that wait, and one is held once something more comes.
+    watch.HoldNextRead();
+    refused.Send("x");
+    ASSERT_TRUE(Testing::WaitUntil("its thread waiting for its client to close",
+                                   [&] { return watch.IsHolding(); }));
     Client newcomer(endpoint, quick + "\r\n");
     EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
     idle.Send(quick + "\r\n");
@@ -1349,6 +1356,103 @@ TEST_F(HttpServer, BeyondItsBoundARequestJudgedBeforeTheCloseIsAnsweredAndAnothe
   EXPECT_TRUE(idle.IsClosedByServer());
   released_.release();
   EXPECT_THAT(judged.ReadUntilClosed(), EndsWith("late"));
+}
+
+// A stranger's request that has run is answered whole, unless its client does not take the
+// answer: its connection is not closed for a newcomer while the host works on the request, also as
+// the request takes the place that it finds free and as its answer goes out while the socket takes
+// it; only once the socket can take no more does the host wait for the client, and may close it.
+// Here its thread is held at each point while a newcomer comes.
+TEST_F(HttpServer,
+       BeyondItsBoundAStrangersRequestThatHasRunIsAnsweredUnlessItsClientDoesNotTakeIt) {
+  Route("/quick", [](const Http::Uri&) { return "quick"; });
+  // Beyond what the head takes along in its write, so that the answer is two writes.
+  const std::string twoWrites = std::string(100 << 10, 'x') + "end";
+  Route("/two", [&twoWrites](const Http::Uri&) { return twoWrites; });
+  const std::string large(8 << 20, 'x');
+  Route("/large", [&large](const Http::Uri&) { return large; });
+  struct Case {
+    const char* what;
+    void (ReadWatch::*hold)();
+    const char* path;
+    const std::string& answer;
+    int receiveBytes;  // Not 0 for a client that does not take the answer.
+  };
+  const std::string quick = "quick";
+  const Case cases[] = {
+      {"as it takes the place that it finds free", &ReadWatch::HoldNextTake, "/quick", quick, 0},
+      {"once its answer's head has gone out, which the socket took at once",
+       &ReadWatch::HoldNextSend, "/two", twoWrites, 0},
+      {"as it waits for room to write an answer that its client does not take",
+       &ReadWatch::HoldNextRoomWait, "/large", large, 4096},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.what);
+    Listener listener("127.0.0.1:0");
+    const std::string endpoint = listener.Endpoint();
+    const Server server(std::move(listener), router_,
+                        {.connections = 1, .patience = std::chrono::minutes(10)}, HoldsGoodToken);
+    ReadWatch watch(ReadWatch::kNextAccepted);
+    (watch.*row.hold)();
+    Client stranger(endpoint, "GET " + std::string(row.path) + " HTTP/1.1\r\n\r\n",
+                    row.receiveBytes);
+    ASSERT_TRUE(Testing::WaitUntil("its thread held", [&] { return watch.IsHolding(); }));
+    Client newcomer(
+        endpoint, "GET /quick HTTP/1.1\r\nAuthorization: Bearer good\r\nConnection: close\r\n\r\n");
+    if (row.receiveBytes != 0) {
+      EXPECT_THAT(newcomer.ReadUntilClosed(), EndsWith("quick"));
+      watch.Release();
+      EXPECT_LT(stranger.ReadUntilClosed().size(), row.answer.size());
+      continue;
+    }
+    EXPECT_TRUE(newcomer.IsClosedByServer());
+    watch.Release();
+    const std::string answer = stranger.ReadUntil(row.answer.substr(row.answer.size() - 3));
+    EXPECT_TRUE(answer.ends_with("\r\n\r\n" + row.answer)) << answer.size() << " bytes arrived";
+    stranger.Send("GET /quick HTTP/1.1\r\n\r\n");
+    EXPECT_THAT(stranger.ReadUntil("quick"), EndsWith("\r\n\r\nquick"));
+  }
+}
+
+// A request that waits for its turn goes on only if its connection is not closing once its place
+// is taken: one whose place is taken as the close comes never runs. Here its thread is held as its
+// take of a free place fails, which leaves it to wait, and again once its wait has taken the
+// place, while a newcomer closes its connection.
+TEST_F(HttpServer, BeyondItsBoundARequestWhosePlaceIsTakenAsItsConnectionClosesIsNeverRun) {
+  RouteBlockedAndQuick();
+  std::atomic<int> ran = 0;
+  Route("/run", [&ran](const Http::Uri&) {
+    ++ran;
+    return "ran";
+  });
+  const Server server(std::move(listener_), router_,
+                      {.handlers = 1, .connections = 2, .patience = std::chrono::minutes(10)},
+                      HoldsGoodToken);
+  const std::string token = "Authorization: Bearer good\r\n";
+  Client holder(endpoint_, "GET /block HTTP/1.1\r\n" + token + "\r\n");
+  ASSERT_TRUE(
+      Testing::WaitUntil("the token holder's handler running", [&] { return running_ >= 1; }));
+  ReadWatch watch(ReadWatch::kNextAccepted);
+  watch.HoldNextTake();
+  Client stranger(endpoint_, "GET /run HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(Testing::WaitUntil("its take of a free place, which fails, held",
+                                 [&] { return watch.IsHolding(); }));
+  watch.HoldNextTake();
+  watch.Release();
+  released_.release();
+  EXPECT_THAT(holder.ReadUntil("late"), EndsWith("late"));
+  ASSERT_TRUE(
+      Testing::WaitUntil("its wait's take of the place held", [&] { return watch.IsHolding(); }));
+  // The newcomer's request waits for the place that the stranger's holds until its thread goes on.
+  Client newcomer(endpoint_, "GET /quick HTTP/1.1\r\n" + token + "\r\n");
+  EXPECT_TRUE(stranger.IsClosedByServer());
+  // Its socket's close shows that its thread is done.
+  watch.HoldClose();
+  watch.Release();
+  ASSERT_TRUE(Testing::WaitUntil("its thread done", [&] { return watch.IsHolding(); }));
+  EXPECT_EQ(ran, 0);
+  watch.Release();
+  EXPECT_THAT(newcomer.ReadUntil("quick"), EndsWith("quick"));
 }
 
 // Answers with the size of the body, and counts the reads that failed; once one has, it holds its

@@ -1,6 +1,7 @@
 #include "tests/host/server/system_calls.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,9 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <mutex>
+#include <span>
+
+#include "host/server/shares.h"
 
 namespace {
 
@@ -32,7 +36,7 @@ void GiveOneBack() {
   if (shortage != 0) ++room;
 }
 
-enum class Hold { kNone, kRead, kLook, kClose, kSend };
+enum class Hold { kNone, kRead, kLook, kClose, kSend, kRoomWait, kTake };
 
 // Of the ReadWatch.
 std::atomic<int> watched = -1;
@@ -68,9 +72,11 @@ void Host::AcceptFailure::FailNextWithRoom() { failNextWithRoom = true; }
 Host::ReadWatch::ReadWatch(int descriptor) {
   begun = 0;
   watched = descriptor;
+  SetPlaceTakes([] { HoldIf(Hold::kTake); });
 }
 
 Host::ReadWatch::~ReadWatch() {
+  SetPlaceTakes(nullptr);
   watched = -1;
   nextHold = Hold::kNone;
   Release();
@@ -85,6 +91,10 @@ void Host::ReadWatch::HoldNextLook() { nextHold = Hold::kLook; }
 void Host::ReadWatch::HoldClose() { nextHold = Hold::kClose; }
 
 void Host::ReadWatch::HoldNextSend() { nextHold = Hold::kSend; }
+
+void Host::ReadWatch::HoldNextRoomWait() { nextHold = Hold::kRoomWait; }
+
+void Host::ReadWatch::HoldNextTake() { nextHold = Hold::kTake; }
 
 bool Host::ReadWatch::IsHolding() const {
   const std::scoped_lock lock(mutex);
@@ -105,6 +115,7 @@ decltype(accept4) __real_accept4;
 decltype(close) __real_close;
 decltype(recv) __real_recv;
 decltype(send) __real_send;
+decltype(poll) __real_poll;
 int __real_fcntl(int descriptor, int command, ...);
 
 int __wrap_accept4(int socket, sockaddr* address, socklen_t* length, int flags) {
@@ -167,5 +178,12 @@ ssize_t __wrap_send(int socket, const void* buffer, size_t size, int flags) {
   const ssize_t count = __real_send(socket, buffer, size, flags);
   if (socket == watched && count > 0) HoldIf(Hold::kSend);
   return count;
+}
+
+int __wrap_poll(pollfd* descriptors, nfds_t count, int timeout) {
+  for (const pollfd& one : std::span(descriptors, count)) {
+    if (one.fd == watched && (one.events & POLLOUT) != 0) HoldIf(Hold::kRoomWait);
+  }
+  return __real_poll(descriptors, count, timeout);
 }
 }

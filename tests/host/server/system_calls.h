@@ -1,5 +1,6 @@
 // The system calls of the server that its tests make fail, or hold, as a process that runs out of
-// descriptors or a thread that the scheduler stops at the wrong time would see them.
+// descriptors or a thread that the scheduler stops at the wrong time would see them; and the take
+// of a handler's place, which the tests hold the same way.
 #pragma once
 
 #include "common/non_copyable.h"
@@ -24,8 +25,9 @@ class AcceptFailure : Common::NonCopyable {
 // Watches the reads of one socket, and holds one when asked to: a read that may wait, as the
 // connection's own thread makes, once it has brought something; a look that does not wait, as the
 // server makes to see whether something has come, before it looks. It holds the socket's close as
-// well when asked to, before the close, and a send once it has put something out. It lets a call
-// held go when asked to, and when it ends. One at a time.
+// well when asked to, before the close; a send once it has put something out; a wait for room to
+// write, before it waits; and the take of a place by any thread, as the take ends, got or not. It
+// lets a call held go when asked to, and when it ends. One at a time.
 class ReadWatch : Common::NonCopyable {
  public:
   // For the socket of the connection that accept gives next.
@@ -40,6 +42,8 @@ class ReadWatch : Common::NonCopyable {
   void HoldNextLook();
   void HoldClose();
   void HoldNextSend();
+  void HoldNextRoomWait();
+  void HoldNextTake();
   bool IsHolding() const;
   void Release();
 };
