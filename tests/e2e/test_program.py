@@ -177,6 +177,10 @@ class CommandLine(HostTestCase):
         as_nobody = self.as_nobody(host)
         shut = host.folder / "shut"
         shut.mkdir(mode=0o700)
+        # Its name is not UTF-8, which no folder of one's own would mend: the path is refused for
+        # its bytes before the folder that keeps the user out.
+        strange = host.folder / os.fsdecode(b"shut\xff")
+        strange.mkdir(mode=0o700)
         entered = host.folder / "entered"
         entered.mkdir()
         entered.chmod(0o755)  # Whatever the umask.
@@ -184,6 +188,9 @@ class CommandLine(HostTestCase):
         cases = [
             (shut / "state", f"cannot read {shut / 'state'}: Permission denied; {shut}, which the "
              f"user root owns, keeps the running user out; {own}"),
+            (strange / "state", f"the state folder $'{host.folder}/shut\\xff/state' has a path "
+             "that is not UTF-8, in which the plug-in cannot name the files that it keeps there; "
+             "give a folder whose path is UTF-8 with --state DIR"),
             (shut / "a" / "state", f"cannot read {shut / 'a'}: Permission denied; {shut}, which "
              f"the user root owns, keeps the running user out; {own}"),
             (entered / "state", f"cannot make the folder {entered / 'state'}: Permission denied; "
@@ -200,7 +207,7 @@ class CommandLine(HostTestCase):
                     result = as_nobody(*arguments, "--state", state)
                     self.assertEqual((result.returncode, result.stdout, result.stderr),
                                      (1, "", f"zqm-host: {line}\n"))
-        self.assertEqual([*shut.iterdir(), *entered.iterdir()], [])
+        self.assertEqual([*shut.iterdir(), *strange.iterdir(), *entered.iterdir()], [])
 
     def test_each_refusal_of_a_place_says_what_to_do(self):
         folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
