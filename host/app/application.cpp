@@ -38,7 +38,8 @@ TokenCheck MakeTokenCheck(AgentCore& agentCore) {
 
 // What a start that cannot listen is told to give instead. A port that another program holds is
 // the refusal that a first start meets most; a port below 1024 the system keeps for root, unless
-// it was told otherwise.
+// it was told otherwise. A fresh socket refuses with EINVAL only an IPv6 link-local address
+// without its zone, which names the address on no interface.
 constexpr ListenRemedy kListenRemedies[] = {
     {EADDRINUSE,
      "; another program serves there: give --listen 127.0.0.1:PORT to serve elsewhere, where port "
@@ -49,6 +50,9 @@ constexpr ListenRemedy kListenRemedies[] = {
     {EADDRNOTAVAIL,
      "; the address is none of this machine's: give --listen with an address of this machine, "
      "such as 127.0.0.1:PORT"},
+    {EINVAL,
+     "; a link-local address is one of this machine's only with the interface that holds it: give "
+     "--listen [ADDRESS%INTERFACE]:PORT, or an address of this machine, such as 127.0.0.1:PORT"},
 };
 
 }  // namespace

@@ -21,6 +21,15 @@ def output_of(*command):
                           check=True).stdout
 
 
+def speaks_ipv6():
+    """Whether this machine takes an IPv6 socket on its loopback address."""
+    try:
+        with socket.create_server(("::1", 0), family=socket.AF_INET6):
+            return True
+    except OSError:
+        return False
+
+
 class CommandLine(HostTestCase):
     def test_a_token_made_before_the_first_run_works_and_the_state_is_private(self):
         host = self.new_host()
@@ -278,8 +287,8 @@ class CommandLine(HostTestCase):
     def test_each_refusal_to_listen_says_what_to_give(self):
         """A port below 1024 is root's alone, and an address of TEST-NET (192.0.2.0/24) no
         machine holds; a broadcast or multicast address, which the system would take, no client
-        reaches, so it is refused as none of this machine's. No refusal touches the state
-        folder."""
+        reaches, so it is refused as none of this machine's; an IPv6 link-local address names one
+        only with its interface. No refusal touches the state folder."""
         host = self.new_host()
         none_of_ours = ("Cannot assign requested address; the address is none of this machine's: "
                         "give --listen with an address of this machine, such as 127.0.0.1:PORT")
@@ -294,6 +303,10 @@ class CommandLine(HostTestCase):
                 ("an IPv6 multicast address", "[ff02::1]:0"),
                 ("an IPv4 multicast address mapped to IPv6", "[::ffff:224.0.0.1]:0"),
             ]),
+            ("a link-local address without its interface", "[fe80::1]:0",
+             "cannot listen on [fe80::1]:0: Invalid argument; a link-local address is one of this "
+             "machine's only with the interface that holds it: give --listen "
+             "[ADDRESS%INTERFACE]:PORT, or an address of this machine, such as 127.0.0.1:PORT"),
             ("a port below 1024", "127.0.0.1:1023",
              "cannot listen on 127.0.0.1:1023: Permission denied; a user other than root may not "
              "take a port below 1024: give --listen ADDRESS:PORT with a port of 1024 or more, "
@@ -302,6 +315,8 @@ class CommandLine(HostTestCase):
         for case, listen, line in rows:
             with self.subTest(case):
                 start = run_host
+                if listen.startswith("[fe80") and not speaks_ipv6():
+                    self.skipTest("this machine speaks no IPv6")
                 if listen.endswith(":1023"):
                     lowest = pathlib.Path("/proc/sys/net/ipv4/ip_unprivileged_port_start")
                     if int(lowest.read_text()) <= 1023:
