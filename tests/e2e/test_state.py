@@ -483,11 +483,6 @@ class State(HostTestCase):
         open_folder.chmod(0o777)
         (state / "link").symlink_to(open_folder)
 
-        def words(text):
-            result = subprocess.run(["bash", "-c", f"printf '%s\\0' {text}"], capture_output=True,
-                                    check=True, timeout=TIMEOUT)
-            return result.stdout.split(b"\0")[:-1]
-
         def refused(given):
             """The line of both commands' refusal, which is the same."""
             before = snapshot(above), [os.stat(folder).st_mtime_ns for folder in (above, state)]
@@ -514,7 +509,7 @@ class State(HostTestCase):
                 line = refused(given)
                 match = re.fullmatch(not_utf8, line, re.DOTALL)
                 self.assertIsNotNone(match, line)
-                self.assertEqual(words(match.group(1)), [os.fsencode(named)])
+                self.assertEqual(read_back(match.group(1)), [os.fsencode(named)])
 
         # The state folder's own path is UTF-8; the path given, which leads to it, is not.
         given = state / "link" / "state"
@@ -523,7 +518,7 @@ class State(HostTestCase):
                              r"another user may change \(others may write it\); give a folder of "
                              r"your own with --state DIR, or run: (.+)", line, re.DOTALL)
         self.assertIsNotNone(match, line)
-        self.assertEqual([words(named) for named in match.groups()],
+        self.assertEqual([read_back(named) for named in match.groups()],
                          [[os.fsencode(open_folder / "state")], [os.fsencode(given)],
                           [os.fsencode(open_folder)], [b"chmod", b"go-w", os.fsencode(open_folder)]])
         subprocess.run(["bash", "-c", match.group(4)], cwd="/", check=True, timeout=TIMEOUT)
